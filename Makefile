@@ -1,0 +1,30 @@
+# The two commands of the README:
+#   make run   builds the door and runs it against the bundled sample BBS
+#   make test  installs what is missing, builds a normal and a sanitizer
+#              configuration and runs every test
+.PHONY: run test build deps format
+
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)
+
+run: build
+	bash scripts/run-sample.sh $(BUILD)
+
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j4
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIX_WERROR=ON -DQUORIX_SANITIZE=ON
+	cmake --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j4
+	bash scripts/check-format.sh
+
+format:
+	git ls-files -co --exclude-standard -- '*.cpp' '*.h' | xargs clang-format -i

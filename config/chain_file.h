@@ -1,0 +1,19 @@
+#pragma once
+// The drop file CHAIN.TXT that the BBS writes for the caller.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct CallerRecord {
+    std::string UserName;        // line 2
+    std::int16_t UserNumber = 0; // line 1
+    char Sex = 0;                // line 6
+    std::string LastCallDate;    // line 8
+    std::int32_t Baud = 0;       // line 20; 0 for a caller at the local keyboard
+    std::uint8_t ComPort = 0;    // line 21
+};
+
+extern CallerRecord CallerInfo;
+
+// Reads Dir + "CHAIN.TXT".
+void ReadChainFile(std::string_view Dir, CallerRecord& Info);

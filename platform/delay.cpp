@@ -1,0 +1,11 @@
+#include "platform/delay.h"
+
+#include <cerrno>
+#include <ctime>
+
+void DelayMs(unsigned Milliseconds) {
+    timespec Left{static_cast<time_t>(Milliseconds / 1000),
+                  static_cast<long>(Milliseconds % 1000) * 1000000L};
+    while (nanosleep(&Left, &Left) != 0 && errno == EINTR) {
+    }
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Waits the given number of milliseconds.
+void DelayMs(unsigned Milliseconds);

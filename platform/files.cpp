@@ -1,0 +1,271 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/run_error.h"
+
+namespace {
+
+char AsciiUpper(char Ch) {
+    return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 32) : Ch;
+}
+
+bool SameNameIgnoringCase(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) {
+        return false;
+    }
+    for (std::size_t I = 0; I < A.size(); ++I) {
+        if (AsciiUpper(A[I]) != AsciiUpper(B[I])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HostPath(std::string_view Path) {
+    std::string Result(Path);
+    for (char& Ch : Result) {
+        if (Ch == '\\') {
+            Ch = '/';
+        }
+    }
+    return Result;
+}
+
+std::string ParentOf(const std::string& Path) {
+    std::size_t Slash = Path.rfind('/');
+    if (Slash == std::string::npos) {
+        return ".";
+    }
+    return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+// DOS reports a missing directory as "path not found", not "file not found".
+int ErrorFor(int Err, DosOperation Op, const std::string& DiskPath) {
+    if (Err == ENOENT) {
+        struct stat Info {};
+        std::string Parent = ParentOf(DiskPath);
+        if (stat(Parent.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) {
+            return DosPathNotFound;
+        }
+    }
+    return DosErrorOf(Err, Op);
+}
+
+[[noreturn]] void Fail(int Err, DosOperation Op, std::string_view Verb, const std::string& Path) {
+    std::string What(Verb);
+    What += ' ';
+    What += Path;
+    RunError(ErrorFor(Err, Op, Path), What);
+}
+
+int OpenOrFail(const std::string& Disk, int Flags, DosOperation Op, std::string_view Verb) {
+    int Fd;
+    do {
+        Fd = ::open(Disk.c_str(), Flags | O_CLOEXEC, 0666);
+    } while (Fd < 0 && errno == EINTR);
+    if (Fd < 0) {
+        Fail(errno, Op, Verb, Disk);
+    }
+    struct stat Info {};
+    if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+        ::close(Fd);
+        Fail(EISDIR, Op, Verb, Disk);
+    }
+    return Fd;
+}
+
+} // namespace
+
+std::string FileDiskPath(std::string_view Path) {
+    std::string Host = HostPath(Path);
+    struct stat Info {};
+    if (Host.empty() || stat(Host.c_str(), &Info) == 0) {
+        return Host;
+    }
+    std::size_t Slash = Host.rfind('/');
+    std::string Prefix = Slash == std::string::npos ? "" : Host.substr(0, Slash + 1);
+    std::string Base = Slash == std::string::npos ? Host : Host.substr(Slash + 1);
+    if (Base.empty()) {
+        return Host;
+    }
+    DIR* Dir = opendir(Prefix.empty() ? "." : Prefix.c_str());
+    if (Dir == nullptr) {
+        return Host;
+    }
+    // Of several spellings of one name, the first in byte order wins, so the
+    // choice does not depend on the order of the directory.
+    std::string Match;
+    while (dirent* Entry = readdir(Dir)) {
+        std::string_view Name(Entry->d_name);
+        if (SameNameIgnoringCase(Name, Base) && (Match.empty() || Name < Match)) {
+            Match = Name;
+        }
+    }
+    closedir(Dir);
+    return Match.empty() ? Host : Prefix + Match;
+}
+
+bool FileIsRegular(std::string_view Path) {
+    std::string Disk = FileDiskPath(Path);
+    struct stat Info {};
+    return !Disk.empty() && stat(Disk.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
+std::string FindFile(std::string_view Name, std::string_view DirList) {
+    if (Name.empty()) {
+        return "";
+    }
+    if (FileIsRegular(Name)) {
+        return std::string(Name);
+    }
+    std::size_t Start = 0;
+    while (Start < DirList.size()) {
+        std::size_t End = DirList.find(';', Start);
+        if (End == std::string_view::npos) {
+            End = DirList.size();
+        }
+        std::string Candidate(DirList.substr(Start, End - Start));
+        if (!Candidate.empty()) {
+            char Last = Candidate.back();
+            if (Last != ':' && Last != '\\' && Last != '/') {
+                Candidate += '\\';
+            }
+            Candidate += Name;
+            if (FileIsRegular(Candidate)) {
+                return Candidate;
+            }
+        }
+        Start = End + 1;
+    }
+    return "";
+}
+
+PlatformFile FileOpen(std::string_view Path, FileMode Mode) {
+    std::string Disk = FileDiskPath(Path);
+    int Flags = Mode == FileMode::ReadOnly    ? O_RDONLY
+                : Mode == FileMode::ReadWrite ? O_RDWR
+                                              : (O_WRONLY | O_APPEND);
+    return {OpenOrFail(Disk, Flags, DosOperation::Open, "open"), Disk};
+}
+
+PlatformFile FileCreate(std::string_view Path) {
+    std::string Disk = FileDiskPath(Path);
+    return {OpenOrFail(Disk, O_RDWR | O_CREAT | O_TRUNC, DosOperation::Create, "create"), Disk};
+}
+
+void FileClose(PlatformFile& File) {
+    if (File.Fd >= 0) {
+        ::close(File.Fd);
+        File.Fd = -1;
+    }
+}
+
+std::uint64_t FileSize(const PlatformFile& File) {
+    struct stat Info {};
+    if (fstat(File.Fd, &Info) != 0) {
+        Fail(errno, DosOperation::Read, "examine", File.Path);
+    }
+    return static_cast<std::uint64_t>(Info.st_size);
+}
+
+void FileReadAt(const PlatformFile& File, std::uint64_t Offset, std::uint8_t* Data,
+                std::size_t Size) {
+    ssize_t Got;
+    do {
+        Got = ::pread(File.Fd, Data, Size, static_cast<off_t>(Offset));
+    } while (Got < 0 && errno == EINTR);
+    if (Got < 0) {
+        Fail(errno, DosOperation::Read, "read", File.Path);
+    }
+    if (static_cast<std::size_t>(Got) != Size) {
+        RunError(DosReadFault, "read " + File.Path);
+    }
+}
+
+void FileWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::uint8_t* Data,
+                 std::size_t Size) {
+    ssize_t Put;
+    do {
+        Put = ::pwrite(File.Fd, Data, Size, static_cast<off_t>(Offset));
+    } while (Put < 0 && errno == EINTR);
+    if (Put < 0) {
+        Fail(errno, DosOperation::Write, "write", File.Path);
+    }
+    if (static_cast<std::size_t>(Put) != Size) {
+        RunError(DosWriteFault, "write " + File.Path);
+    }
+}
+
+void FileAppendBytes(const PlatformFile& File, std::string_view Bytes) {
+    ssize_t Put;
+    do {
+        Put = ::write(File.Fd, Bytes.data(), Bytes.size());
+    } while (Put < 0 && errno == EINTR);
+    if (Put < 0) {
+        Fail(errno, DosOperation::Write, "write", File.Path);
+    }
+    if (static_cast<std::size_t>(Put) != Bytes.size()) {
+        RunError(DosWriteFault, "write " + File.Path);
+    }
+}
+
+std::string FileReadAll(std::string_view Path) {
+    PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
+    std::string Data;
+    char Block[65536];
+    for (;;) {
+        ssize_t Got = ::read(File.Fd, Block, sizeof Block);
+        if (Got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Got < 0) {
+            Fail(errno, DosOperation::Read, "read", File.Path);
+        }
+        if (Got == 0) {
+            break;
+        }
+        Data.append(Block, static_cast<std::size_t>(Got));
+    }
+    FileClose(File);
+    return Data;
+}
+
+void FileRename(std::string_view From, std::string_view To) {
+    std::string FromDisk = FileDiskPath(From);
+    std::string ToDisk = FileDiskPath(To);
+    std::string What = "rename " + FromDisk + " to " + ToDisk;
+    struct stat Info {};
+    // A name that differs only in case is the same name to DOS.
+    if (stat(ToDisk.c_str(), &Info) == 0) {
+        RunError(DosAccessDenied, What);
+    }
+    if (::renameat2(AT_FDCWD, FromDisk.c_str(), AT_FDCWD, ToDisk.c_str(), RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    int Err = errno;
+    if (Err == EINVAL || Err == ENOSYS) {
+        // A file system without the no-replace rename: a hard link never
+        // replaces either.
+        if (::link(FromDisk.c_str(), ToDisk.c_str()) == 0) {
+            ::unlink(FromDisk.c_str());
+            return;
+        }
+        Err = errno;
+    }
+    // ENOENT names whichever side is missing: the file itself or the target directory.
+    bool FromMissing = stat(FromDisk.c_str(), &Info) != 0;
+    RunError(ErrorFor(Err, DosOperation::Rename, FromMissing ? FromDisk : ToDisk), What);
+}
+
+void FileErase(std::string_view Path) {
+    std::string Disk = FileDiskPath(Path);
+    if (::unlink(Disk.c_str()) != 0) {
+        Fail(errno, DosOperation::Erase, "erase", Disk);
+    }
+}

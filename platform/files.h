@@ -1,0 +1,49 @@
+#pragma once
+// DOS file services on a Linux file system. Paths are host paths in which a
+// "\" stands for "/"; the last part of a path (the file name) is matched
+// without regard to ASCII letter case, as DOS does. Every failure ends the
+// program with the run-time error stop; nothing here returns an error.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct PlatformFile {
+    int Fd = -1;
+    std::string Path; // the file as found on disk, for reports
+};
+
+enum class FileMode { ReadOnly, ReadWrite, Append };
+
+// The path as it is on disk: "\" turned into "/", and the file name replaced
+// by the spelling of an existing file that matches it without regard to case.
+// A file that does not exist keeps the spelling given.
+std::string FileDiskPath(std::string_view Path);
+
+// True when Path names an existing regular file (not a directory).
+bool FileIsRegular(std::string_view Path);
+
+// FindFile(Name, DirList): Name as written, then Name in each directory of
+// DirList (";"-separated). The first candidate that is a regular file is
+// returned, else the empty string.
+std::string FindFile(std::string_view Name, std::string_view DirList);
+
+PlatformFile FileOpen(std::string_view Path, FileMode Mode);
+// Creates the file, or empties an existing one of that name.
+PlatformFile FileCreate(std::string_view Path);
+void FileClose(PlatformFile& File);
+std::uint64_t FileSize(const PlatformFile& File);
+// One positioned read of exactly Size bytes; fewer is the read-past-end stop.
+void FileReadAt(const PlatformFile& File, std::uint64_t Offset, std::uint8_t* Data,
+                std::size_t Size);
+// One positioned write of exactly Size bytes; fewer is the write-failure stop.
+void FileWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::uint8_t* Data,
+                 std::size_t Size);
+// Appends at the end of a file opened with FileMode::Append or FileCreate.
+void FileAppendBytes(const PlatformFile& File, std::string_view Bytes);
+// Opens, reads the whole file and closes it.
+std::string FileReadAll(std::string_view Path);
+// Never replaces an existing file: a rename onto an existing name is the
+// access-denied stop.
+void FileRename(std::string_view From, std::string_view To);
+void FileErase(std::string_view Path);
