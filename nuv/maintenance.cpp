@@ -1,0 +1,4 @@
+#include "nuv/maintenance.h"
+
+// Placeholder until the pass lands.
+void RunMaintenance() {}
