@@ -1,7 +1,137 @@
 #include "shell/entry.h"
 
-int QuorixMain(int, char**) {
+#include <cstdint>
+#include <string>
+
+#include "config/config.h"
+#include "nuv/maintenance.h"
+#include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "serial/port.h"
+#include "shell/dv.h"
+#include "term/door_output.h"
+
+namespace {
+
+// One line of the usage screen: the text after Indent blanks, filled up with
+// blanks to Width characters.
+struct UsageRow {
+    std::uint8_t Indent;
+    std::string_view Text;
+    std::uint8_t Width;
+};
+
+constexpr std::uint8_t UsageWidth = 65;
+
+constexpr UsageRow UsageRows[] = {
+    {0, "", UsageWidth},
+    {0, "", UsageWidth},
+    {0, "", UsageWidth},
+    {0, "", UsageWidth},
+    {7, "Command line paramaters:", UsageWidth},
+    {0, "", UsageWidth},
+    {9, "/V   Vote on current users in limbo", UsageWidth},
+    {0, "", UsageWidth},
+    {9, "/N   Fill out new user app", UsageWidth},
+    {0, "", UsageWidth},
+    {9, "/C   Check for access or if voted on", UsageWidth},
+    {0, "", UsageWidth},
+    {9, "/M   Maintanece checks users in limbo", UsageWidth},
+    {0, "", UsageWidth},
+    // The one line with a TAB in it, and six characters shorter.
+    {9, "/D [FileName]    \t", 59},
+    {14, "Display an ansi containing RG Pipe Codes", UsageWidth},
+    {0, "", UsageWidth},
+    {7, "NOTE:  Maintanence need not be run daily but is just", UsageWidth},
+    {14, "a fixer for any wierd problems one may get", UsageWidth},
+    {0, "", UsageWidth},
+    {0, "", UsageWidth},
+    {0, "", UsageWidth},
+    {7, "Works for renegade 12-25 on up.", UsageWidth},
+};
+
+// The mode parameter as the door reads it: at most 255 characters, a to z
+// upper-cased.
+std::string ModeParameter(const char* Arg) {
+    std::string Param = CutText(Arg);
+    for (char& Ch : Param) {
+        if (Ch >= 'a' && Ch <= 'z') {
+            Ch = static_cast<char>(Ch - 'a' + 'A');
+        }
+    }
+    return Param;
+}
+
+// The interactive modes end the program themselves; until they are in the
+// door they say so and end with an exit code that no finished mode uses.
+[[noreturn]] void ModeNotAvailable(char Letter) {
+    ConsoleWriteLine(std::string("QUORIX: mode /") + Letter + " is not yet available");
+    Halt(2);
+}
+
+void RunMaintenanceMode() {
+    ConsoleWriteLine("");
+    ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
+    LoadConfig(DoorConfig);
+    RunMaintenance();
+}
+
+} // namespace
+
+void ShowUsage() {
+    for (const UsageRow& Row : UsageRows) {
+        std::string Line(Row.Indent, ' ');
+        Line += Row.Text;
+        if (Line.size() < Row.Width) {
+            Line.append(Row.Width - Line.size(), ' ');
+        }
+        ConsoleWriteLine(Line);
+    }
+}
+
+void DisplayPipeFile(std::string_view FileName) {
+    if (FindFile(FileName, "").empty()) {
+        return;
+    }
+    TextFile File = TextOpen(FileName);
+    do {
+        // The display is the sysop's alone: no port is opened in this mode.
+        RemoteActive = false;
+        DoorWrite("\r\n");
+        std::string Line = TextReadLine(File);
+        DoorWrite(ExpandPipeCodes(Line));
+    } while (!TextEof(File));
+    DoorWrite("\r\n");
+    SetConsoleColour(15, 0);
+}
+
+int QuorixMain(int Argc, char** Argv) {
+    PortInstallExitHook();
+    // The DESQview module's own start-up check, then the entry's.
+    DvDetect();
+    DvPresent = DvDetect();
+    if (DvPresent) {
+        DvShowBanner();
+    }
+
+    std::string Param = Argc >= 2 ? ModeParameter(Argv[1]) : "";
+    char Letter = Param.size() >= 2 ? Param[1] : '\0';
+    switch (Letter) {
+    case 'N':
+    case 'V':
+    case 'C':
+        ModeNotAvailable(Letter);
+    case 'M':
+        RunMaintenanceMode();
+        break;
+    case 'D':
+        DisplayPipeFile(Argc >= 3 ? CutText(Argv[2]) : "");
+        break;
+    default:
+        ShowUsage();
+        break;
+    }
     return 0;
 }
-void ShowUsage() {}
-void DisplayPipeFile(std::string_view) {}

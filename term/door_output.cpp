@@ -1,0 +1,92 @@
+#include "term/door_output.h"
+
+#include <array>
+
+#include "platform/console.h"
+#include "serial/port.h"
+
+bool RemoteActive = false;
+
+namespace {
+
+// Pipe colours 1..15: the PC text colours, each resetting the attributes and
+// forcing a black background.
+constexpr std::array<std::string_view, 16> PipeColourTable = {
+    "",
+    "\x1b[0;34;40m",
+    "\x1b[0;32;40m",
+    "\x1b[0;36;40m",
+    "\x1b[0;31;40m",
+    "\x1b[0;35;40m",
+    "\x1b[0;33;40m",
+    "\x1b[0;37;40m",
+    "\x1b[1;30;40m",
+    "\x1b[1;34;40m",
+    "\x1b[1;32;40m",
+    "\x1b[1;36;40m",
+    "\x1b[1;31;40m",
+    "\x1b[1;35;40m",
+    "\x1b[1;33;40m",
+    "\x1b[1;37;40m",
+};
+
+bool IsDigit(char Ch) {
+    return Ch >= '0' && Ch <= '9';
+}
+
+} // namespace
+
+void DoorWriteChar(std::uint8_t Ch) {
+    // The sysop's screen first, then the caller's line.
+    LocalConsoleWrite(Ch);
+    if (RemoteActive) {
+        while (!PortCanSend()) {
+        }
+        PortSend(Ch);
+    }
+}
+
+void DoorWrite(std::string_view Text) {
+    for (char Ch : Text) {
+        DoorWriteChar(static_cast<std::uint8_t>(Ch));
+    }
+}
+
+std::string PipeColour(int Number) {
+    if (Number < 1 || Number > 15) {
+        return "";
+    }
+    return std::string(PipeColourTable[static_cast<std::size_t>(Number)]);
+}
+
+std::string ExpandPipeCodes(std::string_view Text) {
+    std::string W = CutText(Text);
+    // I is the 1-based position of the character being examined; W[I - 1]
+    // holds it. After a replacement the scan resumes at I + 1: an empty
+    // colour leaves the character that followed the code unexamined, and an
+    // inserted sequence holds no "|" to be taken for a code.
+    std::size_t I = 0;
+    do {
+        ++I;
+        if (I + 2 <= W.size() && W[I - 1] == '|' && IsDigit(W[I]) && IsDigit(W[I + 1])) {
+            int Number = 10 * (W[I] - '0') + (W[I + 1] - '0');
+            W.replace(I - 1, 3, PipeColour(Number));
+            if (W.size() > TextMax) {
+                W.resize(TextMax);
+            }
+        }
+    } while (I < W.size());
+    return W;
+}
+
+std::string NumberText(std::int32_t Value) {
+    return CutText(std::to_string(Value), 2);
+}
+
+std::string TwoDigits(std::uint16_t Value) {
+    std::string Text = std::to_string(Value);
+    if (Text.size() == 1) {
+        Text.insert(Text.begin(), '0');
+    }
+    return Text;
+}
