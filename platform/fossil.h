@@ -1,0 +1,41 @@
+#pragma once
+// The FOSSIL service: answers the serial driver calls for a port over a Linux
+// line. Which line serves port N (N = DX + 1) is the service's own setting,
+// the environment variable QUORIX_COM<N>:
+//   a device path   a serial device or the slave side of a pseudo-terminal;
+//   stdio           the caller is on the door's standard input and output;
+//   fd:K            descriptor K inherited from the BBS (a tty or a socket).
+// Unset, ports 1 to 4 use /dev/ttyS0 to /dev/ttyS3; other ports have no line.
+// One line is served at a time.
+#include <cstdint>
+
+enum : std::uint8_t {
+    FossilTransmit = 0x01,     // AL = byte; transmit with wait
+    FossilReceive = 0x02,      // receive with wait; byte in AL
+    FossilStatus = 0x03,       // bit 7 carrier detect, bit 14 output empty
+    FossilInitialise = 0x04,   // answers FossilSignature when a line serves the port
+    FossilDeinitialise = 0x05, // puts the line back as it was found
+    FossilDtr = 0x06,          // AL = 0 lowers DTR, AL = 1 raises it
+    FossilPurgeOutput = 0x09,  // discards output, does not wait
+    FossilPurgeInput = 0x0A,   // discards input
+    FossilLookAhead = 0x0C,    // next byte without removing it, or FossilNothing
+    FossilFlowControl = 0x0F,  // AL = flow-control bits
+};
+
+inline constexpr std::uint16_t FossilSignature = 0x1954;
+inline constexpr std::uint16_t FossilNothing = 0xFFFF;
+inline constexpr std::uint16_t FossilCarrierBit = 0x0080;
+inline constexpr std::uint16_t FossilOutputEmptyBit = 0x4000;
+
+// One driver call: Function is AH, Al is AL (ignored by the functions that
+// take none), Dx is the port index (port number - 1). Returns AX.
+std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t Dx);
+
+// Hands everything written so far to its destination: the local console
+// first, then the bytes the service holds for the line. Every call other than
+// transmit does this itself; waits (DelayMs, IdleUntilInput) call it too.
+void FossilFlush();
+
+// At the program end: flushes and puts an open line back as it was found
+// (the same as a de-initialise call), so that no end leaves a raw line behind.
+void FossilShutdown();
