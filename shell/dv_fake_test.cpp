@@ -6,8 +6,17 @@
 
 namespace {
 
-TEST(Dv, DetectFollowsTheInstallationCheck) {
-    FakeReset();
+// Leaves the module as a run without DESQview finds it.
+class Dv : public ::testing::Test {
+  protected:
+    void SetUp() override { FakeReset(); }
+    void TearDown() override {
+        FakeReset();
+        DvPresent = DvDetect();
+    }
+};
+
+TEST_F(Dv, DetectFollowsTheInstallationCheck) {
     FakeMultitaskerVersion = 0x021A;
     EXPECT_TRUE(DvDetect());
     EXPECT_EQ(DvVersion(), 0x021A);
@@ -16,7 +25,7 @@ TEST(Dv, DetectFollowsTheInstallationCheck) {
     EXPECT_EQ(DvVersion(), 0);
 }
 
-TEST(Dv, BannerVersionText) {
+TEST_F(Dv, BannerVersionText) {
     struct Case {
         std::uint16_t Word;
         const char* Text;
@@ -41,8 +50,7 @@ TEST(Dv, BannerVersionText) {
     }
 }
 
-TEST(Dv, CriticalBracketOnlyUnderDesqview) {
-    FakeReset();
+TEST_F(Dv, CriticalBracketOnlyUnderDesqview) {
     DvDetect();
     BeginCritical();
     EndCritical();
@@ -56,8 +64,6 @@ TEST(Dv, CriticalBracketOnlyUnderDesqview) {
     EndCritical();
     EXPECT_EQ(FakeCriticalCalls, 1);
     EXPECT_EQ(FakeCriticalDepth, 0);
-    FakeReset();
-    DvDetect();
 }
 
 } // namespace
