@@ -1,0 +1,152 @@
+#include "shell/lifecycle.h"
+
+#include "config/activity_log.h"
+#include "config/chain_file.h"
+#include "config/config.h"
+#include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "serial/port.h"
+#include "shell/dv.h"
+#include "term/door_output.h"
+#include "term/input.h"
+
+std::string CallerName;
+std::uint16_t PortNumber = 0;
+
+namespace {
+
+constexpr std::string_view InUseFlagName = "INUSE.FLG";
+
+void EnterCritical() {
+    if (DvPresent) {
+        BeginCritical();
+    }
+}
+
+void LeaveCritical() {
+    if (DvPresent) {
+        EndCritical();
+    }
+}
+
+// Voting opens the port inside a critical section and tells the sysop so on
+// the console; its purges run whether or not a carrier was found.
+void OpenVotingPort() {
+    std::uint16_t Result = 0;
+    EnterCritical();
+    ConsoleWriteLine("Installing Fossil");
+    PortOpen(PortNumber, Result, true);
+    ConsoleWriteLine("Fossil Installed");
+    RemoteActive = PortCarrier();
+    PortPurgeInput();
+    PortPurgeOutput();
+    LeaveCritical();
+}
+
+// The application and the callback check open the port without a word and
+// purge only a line that has a carrier.
+void OpenQuietPort() {
+    std::uint16_t Result = 0;
+    PortOpen(PortNumber, Result, true);
+    RemoteActive = PortCarrier();
+    if (RemoteActive) {
+        PortPurgeInput();
+        PortPurgeOutput();
+    }
+}
+
+// A screen file shown character by character, unchanged: escape sequences
+// reach both terminals as they stand.
+void ShowScreenFile(std::string_view Name) {
+    TextFile File = TextOpen(DoorConfig.DataDir + std::string(Name));
+    do {
+        DoorWrite(std::string(1, TextReadChar(File)));
+    } while (!TextEof(File));
+}
+
+} // namespace
+
+void StartDoor(char Mode) {
+    LoadConfig(DoorConfig);
+    ReadChainFile(DoorConfig.DropDir, CallerInfo);
+    PortNumber = CallerInfo.ComPort;
+    CallerName = CallerInfo.UserName.substr(0, CallerNameMax);
+    if (Mode == 'N') {
+        // The whole name, written before the port is opened.
+        WriteLog(CutText(CallerInfo.UserName + " APPLIED"));
+    }
+    if (CallerInfo.Baud > 0) {
+        if (Mode == 'V') {
+            OpenVotingPort();
+        } else {
+            OpenQuietPort();
+            if (Mode == 'C') {
+                CreateInUseFlag();
+            }
+        }
+    } else {
+        RemoteActive = false;
+    }
+    if (Mode == 'V' || Mode == 'N') {
+        CreateInUseFlag();
+    }
+}
+
+void CreateInUseFlag() {
+    EnterCritical();
+    if (FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
+        PlatformFile Flag = FileCreate(DoorConfig.DataDir + std::string(InUseFlagName));
+        FileClose(Flag);
+    }
+    LeaveCritical();
+}
+
+void DeleteInUseFlag() {
+    EnterCritical();
+    if (!FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
+        // The flag in DataDir is the one emptied and erased, even when only
+        // the current directory had one.
+        const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
+        PlatformFile Flag = FileCreate(Path);
+        FileClose(Flag);
+        FileErase(Path);
+    }
+    LeaveCritical();
+}
+
+void ShowIntro() {
+    // Bright white on black: the console's background is not known here.
+    SetConsoleColour(15, 0);
+    ShowScreenFile("NUVINTRO.ANS");
+}
+
+void ShowFinal() {
+    ShowScreenFile("NUVFINAL.ANS");
+}
+
+void CheckCarrier() {
+    if (PortCarrier() == RemoteActive) {
+        return;
+    }
+    ConsoleWriteLine("Carrier Lost");
+    WriteLog(CallerName + " DROPPED CARRIER");
+    ExitDoor();
+}
+
+void ExitDoor() {
+    SetCursorShape('C', 'S');
+    ConsoleWriteLine("");
+    PortClose();
+    DeleteInUseFlag();
+    Halt(1);
+}
+
+void FinishDoor() {
+    ShowFinal();
+    DoorWrite(CreditFirstHalf);
+    DoorWrite(CreditSecondHalf);
+    PauseForKey(true);
+    ExitDoor();
+}

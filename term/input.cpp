@@ -1,0 +1,135 @@
+#include "term/input.h"
+
+#include "config/config.h"
+#include "platform/cursor.h"
+#include "platform/idle.h"
+#include "platform/keyboard.h"
+#include "serial/port.h"
+#include "shell/lifecycle.h"
+#include "term/door_output.h"
+
+namespace {
+
+constexpr std::uint8_t KeyBackspace = 8;
+constexpr std::uint8_t KeyReturn = 13;
+
+// Throws away what waits on both sides: the port first, as every wait begins.
+void DropInputBefore() {
+    if (RemoteActive) {
+        PortPurgeInput();
+    }
+    while (LocalKeyPressed()) {
+        LocalReadKey();
+    }
+}
+
+// Throws away what is left on both sides: the keyboard first, as every wait ends.
+void DropInputAfter() {
+    while (LocalKeyPressed()) {
+        LocalReadKey();
+    }
+    if (RemoteActive) {
+        PortPurgeInput();
+    }
+}
+
+// One pass of a wait: the carrier watch, then a byte from the port, or else a
+// local key. A pass that finds nothing on either side idles until input may
+// be there, and answers 0 - which a received zero byte also gives.
+std::uint8_t PollInput() {
+    CheckCarrier();
+    if (RemoteActive && !PortInputEmpty()) {
+        return PortReceive();
+    }
+    if (LocalKeyPressed()) {
+        return LocalReadKey();
+    }
+    IdleUntilInput();
+    return 0;
+}
+
+bool IsPrintable(std::uint8_t Ch) {
+    return Ch >= 32 && Ch <= 126;
+}
+
+char UpCase(char Ch) {
+    return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 'a' + 'A') : Ch;
+}
+
+} // namespace
+
+void ReadLine(std::string& Line) {
+    Line.clear();
+    DropInputBefore();
+    for (;;) {
+        std::uint8_t Ch = PollInput();
+        if (IsPrintable(Ch)) {
+            if (Line.size() < TextMax) {
+                Line += static_cast<char>(Ch);
+                DoorWrite(std::string(1, static_cast<char>(Ch)));
+            }
+        } else if (Ch == KeyBackspace) {
+            if (!Line.empty()) {
+                Line.pop_back();
+                // Left, blank, left: three writes, as the caller's terminal expects.
+                DoorWrite("\x1b[1D");
+                DoorWrite(" ");
+                DoorWrite("\x1b[1D");
+            }
+        } else if (Ch == KeyReturn) {
+            break;
+        }
+    }
+    DropInputAfter();
+}
+
+void GetKey(std::uint8_t& Key) {
+    DropInputBefore();
+    std::uint8_t Ch = 0;
+    do {
+        Ch = PollInput();
+    } while (!IsPrintable(Ch) && Ch != KeyBackspace && Ch != KeyReturn);
+    Key = Ch;
+    DropInputAfter();
+}
+
+void PauseForKey(bool ShowPrompt) {
+    // Everything written so far leaves the port before the prompt; with no
+    // port open the answer is yes at once.
+    while (!PortOutputDrained()) {
+        IdleWhileDraining();
+    }
+    DropInputBefore();
+    if (ShowPrompt) {
+        DoorWrite(CutText("\r\n\r\n" + PausePrompt));
+    } else {
+        DoorWrite("\x1b[0;30m");
+    }
+    // The key that ends the pause is left waiting here and thrown away below.
+    for (;;) {
+        CheckCarrier();
+        if ((RemoteActive && !PortInputEmpty()) || LocalKeyPressed()) {
+            break;
+        }
+        IdleUntilInput();
+    }
+    DropInputAfter();
+}
+
+void SetCursorShape(char Adapter, char Shape) {
+    const std::uint8_t Base = UpCase(Adapter) == 'M' ? 6 : 0;
+    switch (UpCase(Shape)) {
+    case 'O':
+        SetCursorType(0x20, 0x20);
+        break;
+    case 'B':
+        SetCursorType(0, static_cast<std::uint8_t>(Base + 7));
+        break;
+    case 'S':
+        SetCursorType(static_cast<std::uint8_t>(Base + 6), static_cast<std::uint8_t>(Base + 7));
+        break;
+    default:
+        // No other shape is used; the cursor stays as it is.
+        break;
+    }
+}
