@@ -537,6 +537,14 @@ PtyResult PtyFinish(PtySession& Session, int TimeoutMs) {
     return Result;
 }
 
+PtyRun PtyCommand(std::string Program, std::vector<std::string> Args, std::string WorkDir) {
+    PtyRun Run;
+    Run.Program = std::move(Program);
+    Run.Args = std::move(Args);
+    Run.WorkDir = std::move(WorkDir);
+    return Run;
+}
+
 PtyResult PtyRunProgram(const PtyRun& Run) {
     PtySession Session;
     if (!PtyStart(Session, Run)) {

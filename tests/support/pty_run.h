@@ -6,8 +6,7 @@
 // second pty, a socket) can be watched by the same session.
 //
 // One-shot form:
-//     PtyResult R = PtyRunProgram({.Program = QUORIX_BINARY, .Args = {"/D", "X.ANS"},
-//                                  .WorkDir = Dir.Path()});
+//     PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/D", "X.ANS"}, Dir.Path()));
 // Interactive form:
 //     PtySession S;
 //     int Line = PtyOpenLine(S);                       // the caller's pty
@@ -57,6 +56,10 @@ struct PtyResult {
     bool TimedOut = false;
     int Signal = 0; // the signal that ended the program, 0 if none
 };
+
+// A run of Program with Args in WorkDir, everything else as by default.
+PtyRun PtyCommand(std::string Program, std::vector<std::string> Args = {},
+                  std::string WorkDir = "");
 
 // A line watched while the session waits: output collected, input sent.
 struct PtyLine {
