@@ -1,0 +1,169 @@
+#include "store/nuv_record.h"
+
+#include <algorithm>
+
+#include "config/config.h"
+#include "platform/run_error.h"
+#include "store/record_bytes.h"
+
+namespace {
+
+constexpr std::size_t OffName = 0;
+constexpr std::size_t OffAppliedTime = 39;
+constexpr std::size_t OffAppliedDate = 48;
+constexpr std::size_t OffInfoFileName = 57;
+constexpr std::size_t OffYesVotes = 70;
+constexpr std::size_t OffNoVotes = 71;
+constexpr std::size_t OffAbstainVotes = 72;
+constexpr std::size_t OffComments = 73;
+constexpr std::size_t CommentStride = NuvCommentMax + 1;
+constexpr std::size_t OffVoters = 2633;
+constexpr std::size_t VoterStride = NuvVoterMax + 1;
+constexpr std::size_t OffClosed = 4683;
+constexpr std::size_t OffNuked = 4684;
+constexpr std::size_t OffValidated = 4685;
+
+static_assert(OffComments + CommentStride * NuvCommentCount == OffVoters);
+static_assert(OffVoters + VoterStride * NuvVoterCount == OffClosed);
+static_assert(OffValidated + 1 == NuvRecordSize);
+
+std::size_t CommentOffset(int I) {
+    return OffComments + CommentStride * (I - 1);
+}
+std::size_t VoterOffset(int I) {
+    return OffVoters + VoterStride * (I - 1);
+}
+
+// The system writes only whole records and never more than 255 of them; a
+// file of another shape was made by something else and is refused before
+// the door reads or writes any of it.
+std::uint32_t CheckedCount(const NuvFile& File) {
+    std::uint64_t Size = FileSize(File.File);
+    if (Size % NuvRecordSize != 0) {
+        RunError(DosReadFault, "NUV file " + File.File.Path + " ends inside a record");
+    }
+    std::uint64_t Count = Size / NuvRecordSize;
+    if (Count > NuvMaxRecords) {
+        RunError(DosRangeError, "NUV file " + File.File.Path + " holds more than 255 records");
+    }
+    return static_cast<std::uint32_t>(Count);
+}
+
+} // namespace
+
+NuvRecord NuvDecode(const std::uint8_t* Bytes) {
+    NuvRecord R;
+    std::copy_n(Bytes, NuvRecordSize, R.Image.begin());
+    const std::uint8_t* I = R.Image.data();
+    R.Name = RecordGetString(I + OffName, NuvNameMax);
+    R.AppliedTime = RecordGetString(I + OffAppliedTime, NuvTimeMax);
+    R.AppliedDate = RecordGetString(I + OffAppliedDate, NuvDateMax);
+    R.InfoFileName = RecordGetString(I + OffInfoFileName, NuvInfoFileMax);
+    R.YesVotes = I[OffYesVotes];
+    R.NoVotes = I[OffNoVotes];
+    R.AbstainVotes = I[OffAbstainVotes];
+    for (int C = 1; C <= NuvCommentCount; ++C) {
+        R.Comments[C] = RecordGetString(I + CommentOffset(C), NuvCommentMax);
+    }
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        R.Voters[V] = RecordGetString(I + VoterOffset(V), NuvVoterMax);
+    }
+    R.Closed = RecordGetBool(I + OffClosed);
+    R.Nuked = RecordGetBool(I + OffNuked);
+    R.Validated = RecordGetBool(I + OffValidated);
+    return R;
+}
+
+void NuvEncode(NuvRecord& R) {
+    std::uint8_t* I = R.Image.data();
+    RecordUpdateString(I + OffName, NuvNameMax, R.Name);
+    RecordUpdateString(I + OffAppliedTime, NuvTimeMax, R.AppliedTime);
+    RecordUpdateString(I + OffAppliedDate, NuvDateMax, R.AppliedDate);
+    RecordUpdateString(I + OffInfoFileName, NuvInfoFileMax, R.InfoFileName);
+    I[OffYesVotes] = R.YesVotes;
+    I[OffNoVotes] = R.NoVotes;
+    I[OffAbstainVotes] = R.AbstainVotes;
+    for (int C = 1; C <= NuvCommentCount; ++C) {
+        RecordUpdateString(I + CommentOffset(C), NuvCommentMax, R.Comments[C]);
+    }
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        RecordUpdateString(I + VoterOffset(V), NuvVoterMax, R.Voters[V]);
+    }
+    RecordUpdateBool(I + OffClosed, R.Closed);
+    RecordUpdateBool(I + OffNuked, R.Nuked);
+    RecordUpdateBool(I + OffValidated, R.Validated);
+}
+
+NuvRecord NuvNew() {
+    return NuvRecord{};
+}
+
+NuvRecord NuvPlaceholder() {
+    NuvRecord R;
+    R.Name = "TEMP";
+    R.Closed = true;
+    NuvEncode(R);
+    return R;
+}
+
+std::string NuvFilePath() {
+    return DoorConfig.DataDir + NuvFileName;
+}
+
+bool NuvFileExists() {
+    return !FindFile(NuvFileName, DoorConfig.DataDir).empty();
+}
+
+void NuvCreate(NuvFile& File) {
+    File.File = FileCreate(NuvFilePath());
+    File.Position = 1;
+}
+
+void NuvOpenCreating(NuvFile& File) {
+    if (!NuvFileExists()) {
+        NuvCreate(File);
+        return;
+    }
+    NuvOpenExisting(File);
+}
+
+void NuvOpenExisting(NuvFile& File) {
+    File.File = FileOpen(NuvFilePath(), FileMode::ReadWrite);
+    File.Position = 1;
+    CheckedCount(File);
+}
+
+std::uint32_t NuvRecordCount(const NuvFile& File) {
+    return CheckedCount(File);
+}
+
+NuvRecord NuvReadNext(NuvFile& File) {
+    std::array<std::uint8_t, NuvRecordSize> Bytes;
+    FileReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize,
+               Bytes.data(), NuvRecordSize);
+    ++File.Position;
+    return NuvDecode(Bytes.data());
+}
+
+void NuvSeek(NuvFile& File, std::uint32_t K) {
+    if (K == 0) {
+        RunError(DosRangeError, "NUV file " + File.File.Path + ": no record 0");
+    }
+    File.Position = K;
+}
+
+void NuvWrite(NuvFile& File, NuvRecord& Record) {
+    // The passes count records in one byte; a 256th record would be lost to
+    // them, so the file is never made that long.
+    if (File.Position > NuvMaxRecords) {
+        RunError(DosRangeError, "NUV file " + File.File.Path + " cannot take a 256th record");
+    }
+    NuvEncode(Record);
+    FileWriteAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize,
+                Record.Image.data(), NuvRecordSize);
+    ++File.Position;
+}
+
+void NuvClose(NuvFile& File) {
+    FileClose(File.File);
+}

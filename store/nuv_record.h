@@ -1,0 +1,89 @@
+#pragma once
+// The NUV file quorix.DAT in DataDir: a flat file of 4686-byte applicant
+// records, no header, record k (counted from 1) at (k - 1) x 4686. Each record
+// keeps its whole byte image, so the reserved bytes 37 and 38 and the
+// characters beyond each string's length survive a rewrite.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+inline constexpr std::size_t NuvRecordSize = 4686;
+inline constexpr std::uint32_t NuvMaxRecords = 255;
+inline constexpr int NuvCommentCount = 10;
+inline constexpr int NuvVoterCount = 50;
+inline constexpr std::size_t NuvNameMax = 36;
+inline constexpr std::size_t NuvTimeMax = 8;
+inline constexpr std::size_t NuvDateMax = 8;
+inline constexpr std::size_t NuvInfoFileMax = 12;
+inline constexpr std::size_t NuvCommentMax = 255;
+inline constexpr std::size_t NuvVoterMax = 40;
+// The file's name as the door creates it in DataDir.
+inline constexpr const char* NuvFileName = "quorix.DAT";
+
+struct NuvRecord {
+    std::array<std::uint8_t, NuvRecordSize> Image{};
+    std::string Name{};            // offset 0, string[36]
+    std::string AppliedTime{};     // offset 39, string[8], e.g. 9:05pm
+    std::string AppliedDate{};     // offset 48, string[8], e.g. 7/4
+    std::string InfoFileName{};    // offset 57, string[12]
+    std::uint8_t YesVotes = 0;     // 70
+    std::uint8_t NoVotes = 0;      // 71
+    std::uint8_t AbstainVotes = 0; // 72
+    // Entries 1..10 (entry 0 unused): string[255] at 73 + 256 x (i - 1). An
+    // empty entry is a free slot.
+    std::array<std::string, NuvCommentCount + 1> Comments{};
+    // Entries 1..50 (entry 0 unused): string[40] at 2633 + 41 x (i - 1).
+    std::array<std::string, NuvVoterCount + 1> Voters{};
+    bool Closed = false;    // 4683
+    bool Nuked = false;     // 4684
+    bool Validated = false; // 4685
+};
+
+// Decoding takes NuvRecordSize bytes. Encoding writes the named fields back
+// onto Image: the vote counters always; a string or flag only when it differs
+// from what Image holds now (a flag byte of 7 left alone stays 7; a changed
+// flag is written as 1 or 0).
+NuvRecord NuvDecode(const std::uint8_t* Bytes);
+void NuvEncode(NuvRecord& Record);
+// A record with every byte zero, for a new application.
+NuvRecord NuvNew();
+// The record the maintenance pass puts in a new file: Name "TEMP", Closed,
+// every other byte zero.
+NuvRecord NuvPlaceholder();
+
+struct NuvFile {
+    PlatformFile File;
+    std::uint32_t Position = 1; // the record the next read or write acts on
+};
+
+// DataDir + "quorix.DAT".
+std::string NuvFilePath();
+// FindFile("quorix.DAT", DataDir) finds something.
+bool NuvFileExists();
+// Creates DataDir + "quorix.DAT" empty (or empties it), open for reading and
+// writing, position 1.
+void NuvCreate(NuvFile& File);
+// When the file is found: opened for reading and writing; otherwise created
+// empty. Position 1.
+void NuvOpenCreating(NuvFile& File);
+// Opens DataDir + "quorix.DAT" for reading and writing; a missing file is the
+// file-not-found stop. Position 1.
+void NuvOpenExisting(NuvFile& File);
+// The number of records, 0..255. The system never writes a file of another
+// shape, so a length that is not a whole number of records stops the program
+// with error 100 and more than 255 records with error 201; both opens make
+// the same check, before anything is read or written.
+std::uint32_t NuvRecordCount(const NuvFile& File);
+// Reads the record at the position and moves on by one; no record left is
+// the read-past-end stop (100).
+NuvRecord NuvReadNext(NuvFile& File);
+// The next read or write acts on record K (counted from 1).
+void NuvSeek(NuvFile& File, std::uint32_t K);
+// Encodes Record and writes all 4686 bytes at the position, then moves on by
+// one. Writing at record count + 1 appends. A write that would make a 256th
+// record stops with error 201 and writes nothing.
+void NuvWrite(NuvFile& File, NuvRecord& Record);
+void NuvClose(NuvFile& File);

@@ -1,0 +1,93 @@
+#pragma once
+// Builds a BBS directory for tests and for the sample BBS: QUORIX.CFG, the
+// host's files (through the record layouts of store/), the drop file, the
+// prompt file, the NUV file and any screens or data files. Start from
+// FixtureDefault, change what the test is about, then FixtureWrite.
+//
+//     TempDir Dir;
+//     FixtureBbs Bbs = FixtureDefault(Dir.Path());
+//     Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 10});
+//     Bbs.Applicants.push_back(FixtureApplicant("Jane Doe"));
+//     FixtureWrite(Bbs);   // then run the door with Bbs.Root as its directory
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/host_records.h"
+#include "store/nuv_record.h"
+
+// One USERS.DAT record (and, unless NoIndex, a USERS.IDX entry of the same
+// name, written in the same order).
+struct FixtureUser {
+    std::string Name{};
+    std::uint8_t SecurityLevel = 10;
+    std::uint8_t SecondLevel = 10;
+    std::uint16_t StatusSet = 0;
+    std::string Text8{};
+    HostOptionSet OptionSet{};
+    HostLetterSet LetterSet{};
+    std::int16_t ShortTotal = 0;
+    std::int32_t LongTotal = 0;
+    std::int32_t LongValue = 0;
+    bool NoIndex = false;
+};
+
+struct FixtureProfile {
+    char Letter = 'A';
+    ValidationProfile Profile{};
+};
+
+struct FixtureBbs {
+    std::string Root; // the BBS directory, ending in "/"; QUORIX.CFG goes here
+    // The directories the fixture creates and fills (host paths ending in
+    // "/"). FixtureDefault puts them under Root and names them in ConfigLines.
+    std::string DataDir, ScreenDir, KeepDir, SystemDir, HostDataDir, DropDir;
+    // QUORIX.CFG, one entry a line. Defaults: the six directories, YES and NO
+    // thresholds 3 and 3, new user level 10, profile A, wait for callback N,
+    // enforce blacklist Y.
+    std::vector<std::string> ConfigLines;
+    // CHAIN.TXT in DropDir; default: 21 lines for the local caller "Sysop".
+    std::vector<std::string> ChainLines;
+    // nuvstr.ans in DataDir, one prompt a line (11 lines by default).
+    std::vector<std::string> Prompts;
+    // STRING.DAT in HostDataDir.
+    std::string PausePrompt;
+    std::string ContinuePrompt;
+    // USERS.DAT and USERS.IDX in HostDataDir (default: the sysop alone).
+    std::vector<FixtureUser> Users;
+    // RENEGADE.DAT in SystemDir; letters without an entry stay zero.
+    std::vector<FixtureProfile> Profiles;
+    // quorix.DAT in DataDir, written only when Applicants is not empty or
+    // EmptyNuvFile is set (an existing file of no records).
+    std::vector<NuvRecord> Applicants;
+    bool EmptyNuvFile = false;
+    // File name -> bytes, written as given into ScreenDir and DataDir. The
+    // default holds small versions of every screen the door shows.
+    std::map<std::string, std::string> Screens;
+    std::map<std::string, std::string> DataFiles;
+};
+
+// A complete, working BBS under Root (which must end in "/").
+FixtureBbs FixtureDefault(const std::string& Root);
+// Creates every directory named above and writes every file. Text files
+// (QUORIX.CFG, CHAIN.TXT, nuvstr.ans) get CR LF line ends.
+void FixtureWrite(const FixtureBbs& Bbs);
+
+// The 21 lines of a CHAIN.TXT for a caller: line 1 user number, line 2 name,
+// line 20 baud (0 = local), line 21 COM port; the other lines plausible.
+std::vector<std::string> FixtureChainLines(const std::string& UserName, int UserNumber = 1,
+                                           std::int32_t Baud = 0, int ComPort = 0);
+// Lines joined with CR LF after each.
+std::string FixtureCrLf(const std::vector<std::string>& Lines);
+
+// An open applicant as the application stores one: applied at 9:05pm on
+// 7/4, no votes, InfoFileName from the first 8 characters of the name with
+// blanks turned into "_", plus ".USR".
+NuvRecord FixtureApplicant(const std::string& Name);
+
+// The host's files and the NUV file read back as they are now (decoded from
+// the raw bytes; a missing file reads as no records).
+std::vector<HostUserRecord> FixtureReadUsers(const FixtureBbs& Bbs);
+std::vector<HostIndexRecord> FixtureReadIndex(const FixtureBbs& Bbs);
+std::vector<NuvRecord> FixtureReadApplicants(const FixtureBbs& Bbs);
