@@ -1,6 +1,43 @@
 #include "config/chain_file.h"
 
-// Placeholder until the reader lands.
+#include <cstdint>
+#include <string>
+
+#include "platform/text_file.h"
+#include "shell/dv.h"
+
 CallerRecord CallerInfo;
 
-void ReadChainFile(std::string_view, CallerRecord&) {}
+namespace {
+
+void SkipLines(TextFile& File, int Count) {
+    for (int I = 0; I < Count; ++I) {
+        TextSkipLine(File);
+    }
+}
+
+} // namespace
+
+void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
+    if (DvPresent) {
+        BeginCritical();
+    }
+    // One value a line, as the BBS writes it; only the lines the door uses
+    // are kept. A file that ends early leaves texts empty, numbers 0 (so the
+    // call runs locally) and the sex at the end-of-file character. A port
+    // number outside 0..255 is the range stop rather than a silently
+    // wrapped port.
+    TextFile File = TextOpen(std::string(Dir) + "CHAIN.TXT");
+    Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
+    Info.UserName = TextReadLine(File);
+    SkipLines(File, 3);
+    Info.Sex = TextReadCharLine(File);
+    SkipLines(File, 1);
+    Info.LastCallDate = TextReadLine(File);
+    SkipLines(File, 11);
+    Info.Baud = static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
+    Info.ComPort = static_cast<std::uint8_t>(TextReadNumberLine(File, 0, 255));
+    if (DvPresent) {
+        EndCritical();
+    }
+}

@@ -1,10 +1,96 @@
 #include "config/config.h"
 
-// Placeholder until the loader lands.
+#include <cstdint>
+#include <string>
+
+#include "platform/text_file.h"
+#include "shell/dv.h"
+#include "store/host_records.h"
+#include "term/door_output.h"
+
 DoorConfigRecord DoorConfig;
 std::string PausePrompt;
 std::string ContinuePrompt;
 std::array<std::string, PromptCount + 1> PromptTable;
 
-void LoadConfig(DoorConfigRecord&) {}
-std::string DirectoryOf(std::string_view Line) { return std::string(Line); }
+namespace {
+
+std::int16_t ReadConfigNumber(TextFile& File) {
+    return static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
+}
+
+// A yes/no switch: only the line's first character counts, in either case.
+// An empty or missing line is a no.
+bool ReadConfigSwitch(TextFile& File) {
+    char Ch = TextReadCharLine(File);
+    return Ch == 'Y' || Ch == 'y';
+}
+
+} // namespace
+
+std::string DirectoryOf(std::string_view Line) {
+    // Both "\" and "/" end a directory: the sysop may write either on Linux.
+    // A line without any separator names no directory at all; it is taken
+    // as the current directory (the empty text).
+    std::size_t Last = Line.find_last_of("\\/");
+    if (Last == std::string_view::npos) {
+        return "";
+    }
+    return std::string(Line.substr(0, Last + 1));
+}
+
+void LoadConfig(DoorConfigRecord& Config) {
+    if (DvPresent) {
+        BeginCritical();
+    }
+
+    // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
+    // A file that ends early leaves numbers at 0, the profile letter at the
+    // end-of-file character and both switches off.
+    TextFile Cfg = TextOpen("QUORIX.CFG");
+    Config.DataDir = TextReadLine(Cfg);
+    Config.ScreenDir = TextReadLine(Cfg);
+    Config.KeepDir = TextReadLine(Cfg);
+    Config.HostSystemDir = TextReadLine(Cfg);
+    Config.HostDataDir = TextReadLine(Cfg);
+    Config.DropDir = TextReadLine(Cfg);
+    Config.YesThreshold = ReadConfigNumber(Cfg);
+    Config.NoThreshold = ReadConfigNumber(Cfg);
+    Config.NewUserLevel = ReadConfigNumber(Cfg);
+    Config.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
+    Config.WaitForCallback = ReadConfigSwitch(Cfg);
+    Config.EnforceBlacklist = ReadConfigSwitch(Cfg);
+
+    for (std::string* Dir : {&Config.DataDir, &Config.ScreenDir, &Config.KeepDir,
+                             &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
+        *Dir = DirectoryOf(*Dir);
+    }
+
+    HostStringRecord Strings = HostReadStringFile(Config.HostDataDir + "STRING.DAT");
+    PausePrompt = HostStringPausePrompt(Strings);
+    ContinuePrompt = HostStringContinuePrompt(Strings);
+
+    if (DvPresent) {
+        EndCritical();
+    }
+
+    PausePrompt = ExpandPipeCodes(PausePrompt);
+    ContinuePrompt = ExpandPipeCodes(ContinuePrompt);
+
+    // nuvstr.ans: line n is prompt n. At least one line is always taken (an
+    // empty file gives one empty prompt). The table has room for 20 lines;
+    // reading stops after the 20th, and prompts past the file's last line
+    // stay empty.
+    TextFile Prompts = TextOpen(Config.DataDir + "nuvstr.ans");
+    for (std::string& Entry : PromptTable) {
+        Entry.clear();
+    }
+    int Count = 0;
+    do {
+        ++Count;
+        PromptTable[Count] = TextReadLine(Prompts);
+    } while (Count < PromptCount && !TextEof(Prompts));
+    for (int N = 1; N <= Count; ++N) {
+        PromptTable[N] = ExpandPipeCodes(PromptTable[N]);
+    }
+}
