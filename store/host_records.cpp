@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/run_error.h"
 #include "store/record_bytes.h"
 
 namespace {
@@ -51,7 +52,12 @@ template <std::size_t N> void CopyIn(const std::array<std::uint8_t, N>& From, st
     std::copy_n(From.begin(), N, To);
 }
 
+// Only the letters 'A'..'Z' have an entry; any other code would reach
+// outside the record, so it is the range stop however the caller got here.
 std::size_t ProfileOffset(char Letter) {
+    if (Letter < 'A' || Letter > 'Z') {
+        RunError(DosRangeError, std::string("validation profile letter ") + Letter);
+    }
     return ProfileBase + ProfileSize * static_cast<unsigned char>(Letter);
 }
 

@@ -92,7 +92,8 @@ HostStringRecord HostStringNew();
 void HostIndexMarkDeleted(HostIndexRecord& Record);
 
 // The profile for Letter, an entry of 55 bytes at 3456 + 55 x (character
-// code). The caller checks that Letter lies in 'A'..'Z'.
+// code). The caller checks that Letter lies in 'A'..'Z'; any other letter
+// is the range stop (201) here too, as it has no entry.
 ValidationProfile HostProfileOf(const HostSystemRecord& Record, char Letter);
 // Writes Profile's fields into the entry for Letter; the entry's other bytes
 // stay as they were.
