@@ -29,22 +29,22 @@ struct PtyFd {
 };
 
 struct PtyRun {
-    std::string Program;
-    std::vector<std::string> Args;
+    std::string Program{};
+    std::vector<std::string> Args{};
     // The program's working directory; empty: the test's own.
-    std::string WorkDir;
+    std::string WorkDir{};
     // Added to the default environment (LC_ALL=C, TERM=ansi, and PATH and the
     // sanitizer options of the test); an entry of the same name replaces one.
-    std::vector<std::pair<std::string, std::string>> Env;
+    std::vector<std::pair<std::string, std::string>> Env{};
     // Typed on the local keyboard right after the start (PtyRunProgram only).
-    std::string Input;
+    std::string Input{};
     // Overall limit of PtyRunProgram; the program is killed when it is reached.
     int TimeoutMs = 10000;
     // Standard input, output and error on the terminal; false: on /dev/null.
     bool StdioOnTerminal = true;
     // Descriptors placed in the program after standard input, output and
     // error are set, so one of them may replace those too.
-    std::vector<PtyFd> KeepFds;
+    std::vector<PtyFd> KeepFds{};
     // Terminal size of the local screen.
     unsigned short Rows = 25;
     unsigned short Columns = 80;

@@ -1,0 +1,61 @@
+// The bundled sample BBS as `make run` uses it: generated fresh by
+// quorix-sample, then the door run from its directory.
+#include "tests/support/pty_run.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Builds the sample in Dir/BBS/ and returns that directory.
+std::string MakeSample(const TempDir& Dir) {
+    std::string Bbs = Dir / "BBS/";
+    PtyResult Made = PtyRunProgram(
+        PtyCommand(QUORIX_SAMPLE_TOOL, {std::string(QUORIX_SOURCE_DIR) + "/sample", Bbs}));
+    EXPECT_EQ(Made.ExitCode, 0) << Made.Output;
+    return Bbs;
+}
+
+TEST(E2eSample, WelcomeScreenShowsEveryPipeColour) {
+    TempDir Dir;
+    std::string Bbs = MakeSample(Dir);
+    PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/D", "WELCOME.ANS"}, Bbs));
+    EXPECT_EQ(R.ExitCode, 0);
+    ASSERT_EQ(R.Output.substr(0, 2), "\r\n");
+    // Every code was expanded: no "|" and two digits remain, and each of the
+    // fifteen colours is shown.
+    for (std::size_t At = R.Output.find('|'); At != std::string::npos;
+         At = R.Output.find('|', At + 1)) {
+        ASSERT_FALSE(At + 2 < R.Output.size() && isdigit(R.Output[At + 1]) &&
+                     isdigit(R.Output[At + 2]))
+            << R.Output.substr(At, 10);
+    }
+    const char* Colours[] = {"0;34", "0;32", "0;36", "0;31", "0;35", "0;33", "0;37", "1;30",
+                             "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37"};
+    for (const char* Colour : Colours) {
+        EXPECT_NE(R.Output.find("\x1b[" + std::string(Colour) + ";40m"), std::string::npos)
+            << Colour;
+    }
+}
+
+TEST(E2eSample, ConfigurationLoadsFromTheSampleDirectory) {
+    // QUORIX.CFG names its directories relative to the BBS directory; the
+    // host's STRING.DAT and the door's nuvstr.ans are found through them.
+    TempDir Dir;
+    std::string Bbs = MakeSample(Dir);
+    PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, Bbs));
+    EXPECT_EQ(R.Output.find("Runtime error"), std::string::npos) << R.Output;
+    EXPECT_EQ(R.ExitCode, 0);
+}
+
+TEST(E2eSample, GeneratorRefusesADirectoryInUse) {
+    TempDir Dir;
+    WriteFileBytes(Dir / "KEEPME.TXT", "x");
+    PtyResult R = PtyRunProgram(
+        PtyCommand(QUORIX_SAMPLE_TOOL, {std::string(QUORIX_SOURCE_DIR) + "/sample", Dir.Path()}));
+    EXPECT_NE(R.ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(Dir / "KEEPME.TXT"), "x");
+    EXPECT_FALSE(PathExists(Dir / "QUORIX.CFG"));
+}
+
+} // namespace
