@@ -1,4 +1,112 @@
 #include "nuv/maintenance.h"
 
-// Placeholder until the pass lands.
-void RunMaintenance() {}
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/activity_log.h"
+#include "config/config.h"
+#include "platform/run_error.h"
+#include "shell/dv.h"
+#include "store/answer_files.h"
+#include "store/blacklist.h"
+#include "store/host_users.h"
+#include "store/nuv_record.h"
+
+namespace {
+
+// The pass counts records in 16-bit signed numbers.
+constexpr std::uint32_t MaintenanceMaxNumber = 32767;
+
+NuvRecord ReadApplicant(std::uint32_t Number) {
+    NuvFile File;
+    NuvOpenExisting(File);
+    NuvSeek(File, Number);
+    NuvRecord Record = NuvReadNext(File);
+    NuvClose(File);
+    return Record;
+}
+
+void WriteApplicant(std::uint32_t Number, NuvRecord& Record) {
+    NuvFile File;
+    NuvOpenExisting(File);
+    NuvSeek(File, Number);
+    NuvWrite(File, Record);
+    NuvClose(File);
+}
+
+// The sysop deleted the user by hand, or he is gone from USERS.DAT: the
+// case is over, the answers are thrown away and the name may not apply
+// again.
+void CloseDeleted(NuvRecord& Applicant) {
+    Applicant.Closed = true;
+    DisposeInfoFile(Applicant.InfoFileName, false);
+    AppendBlacklist(Applicant.Name);
+}
+
+// What the sysop changed in the user record of an open applicant.
+void Reconcile(NuvRecord& Applicant, const HostUserMatch& User) {
+    if (!User.Found) {
+        // A stale record must not stop every later run of the door.
+        WriteLog(Applicant.Name + " not in user file, removing from NUV");
+        CloseDeleted(Applicant);
+        return;
+    }
+    if (User.Number > MaintenanceMaxNumber) {
+        RunError(DosRangeError, "USERS.DAT record " + std::to_string(User.Number) + " of " +
+                                    Applicant.Name + " lies beyond record 32767");
+    }
+    int Level = User.Record.SecurityLevel;
+    int NewUserLevel = DoorConfig.NewUserLevel;
+    if (!Applicant.Validated && Level > NewUserLevel) {
+        WriteLog(Applicant.Name + " VALIDATED by Sysop, removing from NUV");
+        Applicant.Validated = true;
+    }
+    if (!Applicant.Nuked && Level < NewUserLevel) {
+        WriteLog(Applicant.Name + " CHANGED by Sysop, removing from NUV");
+        Applicant.Nuked = true;
+    }
+    if ((User.Record.StatusSet & HostStatusDeleted) != 0) {
+        CloseDeleted(Applicant);
+    }
+}
+
+} // namespace
+
+void RunMaintenance() {
+    if (DvPresent) {
+        BeginCritical();
+    }
+    if (!NuvFileExists()) {
+        NuvFile File;
+        NuvCreate(File);
+        NuvRecord Placeholder = NuvPlaceholder();
+        NuvWrite(File, Placeholder);
+        NuvClose(File);
+    } else {
+        NuvFile File;
+        NuvOpenExisting(File);
+        // An empty file holds no records; the open has refused any shape
+        // the door never writes.
+        std::uint32_t Count = NuvRecordCount(File);
+        NuvClose(File);
+        // Nothing in the pass writes USERS.DAT, so it is read once, when the
+        // first open applicant needs it, and every name is looked up in
+        // memory.
+        std::optional<HostUserTable> Users;
+        for (std::uint32_t Number = 1; Number <= Count; ++Number) {
+            NuvRecord Applicant = ReadApplicant(Number);
+            if (!Applicant.Closed) {
+                if (!Users) {
+                    Users = HostReadUserTable();
+                }
+                Reconcile(Applicant, HostFindUserIn(*Users, Applicant.Name));
+            }
+            // Written back also when nothing changed.
+            WriteApplicant(Number, Applicant);
+        }
+    }
+    if (DvPresent) {
+        EndCritical();
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+// BLAKLIST.TXT in DataDir: the names of users voted out or deleted, one a
+// line. Lines are only ever added.
+#include <string_view>
+
+// Adds Name as a line (ended by CR LF), creating the file when it is absent.
+// Runs inside the caller's critical section.
+void AppendBlacklist(std::string_view Name);

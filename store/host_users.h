@@ -1,0 +1,69 @@
+#pragma once
+// The door's changes to the host BBS's user files: an applicant validated
+// from a validation profile of RENEGADE.DAT, a user deleted in USERS.DAT and
+// marked in USERS.IDX, and the lookup of a user by name. Each operation does
+// its file work inside one DESQview critical section.
+//
+// USERS.DAT and USERS.IDX are checked before they are read: a file that is
+// not a whole number of records (1567 and 90 bytes) belongs to another
+// version of the host, whose records a rewrite at these offsets would
+// overwrite, so it stops the program (error 100, naming the file) before
+// anything is written.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/files.h"
+#include "store/host_records.h"
+#include "store/nuv_record.h"
+
+// A user looked up by name: when Found, the record and its number in
+// USERS.DAT (counted from 0).
+struct HostUserMatch {
+    bool Found = false;
+    std::uint32_t Number = 0;
+    HostUserRecord Record;
+};
+
+// Opens USERS.DAT in HostDataDir and checks that it holds whole records.
+PlatformFile HostOpenUsers(FileMode Mode);
+// Opens USERS.IDX in HostDataDir and checks that it holds whole records.
+PlatformFile HostOpenIndex(FileMode Mode);
+
+// The first record, from record 0 on, whose name equals Name exactly (same
+// length and characters, case significant). A name that no record holds is
+// not found; the scan stops at the end of the file.
+HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name);
+
+// USERS.DAT read once, for a pass that looks up many names while nothing
+// writes the file: the records' bytes and the number of the first record of
+// each name.
+struct HostUserTable {
+    std::vector<std::uint8_t> Bytes;
+    std::unordered_map<std::string, std::uint32_t> FirstByName;
+};
+
+// Opens USERS.DAT (checked as above), reads it whole and closes it.
+HostUserTable HostReadUserTable();
+// The same answer HostFindUser gives on the file the table was read from.
+HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name);
+
+// Applies the validation profile for DoorConfig.ProfileLetter to the user
+// named Applicant.Name. False, with nothing changed, when no user has that
+// name. A letter outside 'A'..'Z' stops with 201 and an overflow of
+// ShortTotal or LongTotal with 215, the record on disk unchanged.
+bool ValidateHostUser(const NuvRecord& Applicant);
+
+// Marks the user named Name deleted (SecurityLevel 1, deleted bit set).
+// False, with nothing changed, when no user has that name.
+bool DeleteHostUser(std::string_view Name);
+// The full form: the same, then the answer file InfoFileName is erased, the
+// name goes into BLAKLIST.TXT and its USERS.IDX entries are marked. False,
+// with nothing of this done, when no user has that name.
+bool DeleteHostUser(std::string_view Name, std::string_view InfoFileName);
+
+// Marks every USERS.IDX entry whose name equals Name (up to 255 characters)
+// deleted. An empty USERS.IDX is the read-past-end stop (100).
+void MarkIndexDeleted(std::string_view Name);

@@ -1,0 +1,330 @@
+#include "store/host_users.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+#include "config/config.h"
+#include "tests/support/fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Writes the BBS and points the configuration at it, as LoadConfig would.
+void UseBbs(const FixtureBbs& Bbs, char ProfileLetter = 'A') {
+    FixtureWrite(Bbs);
+    DoorConfig = {};
+    DoorConfig.DataDir = Bbs.DataDir;
+    DoorConfig.ScreenDir = Bbs.ScreenDir;
+    DoorConfig.KeepDir = Bbs.KeepDir;
+    DoorConfig.HostSystemDir = Bbs.SystemDir;
+    DoorConfig.HostDataDir = Bbs.HostDataDir;
+    DoorConfig.DropDir = Bbs.DropDir;
+    DoorConfig.NewUserLevel = 10;
+    DoorConfig.ProfileLetter = ProfileLetter;
+}
+
+std::string UsersBytes(const FixtureBbs& Bbs) {
+    return ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
+}
+
+std::string IndexBytes(const FixtureBbs& Bbs) {
+    return ReadFileBytes(Bbs.HostDataDir + "USERS.IDX");
+}
+
+NuvRecord Applicant(const std::string& Name) {
+    return FixtureApplicant(Name);
+}
+
+// A validation profile that touches every field it can.
+ValidationProfile BusyProfile(bool MergeOptions) {
+    ValidationProfile P;
+    P.NewLevel = 50;
+    P.NewSecondLevel = 40;
+    P.NewLetterSet = {0x00, 0x02, 0x00, 0x80};
+    P.NewOptionSet = {0x01, 0x00, 0x80};
+    P.ShortAddend = -30;
+    P.LongAddend = 1000;
+    P.LongSetting = 65535;
+    P.MergeOptions = MergeOptions;
+    P.NewText8 = "VALIDATD";
+    return P;
+}
+
+FixtureUser Jane() {
+    return {.Name = "Jane Doe",
+            .SecurityLevel = 10,
+            .SecondLevel = 10,
+            .StatusSet = 0x0100,
+            .Text8 = "NEWBIE",
+            .OptionSet = {0x10, 0x20, 0x00},
+            .LetterSet = {0xFF, 0x00, 0x00, 0x00},
+            .ShortTotal = 100,
+            .LongTotal = -5,
+            .LongValue = 7};
+}
+
+TEST(ValidateHostUser, AppliesTheProfileToTheUsersRecord) {
+    struct Case {
+        bool MergeOptions;
+        HostOptionSet OptionsAfter;
+    };
+    const Case Cases[] = {
+        {true, {0x11, 0x20, 0x80}},  // every bit set before stays set
+        {false, {0x01, 0x00, 0x80}}, // the profile's options replace them
+    };
+    for (const Case& C : Cases) {
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.Users.push_back(Jane());
+        Bbs.Profiles = {{'A', BusyProfile(C.MergeOptions)}};
+        UseBbs(Bbs);
+        // A byte the door does not name, inside Jane's record.
+        std::string Before = UsersBytes(Bbs);
+        Before[HostUserSize + 1000] = '\x5A';
+        WriteFileBytes(Bbs.HostDataDir + "USERS.DAT", Before);
+
+        EXPECT_TRUE(ValidateHostUser(Applicant("Jane Doe")));
+
+        std::string After = UsersBytes(Bbs);
+        ASSERT_EQ(After.size(), Before.size());
+        EXPECT_EQ(After.substr(0, HostUserSize), Before.substr(0, HostUserSize)); // the sysop
+        EXPECT_EQ(After[HostUserSize + 1000], '\x5A');
+        HostUserRecord U = FixtureReadUsers(Bbs)[1];
+        EXPECT_EQ(U.Name, "Jane Doe");
+        EXPECT_EQ(U.SecurityLevel, 50);
+        EXPECT_EQ(U.SecondLevel, 40);
+        EXPECT_EQ(U.ShortTotal, 70);
+        EXPECT_EQ(U.LongTotal, 995);
+        EXPECT_EQ(U.LongValue, 65535); // taken as unsigned, not -1
+        EXPECT_EQ(U.Text8, "VALIDATD");
+        EXPECT_EQ(U.LetterSet, (HostLetterSet{0x00, 0x02, 0x00, 0x80}));
+        EXPECT_EQ(U.OptionSet, C.OptionsAfter) << C.MergeOptions;
+        EXPECT_EQ(U.StatusSet, 0x0100);
+    }
+}
+
+TEST(ValidateHostUser, TotalsOverflowingStopWithTheRecordUnchanged) {
+    struct Case {
+        std::int16_t ShortTotal, ShortAddend;
+        std::int32_t LongTotal, LongAddend;
+        int Code; // 0: validated
+    };
+    const Case Cases[] = {
+        {32767, 1, 0, 0, 215},
+        {-32768, -1, 0, 0, 215},
+        // The short total is already changed in memory when the long one
+        // overflows; the file must not see it.
+        {0, 5, INT32_MAX, 1, 215},
+        {0, 5, INT32_MIN, -1, 215},
+        {32766, 1, INT32_MAX - 1, 1, 0},
+        {-32767, -1, INT32_MIN + 1, -1, 0},
+    };
+    for (const Case& C : Cases) {
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        FixtureUser U = Jane();
+        U.ShortTotal = C.ShortTotal;
+        U.LongTotal = C.LongTotal;
+        Bbs.Users.push_back(U);
+        ValidationProfile P = BusyProfile(true);
+        P.ShortAddend = C.ShortAddend;
+        P.LongAddend = C.LongAddend;
+        Bbs.Profiles = {{'A', P}};
+        UseBbs(Bbs);
+        std::string Before = UsersBytes(Bbs);
+        if (C.Code != 0) {
+            EXPECT_EXIT(ValidateHostUser(Applicant("Jane Doe")), testing::ExitedWithCode(C.Code),
+                        "")
+                << C.ShortTotal << " " << C.LongTotal;
+            EXPECT_EQ(UsersBytes(Bbs), Before);
+        } else {
+            EXPECT_TRUE(ValidateHostUser(Applicant("Jane Doe")));
+            HostUserRecord After = FixtureReadUsers(Bbs)[1];
+            EXPECT_EQ(After.ShortTotal, C.ShortTotal + C.ShortAddend);
+            EXPECT_EQ(After.LongTotal, static_cast<std::int64_t>(C.LongTotal) + C.LongAddend);
+        }
+    }
+}
+
+TEST(ValidateHostUser, ProfileLetterOutsideAToZStopsBeforeAnyWrite) {
+    for (char Letter : {'a', 'z', '@', '[', '\x1a'}) {
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.Users.push_back(Jane());
+        UseBbs(Bbs, Letter);
+        std::string Before = UsersBytes(Bbs);
+        EXPECT_EXIT(ValidateHostUser(Applicant("Jane Doe")), testing::ExitedWithCode(201), "")
+            << static_cast<int>(Letter);
+        EXPECT_EQ(UsersBytes(Bbs), Before);
+    }
+}
+
+TEST(DeleteHostUser, FullFormDeletesTheFirstUserOfTheNameAndMarksEveryIndexEntry) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    FixtureUser Bob{.Name = "Bob", .SecurityLevel = 30};
+    Bbs.Users = {Bbs.Users[0], Jane(), Bob, Jane()};
+    Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
+    UseBbs(Bbs);
+    std::string UsersBefore = UsersBytes(Bbs);
+    std::string IndexBefore = IndexBytes(Bbs);
+
+    EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR"));
+
+    std::vector<HostUserRecord> Users = FixtureReadUsers(Bbs);
+    EXPECT_EQ(Users[1].SecurityLevel, 1);
+    EXPECT_EQ(Users[1].StatusSet, 0x0102); // the deleted bit added, the others kept
+    std::string UsersAfter = UsersBytes(Bbs);
+    EXPECT_EQ(UsersAfter.substr(2 * HostUserSize), UsersBefore.substr(2 * HostUserSize));
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+    EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
+    std::string IndexAfter = IndexBytes(Bbs);
+    for (std::size_t Entry = 0; Entry < 4; ++Entry) {
+        std::string Expected = IndexBefore.substr(Entry * HostIndexSize, HostIndexSize);
+        if (Entry == 1 || Entry == 3) {
+            Expected[44] = Expected[89] = '\x01';
+        }
+        EXPECT_EQ(IndexAfter.substr(Entry * HostIndexSize, HostIndexSize), Expected) << Entry;
+    }
+
+    // Deleting a deleted user again keeps him deleted and lists him once more.
+    EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR"));
+    Users = FixtureReadUsers(Bbs);
+    EXPECT_EQ(Users[1].SecurityLevel, 1);
+    EXPECT_EQ(Users[1].StatusSet, 0x0102);
+    EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\nJane Doe\r\n");
+    EXPECT_EQ(IndexBytes(Bbs), IndexAfter);
+}
+
+TEST(DeleteHostUser, ShortFormTouchesOnlyTheUserRecord) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back(Jane());
+    Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
+    UseBbs(Bbs);
+    std::string IndexBefore = IndexBytes(Bbs);
+
+    EXPECT_TRUE(DeleteHostUser("Jane Doe"));
+
+    HostUserRecord U = FixtureReadUsers(Bbs)[1];
+    EXPECT_EQ(U.SecurityLevel, 1);
+    EXPECT_EQ(U.StatusSet, 0x0102);
+    EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
+    EXPECT_EQ(IndexBytes(Bbs), IndexBefore);
+}
+
+TEST(HostUserOperations, NamesMatchExactlySoAMissingUserChangesNothing) {
+    // The only user differs from the applicant in letter case alone.
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    FixtureUser U = Jane();
+    U.Name = "jane doe";
+    Bbs.Users.push_back(U);
+    Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
+    UseBbs(Bbs);
+    std::string UsersBefore = UsersBytes(Bbs);
+    std::string IndexBefore = IndexBytes(Bbs);
+
+    EXPECT_FALSE(ValidateHostUser(Applicant("Jane Doe")));
+    EXPECT_FALSE(DeleteHostUser("Jane Doe"));
+    EXPECT_FALSE(DeleteHostUser("JANE DOE", "Jane_Doe.USR"));
+    MarkIndexDeleted("Jane Doe");
+
+    EXPECT_EQ(UsersBytes(Bbs), UsersBefore);
+    EXPECT_EQ(IndexBytes(Bbs), IndexBefore);
+    EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
+}
+
+TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    FixtureUser Second = Jane();
+    Second.SecurityLevel = 99;
+    Bbs.Users = {Bbs.Users[0], {.Name = "Jane"}, {.Name = "Jane Doe "}, Jane(), Second};
+    UseBbs(Bbs);
+    HostUserTable Table = HostReadUserTable();
+    PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
+    struct Case {
+        const char* Name;
+        bool Found;
+        std::uint32_t Number;
+    };
+    const Case Cases[] = {
+        {"Jane Doe", true, 3},  {"Jane", true, 1},     {"Jane Doe ", true, 2},
+        {"jane doe", false, 0}, {"Jane Do", false, 0}, {"", false, 0},
+    };
+    for (const Case& C : Cases) {
+        for (const HostUserMatch& M :
+             {HostFindUser(Users, C.Name), HostFindUserIn(Table, C.Name)}) {
+            EXPECT_EQ(M.Found, C.Found) << C.Name;
+            if (C.Found) {
+                EXPECT_EQ(M.Number, C.Number) << C.Name;
+                EXPECT_EQ(M.Record.Name, C.Name);
+                EXPECT_EQ(M.Record.SecurityLevel, Bbs.Users[C.Number].SecurityLevel);
+            }
+        }
+    }
+    FileClose(Users);
+}
+
+TEST(MarkIndexDeleted, EmptyIndexIsTheReadPastEndStop) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    for (FixtureUser& U : Bbs.Users) {
+        U.NoIndex = true;
+    }
+    UseBbs(Bbs);
+    EXPECT_EXIT(MarkIndexDeleted("Sysop"), testing::ExitedWithCode(100), "");
+}
+
+TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
+    struct Case {
+        const char* What;
+        const char* File; // in HostDataDir, or RENEGADE.DAT in SystemDir
+        std::size_t Size; // the file cut or padded to this many bytes
+        std::function<void()> Run;
+    };
+    // USERS.DAT holds the sysop and Jane: 2 x 1567 bytes. Three 562-byte
+    // records are what a later host version writes.
+    const Case Cases[] = {
+        {"validate, USERS.DAT one byte long", "USERS.DAT", 2 * HostUserSize + 1,
+         [] { ValidateHostUser(Applicant("Jane Doe")); }},
+        {"validate, USERS.DAT of 562-byte records", "USERS.DAT", 3 * 562,
+         [] { ValidateHostUser(Applicant("Jane Doe")); }},
+        {"delete, USERS.DAT one byte short", "USERS.DAT", 2 * HostUserSize - 1,
+         [] { DeleteHostUser("Jane Doe"); }},
+        {"full delete, USERS.IDX one byte long", "USERS.IDX", 2 * HostIndexSize + 1,
+         [] { DeleteHostUser("Jane Doe", "Jane_Doe.USR"); }},
+        {"mark, USERS.IDX one byte short", "USERS.IDX", 2 * HostIndexSize - 1,
+         [] { MarkIndexDeleted("Jane Doe"); }},
+        {"validate, RENEGADE.DAT short", "RENEGADE.DAT", HostSystemSize - 1,
+         [] { ValidateHostUser(Applicant("Jane Doe")); }},
+    };
+    for (const Case& C : Cases) {
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.Users.push_back(Jane());
+        Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
+        UseBbs(Bbs);
+        std::string Path =
+            (std::string(C.File) == "RENEGADE.DAT" ? Bbs.SystemDir : Bbs.HostDataDir) + C.File;
+        std::string Bytes = ReadFileBytes(Path);
+        Bytes.resize(C.Size, '\x33');
+        WriteFileBytes(Path, Bytes);
+        std::string UsersBefore = UsersBytes(Bbs);
+        std::string IndexBefore = IndexBytes(Bbs);
+
+        EXPECT_EXIT(C.Run(), testing::ExitedWithCode(100), "") << C.What;
+
+        EXPECT_EQ(UsersBytes(Bbs), UsersBefore) << C.What;
+        EXPECT_EQ(IndexBytes(Bbs), IndexBefore) << C.What;
+        EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR")) << C.What;
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT")) << C.What;
+    }
+}
+
+} // namespace
