@@ -161,3 +161,12 @@ void ConsoleFlush() {
 void ConsoleRestore() {
     ConsoleFlush();
 }
+
+void ConsoleDetach() {
+    Start();
+    ConsoleFlush();
+    if (Console.Fd >= 0) {
+        ::close(Console.Fd);
+        Console.Fd = -1;
+    }
+}

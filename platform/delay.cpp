@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/fossil.h"
+
 void DelayMs(unsigned Milliseconds) {
+    // What was written before the wait goes out before it.
+    FossilFlush();
     timespec Left{static_cast<time_t>(Milliseconds / 1000),
                   static_cast<long>(Milliseconds % 1000) * 1000000L};
     while (nanosleep(&Left, &Left) != 0 && errno == EINTR) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/signals.h"
 
 ExitProcedure ExitProc = nullptr;
 
@@ -28,6 +29,7 @@ void RunExitChain() {
 void Halt(int Code) {
     RunExitChain();
     ConsoleRestore();
+    TerminalsRestore();
     std::exit(Code);
 }
 
@@ -36,5 +38,6 @@ void HaltWithReport(int Code, std::string_view Line1, std::string_view Line2) {
     ConsoleWriteLine(Line1);
     ConsoleWriteLine(Line2);
     ConsoleRestore();
+    TerminalsRestore();
     std::exit(Code);
 }

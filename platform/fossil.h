@@ -39,3 +39,13 @@ void FossilFlush();
 // At the program end: flushes and puts an open line back as it was found
 // (the same as a de-initialise call), so that no end leaves a raw line behind.
 void FossilShutdown();
+
+// Puts the line's terminal settings and descriptor flags back without
+// flushing anything; safe in a signal handler.
+void FossilRestoreLineSettings();
+
+// For the idle wait: the descriptor the caller's bytes arrive on, or -1 when
+// no line is open or the caller is gone; and whether received bytes are
+// already waiting in the service.
+int FossilPollFd();
+bool FossilInputPending();

@@ -1,14 +1,59 @@
 #include "platform/idle.h"
 
-#include "platform/delay.h"
+#include <cerrno>
+#include <poll.h>
+
 #include "platform/fossil.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// Short enough that a carrier change on a serial device, which wakes no
+// poll, is still seen within a fraction of a second.
+constexpr int IdleWaitMs = 50;
+constexpr int DrainWaitMs = 5;
+
+} // namespace
 
 void IdleUntilInput() {
     FossilFlush();
-    DelayMs(1);
+    if (FossilInputPending() || KeyboardHasPending()) {
+        return;
+    }
+    pollfd Waits[2];
+    nfds_t Count = 0;
+    int LineAt = -1;
+    int KeysAt = -1;
+    if (int Fd = FossilPollFd(); Fd >= 0) {
+        LineAt = static_cast<int>(Count);
+        Waits[Count++] = {Fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    }
+    if (int Fd = KeyboardPollFd(); Fd >= 0) {
+        KeysAt = static_cast<int>(Count);
+        Waits[Count++] = {Fd, POLLIN, 0};
+    }
+    int Ready = ::poll(Waits, Count, IdleWaitMs);
+    if (Ready <= 0) {
+        return; // timed out, or a signal (a hang-up) came
+    }
+    // A hang-up without input is the carrier watch's business, but must not
+    // make every later wait return at once: the rest of this wait is spent
+    // on the other side only.
+    constexpr short Ended = POLLHUP | POLLERR | POLLNVAL;
+    if (KeysAt >= 0 && (Waits[KeysAt].revents & Ended) != 0) {
+        KeyboardLost();
+    }
+    if (LineAt >= 0 && (Waits[LineAt].revents & POLLIN) == 0 &&
+        (Waits[LineAt].revents & (Ended | POLLRDHUP)) != 0) {
+        if (KeysAt >= 0 && (Waits[KeysAt].revents & (POLLIN | Ended)) == 0) {
+            ::poll(&Waits[KeysAt], 1, IdleWaitMs);
+        } else if (KeysAt < 0) {
+            ::poll(nullptr, 0, IdleWaitMs);
+        }
+    }
 }
 
 void IdleWhileDraining() {
     FossilFlush();
-    DelayMs(1);
+    ::poll(nullptr, 0, DrainWaitMs);
 }

@@ -1,12 +1,26 @@
 #include "serial/port.h"
 
 #include "platform/exit_chain.h"
+#include "platform/fossil.h"
+#include "platform/signals.h"
 
-// Until a driver serves the port, the module stays in its Closed state.
+// The port is served by a FOSSIL driver when one answers for it. Until the
+// built-in UART driver exists, a port no FOSSIL takes stays Closed: PortOpen
+// reports the number or the missing UART, and every operation answers
+// harmlessly.
 
 namespace {
 
+bool FossilActive = false;
+std::uint8_t PortIndex = 0;
 ExitProcedure SavedExitProc = nullptr;
+
+// Flow-control call: the upper four bits set, no XON/XOFF, no CTS/RTS.
+constexpr std::uint8_t NoFlowControl = 0xF0;
+
+std::uint16_t Fossil(std::uint8_t Function, std::uint8_t Al = 0) {
+    return FossilCall(Function, Al, PortIndex);
+}
 
 void PortExitHook() {
     PortClose();
@@ -16,31 +30,86 @@ void PortExitHook() {
 } // namespace
 
 void PortInstallExitHook() {
+    // The FOSSIL service's resident part: the line's signals are caught from
+    // the program start on, so a hang-up is a carrier loss and never an end.
+    SignalsInstall();
     SavedExitProc = ExitProc;
     ExitProc = PortExitHook;
 }
 
-void PortOpen(std::uint16_t Port, std::uint16_t& Result, bool) {
+void PortOpen(std::uint16_t Port, std::uint16_t& Result, bool TryFossil) {
+    Result = PortOpened;
+    if (TryFossil && !FossilActive) {
+        FossilActive = false;
+        PortIndex = static_cast<std::uint8_t>(Port - 1);
+        if (Fossil(FossilInitialise) == FossilSignature) {
+            FossilActive = true;
+            Fossil(FossilFlowControl, NoFlowControl);
+        }
+    }
+    if (FossilActive) {
+        return;
+    }
+    // No built-in driver yet: no UART answers at any base address.
     Result = (Port < 1 || Port > 4) ? PortBadNumber : PortNoUart;
 }
-void PortClose() {}
+
+void PortClose() {
+    if (FossilActive) {
+        FossilActive = false;
+        Fossil(FossilDeinitialise);
+    }
+}
+
 bool PortCarrier() {
-    return false;
+    return FossilActive && (Fossil(FossilStatus) & FossilCarrierBit) != 0;
 }
+
 bool PortInputEmpty() {
-    return true;
+    return !FossilActive || Fossil(FossilLookAhead) == FossilNothing;
 }
+
 std::uint8_t PortReceive() {
-    return 0;
+    if (PortInputEmpty()) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(Fossil(FossilReceive) & 0xFF);
 }
+
 bool PortCanSend() {
     return true;
 }
+
 bool PortOutputDrained() {
-    return true;
+    return !FossilActive || (Fossil(FossilStatus) & FossilOutputEmptyBit) != 0;
 }
-void PortSend(std::uint8_t) {}
-void PortPurgeInput() {}
-void PortPurgeOutput() {}
-void PortLowerDtr() {}
-void PortRaiseDtr() {}
+
+void PortSend(std::uint8_t Ch) {
+    if (FossilActive) {
+        Fossil(FossilTransmit, Ch);
+    }
+}
+
+void PortPurgeInput() {
+    if (FossilActive) {
+        Fossil(FossilPurgeInput);
+    }
+}
+
+void PortPurgeOutput() {
+    if (FossilActive) {
+        Fossil(FossilPurgeOutput);
+    }
+}
+
+void PortLowerDtr() {
+    if (FossilActive) {
+        Fossil(FossilDtr, 0);
+    }
+}
+
+void PortRaiseDtr() {
+    if (FossilActive) {
+        Fossil(FossilDtr, 1);
+    }
+}

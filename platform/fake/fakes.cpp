@@ -35,6 +35,7 @@ void ClearConsole() {
 }
 void ConsoleFlush() {}
 void ConsoleRestore() {}
+void ConsoleDetach() {}
 
 ClockReading ClockNow() {
     return FakeClock;
