@@ -1,0 +1,359 @@
+#include "shell/lifecycle.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <list>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/chain_file.h"
+#include "config/config.h"
+#include "platform/cursor.h"
+#include "platform/fake/fakes.h"
+#include "serial/port.h"
+#include "shell/dv.h"
+#include "term/door_output.h"
+#include "term/input.h"
+#include "tests/support/fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr const char* DarkGrey = "\x1b[0;1;30m";
+constexpr const char* Grey = "\x1b[0m";
+constexpr const char* BrightWhite = "\x1b[0;1m";
+constexpr const char* Cyan = "\x1b[0;36m";
+
+// The current directory changed for one test and put back afterwards.
+struct CurrentDirectory {
+    explicit CurrentDirectory(const std::string& Path) {
+        char* Here = getcwd(nullptr, 0);
+        Saved = Here;
+        std::free(Here);
+        EXPECT_EQ(chdir(Path.c_str()), 0);
+    }
+    ~CurrentDirectory() { EXPECT_EQ(chdir(Saved.c_str()), 0); }
+    std::string Saved;
+};
+
+class Lifecycle : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeReset();
+        DvPresent = DvDetect();
+        RemoteActive = false;
+        DoorConfig = {};
+        DoorConfig.DataDir = Dir.Path();
+    }
+    void TearDown() override {
+        PortClose();
+        RemoteActive = false;
+        FakeReset();
+        DvPresent = DvDetect();
+    }
+    void UseDesqview() {
+        FakeMultitaskerVersion = 0x021A;
+        DvPresent = DvDetect();
+    }
+    std::string Flag() const { return Dir / "INUSE.FLG"; }
+
+    TempDir Dir;
+};
+
+// The credit line split into its colour runs: each run is a colour sequence
+// followed by the text up to the next sequence.
+struct ColourRun {
+    std::string Colour;
+    std::string Text;
+};
+
+std::vector<ColourRun> SplitRuns(std::string_view Line) {
+    std::vector<ColourRun> Runs;
+    std::size_t Pos = 0;
+    while (Pos < Line.size()) {
+        EXPECT_EQ(Line[Pos], '\x1b') << "text before a colour at " << Pos;
+        std::size_t End = Line.find('m', Pos);
+        std::size_t Next = Line.find('\x1b', End);
+        Runs.push_back({std::string(Line.substr(Pos, End + 1 - Pos)),
+                        std::string(Line.substr(End + 1, Next - End - 1))});
+        Pos = Next == std::string_view::npos ? Line.size() : Next;
+    }
+    return Runs;
+}
+
+TEST(CreditLine, FirstHalfIsWrittenByInFiveShades) {
+    const std::string Expected = std::string(DarkGrey) + "W" + Grey + "r" + BrightWhite + "itt" +
+                                 Grey + "e" + DarkGrey + "n by ";
+    EXPECT_EQ(CreditFirstHalf.size(), 43u);
+    EXPECT_EQ(CreditFirstHalf, Expected);
+}
+
+TEST(CreditLine, SecondHalfGoesOnWithTheShadingThenTheTag) {
+    std::vector<ColourRun> Runs = SplitRuns(CreditSecondHalf);
+    ASSERT_GE(Runs.size(), 4u);
+
+    // The tag part: blank and bar dark grey, the tag cyan, the bar dark grey,
+    // a reset with nothing after it.
+    const std::size_t Tag = Runs.size() - 4;
+    EXPECT_EQ(Runs[Tag].Colour, DarkGrey);
+    EXPECT_EQ(Runs[Tag].Text, " |");
+    EXPECT_EQ(Runs[Tag + 1].Colour, Cyan);
+    EXPECT_EQ(Runs[Tag + 1].Text, "Qel");
+    EXPECT_EQ(Runs[Tag + 2].Colour, DarkGrey);
+    EXPECT_EQ(Runs[Tag + 2].Text, "|");
+    EXPECT_EQ(Runs[Tag + 3].Colour, Grey);
+    EXPECT_EQ(Runs[Tag + 3].Text, "");
+
+    // The handle: runs of one to four characters whose colours carry on the
+    // cycle of the first half (which ended dark grey), the accented vowels
+    // being code page 437 letters.
+    const char* Cycle[] = {Grey, BrightWhite, Grey, DarkGrey};
+    std::string Handle;
+    for (std::size_t I = 0; I < Tag; ++I) {
+        EXPECT_EQ(Runs[I].Colour, Cycle[I % 4]) << "run " << I;
+        EXPECT_GE(Runs[I].Text.size(), 1u) << "run " << I;
+        EXPECT_LE(Runs[I].Text.size(), 4u) << "run " << I;
+        Handle += Runs[I].Text;
+    }
+    // The run before the tag's dark grey blank is not dark grey itself.
+    EXPECT_NE(Runs[Tag - 1].Colour, DarkGrey);
+    std::string Plain;
+    int Accents = 0;
+    for (char Ch : Handle) {
+        switch (static_cast<unsigned char>(Ch)) {
+        case 0xA0:
+            Plain += 'a';
+            ++Accents;
+            break;
+        case 0xA2:
+            Plain += 'o';
+            ++Accents;
+            break;
+        case 0x8D:
+            Plain += 'i';
+            ++Accents;
+            break;
+        default:
+            EXPECT_LT(static_cast<unsigned char>(Ch), 0x80) << "byte in the handle";
+            Plain += Ch;
+        }
+    }
+    EXPECT_EQ(Plain, "Mordak Vellane");
+    EXPECT_GT(Accents, 0);
+    EXPECT_EQ(CreditSecondHalf.find_first_of("\r\n"), std::string_view::npos);
+}
+
+TEST_F(Lifecycle, ScreensAreShownByteByByteUpToTheEnd) {
+    struct Case {
+        std::string File;
+        std::string Shown;
+    };
+    const Case Cases[] = {
+        // An empty file still writes the one character read: the end mark.
+        {"", "\x1a"},
+        {"AB\r\nC\n", "AB\r\nC\n"},
+        {"Top\x1aHidden", "Top"},
+        // Sequences and pipe codes go out as they stand, high bytes too.
+        {"\x1b[1;33m|01\xb0\xdb", "\x1b[1;33m|01\xb0\xdb"},
+    };
+    for (const Case& C : Cases) {
+        WriteFileBytes(Dir / "nuvintro.ans", C.File);
+        WriteFileBytes(Dir / "NUVFINAL.ANS", C.File);
+        FakeConsoleText.clear();
+        ShowIntro();
+        // The intro first sets bright white; the closing screen leaves the colour.
+        EXPECT_EQ(FakeConsoleText, "<15,0>" + C.Shown) << C.File;
+        FakeConsoleText.clear();
+        ShowFinal();
+        EXPECT_EQ(FakeConsoleText, C.Shown) << C.File;
+    }
+}
+
+TEST_F(Lifecycle, MissingScreenIsTheFileNotFoundStop) {
+    EXPECT_EXIT(ShowFinal(), ::testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(ShowIntro(), ::testing::ExitedWithCode(2), "");
+}
+
+TEST_F(Lifecycle, InUseFlagCreatedAndDeletedInDataDir) {
+    UseDesqview();
+    CreateInUseFlag();
+    ASSERT_TRUE(PathExists(Flag()));
+    EXPECT_EQ(ReadFileBytes(Flag()), "");
+    EXPECT_EQ(FakeCriticalCalls, 1);
+    EXPECT_EQ(FakeCriticalDepth, 0);
+
+    // A flag that is already there is left as it is.
+    WriteFileBytes(Flag(), "node 2");
+    CreateInUseFlag();
+    EXPECT_EQ(ReadFileBytes(Flag()), "node 2");
+
+    DeleteInUseFlag();
+    EXPECT_FALSE(PathExists(Flag()));
+    EXPECT_EQ(FakeCriticalCalls, 3);
+    EXPECT_EQ(FakeCriticalDepth, 0);
+
+    // No flag: nothing to do, and no complaint.
+    DeleteInUseFlag();
+    EXPECT_FALSE(PathExists(Flag()));
+    EXPECT_EQ(FakeCriticalDepth, 0);
+}
+
+TEST_F(Lifecycle, InUseFlagSpelledInLowerCaseCounts) {
+    WriteFileBytes(Dir / "inuse.flg", "x");
+    CreateInUseFlag();
+    EXPECT_FALSE(PathExists(Flag()));
+    DeleteInUseFlag();
+    EXPECT_FALSE(PathExists(Dir / "inuse.flg"));
+}
+
+TEST_F(Lifecycle, InUseFlagInTheCurrentDirectoryOnly) {
+    TempDir Here;
+    CurrentDirectory Cd(Here.Path());
+    WriteFileBytes(Here / "INUSE.FLG", "other");
+    DoorConfig.DataDir = Dir.Path() + "DATA/";
+    ASSERT_EQ(mkdir(DoorConfig.DataDir.c_str(), 0755), 0);
+
+    // Found in the current directory: no flag is made in DataDir.
+    CreateInUseFlag();
+    EXPECT_FALSE(PathExists(DoorConfig.DataDir + "INUSE.FLG"));
+    // Found again: DataDir's flag is made, emptied and erased; the one in
+    // the current directory stays.
+    DeleteInUseFlag();
+    EXPECT_FALSE(PathExists(DoorConfig.DataDir + "INUSE.FLG"));
+    EXPECT_EQ(ReadFileBytes(Here / "INUSE.FLG"), "other");
+}
+
+TEST_F(Lifecycle, CheckCarrierReturnsWhileNothingChanged) {
+    // No port is open: no carrier, as a local call expects.
+    CheckCarrier();
+    EXPECT_EQ(FakeConsoleText, "");
+}
+
+TEST_F(Lifecycle, CarrierLostEndsTheCall) {
+    CallerName = "Jane Doe";
+    WriteFileBytes(Flag(), "");
+    RemoteActive = true; // the call started with a carrier that is gone now
+    EXPECT_EXIT(CheckCarrier(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(ReadFileBytes(Dir / "QUORIX.LOG"), "03/07/1996 09:05 Jane Doe DROPPED CARRIER\r\n");
+    EXPECT_FALSE(PathExists(Flag()));
+}
+
+TEST_F(Lifecycle, ExitDoorEndsWithCodeOne) {
+    WriteFileBytes(Flag(), "");
+    EXPECT_EXIT(ExitDoor(), ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(PathExists(Flag()));
+}
+
+TEST_F(Lifecycle, CursorShapes) {
+    struct Case {
+        char Adapter;
+        char Shape;
+        std::uint8_t Start;
+        std::uint8_t End;
+    };
+    const Case Cases[] = {
+        {'C', 'O', 0x20, 0x20}, {'C', 'B', 0, 7},  {'C', 'S', 6, 7},   {'c', 's', 6, 7},
+        {'M', 'O', 0x20, 0x20}, {'M', 'B', 0, 13}, {'M', 'S', 12, 13}, {'m', 'b', 0, 13},
+    };
+    for (const Case& C : Cases) {
+        FakeConsoleText.clear();
+        SetCursorType(C.Start, C.End);
+        const std::string Expected = FakeConsoleText;
+        FakeConsoleText.clear();
+        SetCursorShape(C.Adapter, C.Shape);
+        EXPECT_EQ(FakeConsoleText, Expected) << C.Adapter << C.Shape;
+    }
+    FakeConsoleText.clear();
+    SetCursorShape('C', 'X');
+    EXPECT_EQ(FakeConsoleText, "");
+}
+
+// StartDoor on a whole BBS: the local caller and, on a pseudo-terminal
+// line, the remote one.
+class StartDoorTest : public Lifecycle {
+  protected:
+    void SetUp() override {
+        Lifecycle::SetUp();
+        Master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(Master, 0);
+        ASSERT_EQ(grantpt(Master), 0);
+        ASSERT_EQ(unlockpt(Master), 0);
+        setenv("QUORIX_COM1", ptsname(Master), 1);
+    }
+    void TearDown() override {
+        Lifecycle::TearDown();
+        unsetenv("QUORIX_COM1");
+        close(Master);
+    }
+
+    // Runs StartDoor(Mode) in a fresh BBS; what it leaves behind is in the
+    // fixture's directories and the fakes.
+    FixtureBbs Start(char Mode, std::int32_t Baud) {
+        TempDir& Root = Roots.emplace_back();
+        FixtureBbs Bbs = FixtureDefault(Root.Path());
+        Bbs.ChainLines = FixtureChainLines(LongName, 7, Baud, 1);
+        FixtureWrite(Bbs);
+        CurrentDirectory Cd(Bbs.Root);
+        PortClose();
+        RemoteActive = false;
+        FakeReset();
+        UseDesqview();
+        StartDoor(Mode);
+        Sections = FakeCriticalCalls;
+        EXPECT_EQ(FakeCriticalDepth, 0);
+        return Bbs;
+    }
+
+    static constexpr const char* LongName = "Bartholomew Fitzgerald Montgomery-Smythe III";
+    int Master = -1;
+    int Sections = 0;
+    std::list<TempDir> Roots;
+};
+
+TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
+    struct Case {
+        char Mode;
+        bool Applied;      // the APPLIED log line before the port
+        bool FossilLines;  // the two console lines around the opening
+        bool LocalFlag;    // INUSE.FLG for a local call
+        int ExtraSections; // critical sections a remote call adds: the
+                           // opening for V, the flag for C
+    };
+    const Case Cases[] = {
+        {'V', false, true, true, 1},
+        {'N', true, false, true, 0},
+        {'C', false, false, false, 1},
+    };
+    const std::string Name = std::string(LongName);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Mode);
+        FixtureBbs Local = Start(C.Mode, 0);
+        const int LocalSections = Sections;
+        EXPECT_FALSE(RemoteActive);
+        EXPECT_EQ(FakeConsoleText, "");
+        EXPECT_EQ(PathExists(Local.DataDir + "INUSE.FLG"), C.LocalFlag);
+        EXPECT_EQ(CallerName, Name.substr(0, 40));
+        EXPECT_EQ(PortNumber, 1);
+        const std::string Log = PathExists(Local.DataDir + "QUORIX.LOG")
+                                    ? ReadFileBytes(Local.DataDir + "QUORIX.LOG")
+                                    : "";
+        EXPECT_EQ(Log, C.Applied ? "03/07/1996 09:05 " + Name + " APPLIED\r\n" : "");
+
+        FixtureBbs Remote = Start(C.Mode, 2400);
+        EXPECT_TRUE(RemoteActive);
+        EXPECT_EQ(FakeConsoleText,
+                  C.FossilLines ? "Installing Fossil\r\nFossil Installed\r\n" : "");
+        EXPECT_TRUE(PathExists(Remote.DataDir + "INUSE.FLG"));
+        EXPECT_EQ(Sections - LocalSections, C.ExtraSections);
+    }
+}
+
+TEST_F(StartDoorTest, NegativeBaudIsALocalCall) {
+    Start('V', -2400);
+    EXPECT_FALSE(RemoteActive);
+    EXPECT_EQ(FakeConsoleText, "");
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// Input from both sides through the door's own pieces: ReadLine, GetKey and
+// PauseForKey run by the test driver, the local screen and keyboard on one
+// pseudo-terminal, the caller on a second one.
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/fixture.h"
+#include "tests/support/pty_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int WaitMs = 5000;
+constexpr int LocalKeys = -1; // "line" of the local keyboard
+const std::string Erase = "\x1b[1D \x1b[1D";
+
+struct DoorCall {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    PtySession S;
+    int Caller = -1; // the caller's line; -1 for a local call
+};
+
+// A call on port 1 at 2400 baud, or at the local keyboard.
+void PrepareCall(DoorCall& C, bool Remote) {
+    C.Bbs.ChainLines = FixtureChainLines("Jane Doe", 3, Remote ? 2400 : 0, 1);
+    C.Bbs.PausePrompt = "[Pause]";
+    if (Remote) {
+        C.Caller = PtyOpenLine(C.S);
+    }
+}
+
+bool StartCall(DoorCall& C, std::vector<std::string> Args) {
+    FixtureWrite(C.Bbs);
+    PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER, std::move(Args), C.Bbs.Root);
+    if (C.Caller >= 0) {
+        Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
+    }
+    return PtyStart(C.S, Run);
+}
+
+void Send(DoorCall& C, int Side, std::string_view Bytes) {
+    if (Side == LocalKeys) {
+        PtySend(C.S, Bytes);
+    } else {
+        PtySendOn(C.S, Side, Bytes);
+    }
+}
+
+// Every wait throws away what came before it began, and the test cannot see
+// that moment; so a burst is sent again until the door answers it on the
+// local screen. Only bursts that are harmless when taken twice are sent so.
+bool SendUntilAnswered(DoorCall& C, int Side, std::string_view Bytes, std::string_view Answer) {
+    for (int Try = 0; Try < 5; ++Try) {
+        Send(C, Side, Bytes);
+        if (PtyWaitFor(C.S, Answer, 2000)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A character typed and rubbed out again: proof that ReadLine is taking
+// input, leaving the line empty however often it is taken.
+constexpr std::string_view Sync = "Z\b";
+const std::string SyncEcho = "Z" + Erase;
+
+std::string WithoutSyncEchoes(std::string Text) {
+    while (Text.starts_with(SyncEcho)) {
+        Text.erase(0, SyncEcho.size());
+    }
+    return Text;
+}
+
+std::string CallerOutput(const DoorCall& C) {
+    return C.Caller >= 0 ? C.S.Lines[C.Caller].Output : "";
+}
+
+// The local screen after the driver's first mark.
+std::string LocalAfter(const PtyResult& R, std::string_view Mark) {
+    std::size_t At = R.Output.find(Mark);
+    return At == std::string::npos ? "<no mark>" : R.Output.substr(At + Mark.size());
+}
+
+struct LineCase {
+    const char* What;
+    int Side; // LocalKeys or the caller
+    std::string Keys;
+    std::string Line;
+    std::string Echo;
+};
+
+void ExpectReadLine(const LineCase& Case, bool Remote) {
+    SCOPED_TRACE(Case.What);
+    DoorCall C;
+    PrepareCall(C, Remote);
+    const int Side = Case.Side == LocalKeys ? LocalKeys : C.Caller;
+    ASSERT_TRUE(StartCall(C, {"V", "mark=<go>", "readline", "pending"}));
+    ASSERT_TRUE(PtyWaitFor(C.S, "<go>\r\n", WaitMs));
+    ASSERT_TRUE(SendUntilAnswered(C, Side, Sync, SyncEcho));
+    Send(C, Side, Case.Keys);
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 0);
+    const std::string Result = "<line " + std::to_string(Case.Line.size()) + ":" + Case.Line +
+                               ">\r\n<pending port:0 local:0>\r\n";
+    EXPECT_EQ(WithoutSyncEchoes(LocalAfter(R, "<go>\r\n")), Case.Echo + Result);
+    if (Remote) {
+        EXPECT_EQ(WithoutSyncEchoes(CallerOutput(C)), Case.Echo);
+    }
+}
+
+TEST(E2eInput, ReadLineFromTheCaller) {
+    const LineCase Cases[] = {
+        {"CR first gives the empty line", 0, "\r", "", ""},
+        {"BS erases with three writes", 0, "AB\bC\r", "AC", "AB" + Erase + "C"},
+        {"BS on an empty line does nothing", 0, "\b\bX\r", "X", "X"},
+        {"control and high bytes are ignored", 0, std::string("\x1b\t\n\x7f\x80\xff\x00q\r", 9),
+         "q", "q"},
+        {"what follows the CR is thrown away", 0, "ok\rmore", "ok", "ok"},
+    };
+    for (const LineCase& Case : Cases) {
+        ExpectReadLine(Case, true);
+    }
+}
+
+TEST(E2eInput, ReadLineFromTheLocalKeyboard) {
+    const LineCase Cases[] = {
+        // The sysop's keys reach the caller's screen too.
+        {"a local key during a remote call", LocalKeys, "Hi\bo\r", "Ho", "Hi" + Erase + "o"},
+        // A cursor key comes as 0 and its scan code: Up is 72, an "H".
+        {"a cursor key gives its scan code", LocalKeys, "a\x1b[Ab\r", "aHb", "aHb"},
+    };
+    for (const LineCase& Case : Cases) {
+        ExpectReadLine(Case, true);
+    }
+    ExpectReadLine({"a local call", LocalKeys, "Local\r", "Local", "Local"}, false);
+}
+
+TEST(E2eInput, ReadLineStopsTakingCharactersAt255) {
+    ExpectReadLine({"300 characters typed", 0, std::string(300, 'x') + "\bY\r",
+                    std::string(254, 'x') + "Y", std::string(255, 'x') + Erase + "Y"},
+                   true);
+}
+
+TEST(E2eInput, GetKeyTakesOnlyBsCrAndPrintables) {
+    struct Case {
+        int Side;
+        std::string Burst;
+        int Key;
+    };
+    const Case Cases[] = {
+        {0, std::string("\x1b\t\n\x7f\x80\xff\x00q", 8), 'q'},
+        {0, "Q", 'Q'},
+        {0, "\b", 8},
+        {0, "\r", 13},
+        {0, "~", '~'},
+        {LocalKeys, " ", ' '},
+        // Up on the local keyboard: the 0 is dropped, the scan code 72 taken.
+        {LocalKeys, "\x1b[A", 72},
+    };
+    DoorCall C;
+    PrepareCall(C, true);
+    std::vector<std::string> Args = {"V", "mark=<go>"};
+    for (std::size_t I = 0; I < std::size(Cases); ++I) {
+        Args.push_back("getkey");
+    }
+    ASSERT_TRUE(StartCall(C, Args));
+    ASSERT_TRUE(PtyWaitFor(C.S, "<go>\r\n", WaitMs));
+    for (const Case& K : Cases) {
+        const std::string Answer = "<key " + std::to_string(K.Key) + ">";
+        EXPECT_TRUE(
+            SendUntilAnswered(C, K.Side == LocalKeys ? LocalKeys : C.Caller, K.Burst, Answer))
+            << Answer;
+    }
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 0);
+    // No echo, on either side.
+    EXPECT_EQ(CallerOutput(C), "");
+}
+
+TEST(E2eInput, InputTypedBeforeTheWaitIsIgnored) {
+    DoorCall C;
+    PrepareCall(C, true);
+    ASSERT_TRUE(StartCall(C, {"V", "pending", "mark=<ready>", "wait-both", "mark=<go>", "readline",
+                              "wait-both", "mark=<again>", "getkey"}));
+    // Typed once the port and the keyboard are in use, before the wait begins.
+    ASSERT_TRUE(PtyWaitFor(C.S, "<ready>\r\n", WaitMs));
+    Send(C, LocalKeys, "LOCAL");
+    Send(C, C.Caller, "REMOTE");
+    ASSERT_TRUE(PtyWaitFor(C.S, "<go>\r\n", WaitMs));
+    ASSERT_TRUE(SendUntilAnswered(C, C.Caller, Sync, SyncEcho));
+    Send(C, C.Caller, "new\r");
+    EXPECT_TRUE(PtyWaitFor(C.S, "<line 3:new>", WaitMs));
+
+    Send(C, LocalKeys, "L");
+    Send(C, C.Caller, "R");
+    ASSERT_TRUE(PtyWaitFor(C.S, "<again>\r\n", WaitMs));
+    EXPECT_TRUE(SendUntilAnswered(C, C.Caller, "k", "<key 107>"));
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 0);
+}
+
+TEST(E2eInput, PauseShowsThePromptCutTo255AndEatsTheKey) {
+    struct Case {
+        const char* What;
+        std::string Prompt;
+        int Side;
+    };
+    const Case Cases[] = {
+        {"a short prompt, the caller's key", "[Pause]", 0},
+        {"a prompt of 253 characters, a local key", std::string(253, 'P'), LocalKeys},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
+        DoorCall C;
+        PrepareCall(C, true);
+        C.Bbs.PausePrompt = K.Prompt;
+        ASSERT_TRUE(StartCall(C, {"V", "write=before", "pause", "pending"}));
+        const std::string Shown = ("before\r\n\r\n" + K.Prompt).substr(0, 6 + 255);
+        ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, Shown, WaitMs));
+        Send(C, K.Side == LocalKeys ? LocalKeys : C.Caller, "k");
+        PtyResult R = PtyFinish(C.S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 0);
+        EXPECT_EQ(CallerOutput(C), Shown);
+        // The key that ended the pause is gone from both sides.
+        EXPECT_NE(R.Output.find("<paused>\r\n<pending port:0 local:0>\r\n"), std::string::npos);
+    }
+}
+
+TEST(E2eInput, PauseWithoutPromptOnlyResetsTheColour) {
+    DoorCall C;
+    PrepareCall(C, true);
+    ASSERT_TRUE(StartCall(C, {"V", "pause-quiet"}));
+    ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, "\x1b[0;30m", WaitMs));
+    Send(C, C.Caller, " ");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(CallerOutput(C), "\x1b[0;30m");
+}
+
+TEST(E2eInput, KeyTypedBeforeThePauseDoesNotEndIt) {
+    DoorCall C;
+    PrepareCall(C, true);
+    ASSERT_TRUE(StartCall(C, {"V", "mark=<ready>", "wait-port", "pause"}));
+    ASSERT_TRUE(PtyWaitFor(C.S, "<ready>\r\n", WaitMs));
+    Send(C, C.Caller, "x");
+    ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, "[Pause]", WaitMs));
+    // The early key was thrown away: the door still waits.
+    EXPECT_FALSE(PtyWaitFor(C.S, "<paused>", 300));
+    Send(C, C.Caller, "y");
+    EXPECT_TRUE(PtyWaitFor(C.S, "<paused>", WaitMs));
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 0);
+}
+
+} // namespace
