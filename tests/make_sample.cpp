@@ -40,6 +40,11 @@ struct SampleApplicant {
         std::string Comment;
     };
     std::vector<Vote> Votes;
+    // The applicant's USERS.DAT record as the sysop left it: applicants wait
+    // in limbo at the new-user level of QUORIX.CFG (10) unless the sysop
+    // raised or lowered the level, or deleted the user, by hand.
+    std::uint8_t HostLevel = 10;
+    std::uint16_t HostStatus = 0;
 };
 
 const std::vector<SampleApplicant> Applicants = {
@@ -62,6 +67,28 @@ const std::vector<SampleApplicant> Applicants = {
      {"Tess", "Lyon, France", "Looking for boards still running", "Starlight Express",
       "Talk about old computers", "I still have my 2400 baud modem."},
      {}},
+    // What `quorix /M` notices: the sysop validated Milo, lowered Ivy's
+    // level and deleted Rook.
+    {"Milo Barrett",
+     "9:30pm",
+     "3/6",
+     {"Milo", "Halifax, Canada", "The sysop is an old friend", "Night Owl",
+      "Help run the file section", "I can upload a pile of shareware."},
+     {{"Tobias Fenn", 'Y', ""}},
+     30},
+    {"Ivy Calder",
+     "2:10am",
+     "3/7",
+     {"Ivy", "Nowhere", "Saw it somewhere", "Many", "Whatever", "asdf"},
+     {{"Wren Halloway", 'N', "Answers look made up."}},
+     5},
+    {"Rook Danvers",
+     "4:45pm",
+     "3/7",
+     {"Rook", "Dayton, USA", "A flyer at the computer shop", "None", "Chat", "Hi."},
+     {},
+     10,
+     HostStatusDeleted},
 };
 
 // The members who vote; the sysop is the caller of the sample's CHAIN.TXT.
@@ -155,8 +182,10 @@ FixtureBbs SampleBbs(const fs::path& Source, const std::string& Root) {
                                       ? Bbs.Screens["NUVINFO2.ANS"]
                                       : Bbs.Screens["NUVINFO1.ANS"];
     for (const SampleApplicant& A : Applicants) {
-        // Applicants wait in limbo at the new-user level of QUORIX.CFG.
-        Bbs.Users.push_back({.Name = A.Name, .SecurityLevel = 10, .SecondLevel = 10});
+        Bbs.Users.push_back({.Name = A.Name,
+                             .SecurityLevel = A.HostLevel,
+                             .SecondLevel = A.HostLevel,
+                             .StatusSet = A.HostStatus});
         NuvRecord R = FixtureApplicant(A.Name);
         R.AppliedTime = A.AppliedTime;
         R.AppliedDate = A.AppliedDate;
