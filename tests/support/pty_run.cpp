@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -19,9 +20,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Sleep taken when every watched descriptor reports a hang-up and none has
-// data: a pty master whose slave is not open yet does so at once, and the
-// loop must not spin on it.
-constexpr int HangUpPauseMs = 2;
+// data: a pty master whose slave nobody holds (the program has closed its
+// terminal, or is ending) does so at once, and the loop must not spin on it.
+constexpr useconds_t HangUpPauseUs = 200;
 
 int MsLeft(Clock::time_point Deadline) {
     auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now());
@@ -150,7 +151,7 @@ void Pump(PtySession& S, int WaitMs) {
         }
     }
     if (!GotData && WaitMs > 0) {
-        usleep(static_cast<useconds_t>(std::min(WaitMs, HangUpPauseMs)) * 1000);
+        usleep(HangUpPauseUs);
     }
 }
 
@@ -277,24 +278,17 @@ int ChildErrorPipe = -1;
             Fail(4);
         }
     }
+    // Nothing else of the test reaches the program: every descriptor above
+    // standard error is closed at exec, except the ones placed below (dup2
+    // gives a new descriptor without close-on-exec).
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int Fd = 3; Fd < 4096; ++Fd) {
+            fcntl(Fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
     for (std::size_t I = 0; I < Keep; ++I) {
         if (dup2(Staged[I], Run.KeepFds[I].ChildFd) < 0) {
             Fail(4);
-        }
-    }
-    long Limit = sysconf(_SC_OPEN_MAX);
-    if (Limit < 0 || Limit > 65536) {
-        Limit = 65536;
-    }
-    for (int Fd = 3; Fd < Limit; ++Fd) {
-        bool Target = false;
-        for (std::size_t I = 0; I < Keep; ++I) {
-            Target = Target || Run.KeepFds[I].ChildFd == Fd;
-        }
-        if (Target) {
-            fcntl(Fd, F_SETFD, 0);
-        } else if (Fd != ErrorPipe && Fd != Slave) {
-            fcntl(Fd, F_SETFD, FD_CLOEXEC);
         }
     }
     if (Slave > 2) {
@@ -363,6 +357,9 @@ bool PtyStart(PtySession& Session, const PtyRun& Run) {
         std::fprintf(stderr, "pty_run: no pseudo-terminal: %s\n", std::strerror(errno));
         return false;
     }
+    // Held until the program has started, so that the master does not report
+    // a hang-up while the child is still on its way to exec.
+    int HeldSlave = open(SlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     winsize Size{};
     Size.ws_row = Run.Rows;
     Size.ws_col = Run.Columns;
@@ -412,6 +409,9 @@ bool PtyStart(PtySession& Session, const PtyRun& Run) {
     int ErrorPipe[2];
     if (pipe2(ErrorPipe, O_CLOEXEC) != 0) {
         std::fprintf(stderr, "pty_run: pipe: %s\n", std::strerror(errno));
+        if (HeldSlave >= 0) {
+            close(HeldSlave);
+        }
         return false;
     }
     std::fflush(nullptr);
@@ -420,6 +420,9 @@ bool PtyStart(PtySession& Session, const PtyRun& Run) {
         std::fprintf(stderr, "pty_run: fork: %s\n", std::strerror(errno));
         close(ErrorPipe[0]);
         close(ErrorPipe[1]);
+        if (HeldSlave >= 0) {
+            close(HeldSlave);
+        }
         return false;
     }
     if (Pid == 0) {
@@ -435,6 +438,9 @@ bool PtyStart(PtySession& Session, const PtyRun& Run) {
         Got = read(ErrorPipe[0], Report, sizeof Report);
     } while (Got < 0 && errno == EINTR);
     close(ErrorPipe[0]);
+    if (HeldSlave >= 0) {
+        close(HeldSlave);
+    }
     if (Got > 0) {
         static const char* Steps[] = {
             "", "setsid", "open the terminal", "standard handles", "descriptors", "chdir", "exec"};
