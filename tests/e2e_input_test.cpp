@@ -1,9 +1,13 @@
 // Input from both sides through the door's own pieces: ReadLine, GetKey and
 // PauseForKey run by the test driver, the local screen and keyboard on one
 // pseudo-terminal, the caller on a second one.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/fixture.h"
@@ -11,6 +15,8 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 constexpr int WaitMs = 5000;
 constexpr int LocalKeys = -1; // "line" of the local keyboard
@@ -116,8 +122,7 @@ TEST(E2eInput, ReadLineFromTheCaller) {
         {"CR first gives the empty line", 0, "\r", "", ""},
         {"BS erases with three writes", 0, "AB\bC\r", "AC", "AB" + Erase + "C"},
         {"BS on an empty line does nothing", 0, "\b\bX\r", "X", "X"},
-        {"control and high bytes are ignored", 0, std::string("\x1b\t\n\x7f\x80\xff\x00q\r", 9),
-         "q", "q"},
+        {"control and high bytes are ignored", 0, "\x1b\t\n\x7f\x80\xff\x00q\r"s, "q", "q"},
         {"what follows the CR is thrown away", 0, "ok\rmore", "ok", "ok"},
     };
     for (const LineCase& Case : Cases) {
@@ -151,7 +156,7 @@ TEST(E2eInput, GetKeyTakesOnlyBsCrAndPrintables) {
         int Key;
     };
     const Case Cases[] = {
-        {0, std::string("\x1b\t\n\x7f\x80\xff\x00q", 8), 'q'},
+        {0, "\x1b\t\n\x7f\x80\xff\x00q"s, 'q'},
         {0, "Q", 'Q'},
         {0, "\b", 8},
         {0, "\r", 13},
@@ -250,6 +255,57 @@ TEST(E2eInput, KeyTypedBeforeThePauseDoesNotEndIt) {
     Send(C, C.Caller, "y");
     EXPECT_TRUE(PtyWaitFor(C.S, "<paused>", WaitMs));
     EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 0);
+}
+
+// A caller on a TCP connection that the BBS hands over as descriptor 5: the
+// door is the telnet end, so commands vanish from the input and a 255 byte
+// goes out doubled.
+TEST(E2eInput, TelnetCallerOnAnInheritedSocket) {
+    int Listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(Listener, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Size = sizeof Address;
+    ASSERT_EQ(bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size), 0);
+    ASSERT_EQ(listen(Listener, 1), 0);
+    ASSERT_EQ(getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size), 0);
+    int Bbs = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(Bbs, reinterpret_cast<sockaddr*>(&Address), Size), 0);
+    int Door = accept(Listener, nullptr, nullptr);
+    close(Listener);
+    ASSERT_GE(Door, 0);
+
+    DoorCall C;
+    PrepareCall(C, false);
+    C.Bbs.ChainLines = FixtureChainLines("Jane Doe", 3, 2400, 1);
+    C.Caller = PtyWatchFd(C.S, Bbs);
+    FixtureWrite(C.Bbs);
+    PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER,
+                            {"V", "mark=<go>", "readline", "write=\xff", "getkey"}, C.Bbs.Root);
+    Run.Env.push_back({"QUORIX_COM1", "fd:5"});
+    Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = Door});
+    ASSERT_TRUE(PtyStart(C.S, Run));
+    close(Door);
+
+    ASSERT_TRUE(PtyWaitFor(C.S, "<go>\r\n", WaitMs));
+    ASSERT_TRUE(SendUntilAnswered(C, C.Caller, Sync, SyncEcho));
+    // WILL ECHO, a subnegotiation, an escaped 255 (not printable, so dropped)
+    // and CR NUL as the line end.
+    Send(C, C.Caller,
+         "\xff\xfb\x01"
+         "a\xff\xfa\x18\x00xterm\xff\xf0"
+         "b\xff\xff"
+         "c\r\x00"s);
+    EXPECT_TRUE(PtyWaitFor(C.S, "<line 3:abc>", WaitMs));
+    EXPECT_TRUE(PtyWaitForOn(C.S, C.Caller, "abc\xff\xff", WaitMs));
+    EXPECT_EQ(WithoutSyncEchoes(CallerOutput(C)), "abc\xff\xff");
+
+    // The BBS side hangs up while the door waits for a key.
+    PtyCloseLine(C.S, C.Caller);
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_NE(R.Output.find("Carrier Lost\r\n"), std::string::npos);
 }
 
 } // namespace
