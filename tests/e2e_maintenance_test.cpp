@@ -1,0 +1,371 @@
+// quorix /M through the real binary: the NUV file reconciled with what the
+// sysop changed by hand in USERS.DAT, checked by the exact bytes of the files
+// afterwards.
+#include "tests/support/fixture.h"
+#include "tests/support/pty_run.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+
+namespace {
+
+const std::string MaintenanceBanner =
+    "\r\nQUORIX Maintanence being run... please wait this will only take a second\r\n";
+
+constexpr std::size_t ClosedByte = 4683;
+constexpr std::size_t NukedByte = 4684;
+constexpr std::size_t ValidatedByte = 4685;
+
+PtyResult RunDoor(const FixtureBbs& Bbs, const std::string& Mode = "/M") {
+    return PtyRunProgram(PtyCommand(QUORIX_BINARY, {Mode}, Bbs.Root));
+}
+
+// One /M run that must end normally and show nothing but the banner.
+void RunMaintenanceOk(const FixtureBbs& Bbs) {
+    PtyResult R = RunDoor(Bbs);
+    EXPECT_EQ(R.Output, MaintenanceBanner);
+    EXPECT_EQ(R.ExitCode, 0);
+}
+
+std::string NuvPath(const FixtureBbs& Bbs) {
+    return Bbs.DataDir + "quorix.DAT";
+}
+
+std::string NuvBytes(const FixtureBbs& Bbs) {
+    return ReadFileBytes(NuvPath(Bbs));
+}
+
+std::string ImageOf(NuvRecord R) {
+    NuvEncode(R);
+    return std::string(reinterpret_cast<const char*>(R.Image.data()), NuvRecordSize);
+}
+
+// The record's bytes with the given flag bytes set to 1.
+std::string WithFlags(NuvRecord R, const std::vector<std::size_t>& Flags) {
+    std::string Bytes = ImageOf(R);
+    for (std::size_t Flag : Flags) {
+        Bytes[Flag] = '\x01';
+    }
+    return Bytes;
+}
+
+// An open applicant whose record carries bytes the door does not name:
+// the reserved bytes 37 and 38 and characters beyond the strings' lengths.
+NuvRecord BusyApplicant(const std::string& Name) {
+    NuvRecord R = FixtureApplicant(Name);
+    R.Image[37] = 0xAA;
+    R.Image[38] = 0xBB;
+    R.Image[30] = 'x';                 // inside Name's field, past its length
+    R.Image[73 + 200] = 'y';           // an empty comment slot
+    R.Image[2633 + 41 * 49 + 5] = 'z'; // the last voter slot
+    return R;
+}
+
+// The messages of QUORIX.LOG, each line checked for its "MM/DD/YYYY HH:MM "
+// prefix and CR LF end. A missing log holds no lines.
+std::vector<std::string> LogMessages(const FixtureBbs& Bbs) {
+    std::vector<std::string> Messages;
+    std::string Path = Bbs.DataDir + "QUORIX.LOG";
+    if (!PathExists(Path)) {
+        return Messages;
+    }
+    std::string Text = ReadFileBytes(Path);
+    static const std::regex Dated("[01][0-9]/[0-3][0-9]/[0-9]{4} [0-2][0-9]:[0-5][0-9] ");
+    std::size_t At = 0;
+    while (At < Text.size()) {
+        std::size_t End = Text.find("\r\n", At);
+        EXPECT_NE(End, std::string::npos) << "line without CR LF: " << Text.substr(At);
+        if (End == std::string::npos) {
+            break;
+        }
+        std::string Line = Text.substr(At, End - At);
+        EXPECT_TRUE(Line.size() >= 17 && std::regex_match(Line.substr(0, 17), Dated)) << Line;
+        Messages.push_back(Line.size() >= 17 ? Line.substr(17) : Line);
+        At = End + 2;
+    }
+    return Messages;
+}
+
+// Changes one byte of a user's record in USERS.DAT, as the sysop's editor
+// would, leaving every other file as it is.
+void PatchUser(const FixtureBbs& Bbs, std::size_t Number, std::size_t Offset, std::uint8_t Value) {
+    std::string Path = Bbs.HostDataDir + "USERS.DAT";
+    std::string Users = ReadFileBytes(Path);
+    Users[Number * HostUserSize + Offset] = static_cast<char>(Value);
+    WriteFileBytes(Path, Users);
+}
+
+constexpr std::size_t SecurityLevelOffset = 451;
+
+TEST(E2eMaintenance, NoNuvFileGetsThePlaceholderAndNoLogLine) {
+    for (const char* Mode : {"/M", "/m", "/MAINT", "-m"}) {
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        FixtureWrite(Bbs);
+        PtyResult R = RunDoor(Bbs, Mode);
+        EXPECT_EQ(R.Output, MaintenanceBanner) << Mode;
+        EXPECT_EQ(R.ExitCode, 0) << Mode;
+        std::string Expected(NuvRecordSize, '\0');
+        Expected[0] = 4;
+        Expected.replace(1, 4, "TEMP");
+        Expected[ClosedByte] = 1;
+        EXPECT_EQ(NuvBytes(Bbs), Expected) << Mode;
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.LOG")) << Mode;
+    }
+}
+
+TEST(E2eMaintenance, LevelChangedBySysopSetsItsFlagOnceOverTwoRuns) {
+    struct Case {
+        int NewUserLevel;
+        std::uint8_t Level;
+        std::vector<std::size_t> Flags;
+        std::vector<std::string> Log;
+    };
+    const Case Cases[] = {
+        {10, 20, {ValidatedByte}, {"Jane Doe VALIDATED by Sysop, removing from NUV"}},
+        {10, 5, {NukedByte}, {"Jane Doe CHANGED by Sysop, removing from NUV"}},
+        {10, 10, {}, {}},
+        // Levels are compared as signed numbers.
+        {-1, 0, {ValidatedByte}, {"Jane Doe VALIDATED by Sysop, removing from NUV"}},
+        {300, 255, {NukedByte}, {"Jane Doe CHANGED by Sysop, removing from NUV"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.NewUserLevel << " " << int(C.Level));
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.ConfigLines[8] = std::to_string(C.NewUserLevel);
+        Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = C.Level});
+        NuvRecord Jane = BusyApplicant("Jane Doe");
+        Bbs.Applicants = {Jane};
+        Bbs.DataFiles["Jane_Doe.USR"] = "answers";
+        FixtureWrite(Bbs);
+        std::string Users = ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
+        std::string Expected = WithFlags(Jane, C.Flags);
+        for (int Run = 1; Run <= 2; ++Run) {
+            RunMaintenanceOk(Bbs);
+            EXPECT_EQ(NuvBytes(Bbs), Expected) << "run " << Run;
+            EXPECT_EQ(LogMessages(Bbs), C.Log) << "run " << Run;
+        }
+        EXPECT_EQ(ReadFileBytes(Bbs.HostDataDir + "USERS.DAT"), Users);
+        EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
+    }
+}
+
+TEST(E2eMaintenance, LevelRaisedThenLoweredOnALaterRunSetsBothFlags) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 20});
+    NuvRecord Jane = FixtureApplicant("Jane Doe");
+    Bbs.Applicants = {Jane};
+    FixtureWrite(Bbs);
+    RunMaintenanceOk(Bbs);
+    EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ValidatedByte}));
+    PatchUser(Bbs, 1, SecurityLevelOffset, 5);
+    RunMaintenanceOk(Bbs);
+    RunMaintenanceOk(Bbs);
+    EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ValidatedByte, NukedByte}));
+    EXPECT_EQ(LogMessages(Bbs), (std::vector<std::string>{
+                                    "Jane Doe VALIDATED by Sysop, removing from NUV",
+                                    "Jane Doe CHANGED by Sysop, removing from NUV",
+                                }));
+}
+
+TEST(E2eMaintenance, DeletedUserIsClosedErasedAndBlacklisted) {
+    struct Case {
+        std::uint8_t Level;
+        std::vector<std::size_t> Flags;
+        std::vector<std::string> Log;
+    };
+    const Case Cases[] = {
+        {10, {ClosedByte}, {}},
+        // Both apply in the same pass: the level line and flag, then the close.
+        {20, {ValidatedByte, ClosedByte}, {"Jane Doe VALIDATED by Sysop, removing from NUV"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(int(C.Level));
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = C.Level, .StatusSet = 0x0102});
+        Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 10});
+        NuvRecord Jane = BusyApplicant("Jane Doe");
+        NuvRecord Bob = FixtureApplicant("Bob");
+        Bbs.Applicants = {Jane, Bob};
+        Bbs.DataFiles["Jane_Doe.USR"] = "Jane's answers";
+        Bbs.DataFiles["Bob.USR"] = "Bob's answers";
+        FixtureWrite(Bbs);
+        std::string Users = ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
+        std::string Expected = WithFlags(Jane, C.Flags) + ImageOf(Bob);
+        for (int Run = 1; Run <= 2; ++Run) {
+            RunMaintenanceOk(Bbs);
+            EXPECT_EQ(NuvBytes(Bbs), Expected) << "run " << Run;
+            EXPECT_EQ(LogMessages(Bbs), C.Log) << "run " << Run;
+            // Closed by the first run, the name is listed only once.
+            EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n") << "run " << Run;
+        }
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+        EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "Bob.USR"), "Bob's answers");
+        EXPECT_FALSE(PathExists(Bbs.KeepDir + "Jane_Doe.USR"));
+        EXPECT_EQ(ReadFileBytes(Bbs.HostDataDir + "USERS.DAT"), Users);
+    }
+}
+
+TEST(E2eMaintenance, ClosedRecordsAreWrittenBackUnchangedAndNeverLookedUp) {
+    // "Ghost" is in no user file: looked up, it would be logged and
+    // blacklisted. Its flag bytes are values the door never writes.
+    NuvRecord Ghost = BusyApplicant("Ghost");
+    Ghost.Image[ClosedByte] = 7;
+    Ghost.Image[NukedByte] = 9;
+    Ghost = NuvDecode(Ghost.Image.data());
+    NuvRecord Jane = FixtureApplicant("Jane Doe");
+    {
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 10});
+        Bbs.Applicants = {Ghost, Jane, NuvPlaceholder()};
+        Bbs.DataFiles["Ghost.USR"] = "old answers";
+        FixtureWrite(Bbs);
+        std::string Before = NuvBytes(Bbs);
+        RunMaintenanceOk(Bbs);
+        EXPECT_EQ(NuvBytes(Bbs), Before);
+        EXPECT_TRUE(LogMessages(Bbs).empty());
+        EXPECT_TRUE(PathExists(Bbs.DataDir + "Ghost.USR"));
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
+    }
+    {
+        // With every record closed USERS.DAT is not even opened.
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.Applicants = {Ghost, NuvPlaceholder()};
+        FixtureWrite(Bbs);
+        std::filesystem::remove(Bbs.HostDataDir + "USERS.DAT");
+        std::string Before = NuvBytes(Bbs);
+        RunMaintenanceOk(Bbs);
+        EXPECT_EQ(NuvBytes(Bbs), Before);
+    }
+}
+
+TEST(E2eMaintenance, ApplicantMissingFromTheUserFileIsRemoved) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    // Only a name that differs in case: not the applicant.
+    Bbs.Users.push_back({.Name = "jane doe", .SecurityLevel = 20});
+    Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 20});
+    NuvRecord Jane = BusyApplicant("Jane Doe");
+    NuvRecord Bob = FixtureApplicant("Bob");
+    Bbs.Applicants = {Jane, Bob};
+    Bbs.DataFiles["Jane_Doe.USR"] = "answers";
+    FixtureWrite(Bbs);
+    for (int Run = 1; Run <= 2; ++Run) {
+        RunMaintenanceOk(Bbs);
+        // The records after the missing one are still reconciled.
+        EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
+        EXPECT_EQ(LogMessages(Bbs), (std::vector<std::string>{
+                                        "Jane Doe not in user file, removing from NUV",
+                                        "Bob VALIDATED by Sysop, removing from NUV",
+                                    }));
+        EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
+    }
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+}
+
+TEST(E2eMaintenance, UserRecordNumbersBeyond32767Stop) {
+    struct Case {
+        std::uint64_t Number;
+        int Code;
+    };
+    for (const Case& C : {Case{32767, 0}, Case{32768, 201}}) {
+        SCOPED_TRACE(C.Number);
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        NuvRecord Jane = FixtureApplicant("Jane Doe");
+        Bbs.Applicants = {Jane};
+        FixtureWrite(Bbs);
+        // Empty records up to Jane's, left as a hole in the file.
+        HostUserRecord U = HostUserNew();
+        U.Name = "Jane Doe";
+        U.SecurityLevel = 20;
+        HostUserEncode(U);
+        {
+            std::fstream Users(Bbs.HostDataDir + "USERS.DAT",
+                               std::ios::in | std::ios::out | std::ios::binary);
+            Users.seekp(static_cast<std::streamoff>(C.Number * HostUserSize));
+            Users.write(reinterpret_cast<const char*>(U.Image.data()), HostUserSize);
+        }
+        std::string Before = NuvBytes(Bbs);
+        PtyResult R = RunDoor(Bbs);
+        EXPECT_EQ(R.ExitCode, C.Code);
+        if (C.Code == 0) {
+            EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ValidatedByte}));
+        } else {
+            EXPECT_NE(R.Output.find("Runtime error 201\r\n"), std::string::npos) << R.Output;
+            EXPECT_EQ(NuvBytes(Bbs), Before);
+            EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.LOG"));
+        }
+    }
+}
+
+TEST(E2eMaintenance, FilesOfAShapeTheDoorNeverWritesAreLeftAlone) {
+    struct Case {
+        const char* What;
+        std::function<void(const FixtureBbs&)> Shape;
+        int Code;
+        const char* Named; // the file the report names
+    };
+    std::string Record = ImageOf(FixtureApplicant("Jane Doe"));
+    const Case Cases[] = {
+        {"empty NUV file: no records", [](const FixtureBbs& B) { WriteFileBytes(NuvPath(B), ""); },
+         0, ""},
+        {"NUV file ending inside a record",
+         [&](const FixtureBbs& B) { WriteFileBytes(NuvPath(B), Record + Record.substr(0, 100)); },
+         100, "quorix.DAT"},
+        {"256 NUV records",
+         [&](const FixtureBbs& B) {
+             std::string All;
+             for (int I = 0; I < 256; ++I) {
+                 All += Record;
+             }
+             WriteFileBytes(NuvPath(B), All);
+         },
+         201, "quorix.DAT"},
+        // A user file of another host version, with 562-byte records.
+        {"USERS.DAT of 562-byte records",
+         [](const FixtureBbs& B) {
+             WriteFileBytes(B.HostDataDir + "USERS.DAT", std::string(3 * 562, 'A'));
+         },
+         100, "USERS.DAT"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 20});
+        Bbs.Applicants = {FixtureApplicant("Jane Doe")};
+        Bbs.DataFiles["Jane_Doe.USR"] = "answers";
+        FixtureWrite(Bbs);
+        C.Shape(Bbs);
+        std::string Before = NuvBytes(Bbs);
+        PtyResult R = RunDoor(Bbs);
+        EXPECT_EQ(R.ExitCode, C.Code);
+        if (C.Code == 0) {
+            EXPECT_EQ(R.Output, MaintenanceBanner);
+        } else {
+            std::string Report = "Runtime error " + std::to_string(C.Code) + "\r\n";
+            std::size_t At = R.Output.find(Report);
+            ASSERT_NE(At, std::string::npos) << R.Output;
+            std::string Line2 = R.Output.substr(At + Report.size());
+            EXPECT_NE(Line2.find(C.Named), std::string::npos) << Line2;
+        }
+        EXPECT_EQ(NuvBytes(Bbs), Before);
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.LOG"));
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
+        EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+    }
+}
+
+} // namespace
