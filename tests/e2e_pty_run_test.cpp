@@ -96,6 +96,8 @@ TEST(PtyRun, SecondPtyLineAndInheritedSocket) {
     PtyResult R = PtyFinish(S, 5000);
     EXPECT_EQ(R.Output, "screen word");
     EXPECT_EQ(R.ExitCode, 0);
+    // Bytes for a socket whose other end has gone are dropped, not a SIGPIPE.
+    PtySendOn(S, Sock, "late");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -163,7 +164,12 @@ bool AllRead(const PtySession& S) {
 void SendAll(PtySession& S, int Fd, std::string_view Bytes) {
     auto Deadline = DeadlineAfter(10000);
     while (!Bytes.empty() && Fd >= 0) {
-        ssize_t Put = write(Fd, Bytes.data(), Bytes.size());
+        // A socket whose other end has gone must not kill the test with
+        // SIGPIPE; anything that is no socket is written as usual.
+        ssize_t Put = send(Fd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
+        if (Put < 0 && errno == ENOTSOCK) {
+            Put = write(Fd, Bytes.data(), Bytes.size());
+        }
         if (Put > 0) {
             Bytes.remove_prefix(static_cast<std::size_t>(Put));
             continue;
