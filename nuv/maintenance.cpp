@@ -1,7 +1,6 @@
 #include "nuv/maintenance.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "config/activity_log.h"
@@ -90,20 +89,24 @@ void RunMaintenance() {
         // the door never writes.
         std::uint32_t Count = NuvRecordCount(File);
         NuvClose(File);
-        // Nothing in the pass writes USERS.DAT, so it is read once, when the
-        // first open applicant needs it, and every name is looked up in
-        // memory.
-        std::optional<HostUserTable> Users;
+        // Nothing in the pass writes USERS.DAT, so its names are read once,
+        // when the first open applicant needs them, and looked up in memory.
+        HostUserTable Users;
+        bool UsersRead = false;
         for (std::uint32_t Number = 1; Number <= Count; ++Number) {
             NuvRecord Applicant = ReadApplicant(Number);
             if (!Applicant.Closed) {
-                if (!Users) {
-                    Users = HostReadUserTable();
+                if (!UsersRead) {
+                    HostOpenUserTable(Users);
+                    UsersRead = true;
                 }
-                Reconcile(Applicant, HostFindUserIn(*Users, Applicant.Name));
+                Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
             }
             // Written back also when nothing changed.
             WriteApplicant(Number, Applicant);
+        }
+        if (UsersRead) {
+            HostCloseUserTable(Users);
         }
     }
     if (DvPresent) {

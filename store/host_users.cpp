@@ -39,6 +39,35 @@ void CheckWholeRecords(const PlatformFile& File, std::string_view Label, std::si
     }
 }
 
+// The name field of a user record: a length byte and 36 characters.
+constexpr std::size_t NameField = HostNameMax + 1;
+
+// A name as the host stores it, its length byte taken as at most 36.
+std::string_view NameText(const std::uint8_t* Field) {
+    return {reinterpret_cast<const char*>(Field + 1), std::min<std::size_t>(Field[0], HostNameMax)};
+}
+
+// FNV-1a.
+std::uint32_t NameHash(std::string_view Name) {
+    std::uint32_t Hash = 2166136261u;
+    for (char Ch : Name) {
+        Hash = (Hash ^ static_cast<std::uint8_t>(Ch)) * 16777619u;
+    }
+    return Hash;
+}
+
+// The slot that holds Name, or the free slot where it would go.
+std::size_t FindSlot(const HostUserTable& Table, std::string_view Name) {
+    std::size_t Mask = Table.Slots.size() - 1;
+    std::size_t At = NameHash(Name) & Mask;
+    while (Table.Slots[At] != 0 &&
+           NameText(Table.Names.data() +
+                    static_cast<std::size_t>(Table.Slots[At] - 1) * NameField) != Name) {
+        At = (At + 1) & Mask;
+    }
+    return At;
+}
+
 // Record 0 of RENEGADE.DAT in HostSystemDir.
 HostSystemRecord ReadSystemRecord() {
     PlatformFile File = FileOpen(DoorConfig.HostSystemDir + "RENEGADE.DAT", FileMode::ReadOnly);
@@ -145,38 +174,53 @@ HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name) {
     return Match;
 }
 
-HostUserTable HostReadUserTable() {
-    HostUserTable Table;
-    PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
-    std::uint64_t Size = FileSize(Users);
-    Table.Bytes.resize(Size);
-    // Whole records at a time, about a megabyte per read.
-    constexpr std::uint64_t Chunk = HostUserSize * 640;
-    for (std::uint64_t At = 0; At < Size; At += Chunk) {
-        FileReadAt(Users, At, Table.Bytes.data() + At, std::min(Chunk, Size - At));
+void HostOpenUserTable(HostUserTable& Table) {
+    Table.Users = HostOpenUsers(FileMode::ReadOnly);
+    std::uint64_t Count = FileSize(Table.Users) / HostUserSize;
+    Table.Names.assign(Count * NameField, 0);
+    std::size_t SlotCount = 16;
+    while (SlotCount < 2 * Count) {
+        SlotCount *= 2;
     }
-    FileClose(Users);
-    std::uint64_t Count = Size / HostUserSize;
-    Table.FirstByName.reserve(Count);
-    for (std::uint64_t Number = 0; Number < Count; ++Number) {
-        // try_emplace keeps the first record of a name, as the scan finds it.
-        Table.FirstByName.try_emplace(
-            RecordGetString(Table.Bytes.data() + Number * HostUserSize, HostNameMax),
-            static_cast<std::uint32_t>(Number));
+    Table.Slots.assign(SlotCount, 0);
+    // Whole records at a time, about 200 KB per read, into one buffer.
+    constexpr std::uint64_t ChunkRecords = 128;
+    std::vector<std::uint8_t> Chunk(ChunkRecords * HostUserSize);
+    for (std::uint64_t First = 0; First < Count; First += ChunkRecords) {
+        std::uint64_t Records = std::min(ChunkRecords, Count - First);
+        FileReadAt(Table.Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
+        for (std::uint64_t I = 0; I < Records; ++I) {
+            std::uint8_t* Name = Table.Names.data() + (First + I) * NameField;
+            std::copy_n(Chunk.data() + I * HostUserSize, NameField, Name);
+            std::string_view Text = NameText(Name);
+            std::uint32_t& Slot = Table.Slots[FindSlot(Table, Text)];
+            // A name already in the table keeps its first record, as the
+            // scan finds it.
+            if (Slot == 0) {
+                Slot = static_cast<std::uint32_t>(First + I + 1);
+            }
+        }
     }
-    return Table;
 }
 
 HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name) {
     HostUserMatch Match;
-    auto Found = Table.FirstByName.find(std::string(Name));
-    if (Found != Table.FirstByName.end()) {
+    if (Table.Slots.empty()) {
+        return Match;
+    }
+    std::uint32_t Slot = Table.Slots[FindSlot(Table, Name)];
+    if (Slot != 0) {
         Match.Found = true;
-        Match.Number = Found->second;
-        Match.Record = HostUserDecode(Table.Bytes.data() +
-                                      static_cast<std::uint64_t>(Match.Number) * HostUserSize);
+        Match.Number = Slot - 1;
+        Match.Record = HostReadUser(Table.Users, Match.Number);
     }
     return Match;
+}
+
+void HostCloseUserTable(HostUserTable& Table) {
+    FileClose(Table.Users);
+    Table.Names.clear();
+    Table.Slots.clear();
 }
 
 bool ValidateHostUser(const NuvRecord& Applicant) {

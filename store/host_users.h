@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -37,18 +36,25 @@ PlatformFile HostOpenIndex(FileMode Mode);
 // not found; the scan stops at the end of the file.
 HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name);
 
-// USERS.DAT read once, for a pass that looks up many names while nothing
-// writes the file: the records' bytes and the number of the first record of
-// each name.
+// USERS.DAT for a pass that looks up many names while nothing writes the
+// file: every name is read once and kept with the number of the first record
+// that holds it; the file stays open (for reading) until the table is
+// closed, so a name found costs one read of its record.
 struct HostUserTable {
-    std::vector<std::uint8_t> Bytes;
-    std::unordered_map<std::string, std::uint32_t> FirstByName;
+    PlatformFile Users;
+    // The name field (length byte and 36 characters) of every record, in
+    // record order.
+    std::vector<std::uint8_t> Names;
+    // A hash table of record numbers + 1 (0: free slot), one entry for the
+    // first record of each name; its size is a power of two.
+    std::vector<std::uint32_t> Slots;
 };
 
-// Opens USERS.DAT (checked as above), reads it whole and closes it.
-HostUserTable HostReadUserTable();
-// The same answer HostFindUser gives on the file the table was read from.
+// Opens USERS.DAT (checked as above) and reads every name.
+void HostOpenUserTable(HostUserTable& Table);
+// The same answer HostFindUser gives on the file.
 HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name);
+void HostCloseUserTable(HostUserTable& Table);
 
 // Applies the validation profile for DoorConfig.ProfileLetter to the user
 // named Applicant.Name. False, with nothing changed, when no user has that

@@ -246,7 +246,8 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
     Second.SecurityLevel = 99;
     Bbs.Users = {Bbs.Users[0], {.Name = "Jane"}, {.Name = "Jane Doe "}, Jane(), Second};
     UseBbs(Bbs);
-    HostUserTable Table = HostReadUserTable();
+    HostUserTable Table;
+    HostOpenUserTable(Table);
     PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
     struct Case {
         const char* Name;
@@ -269,6 +270,32 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
         }
     }
     FileClose(Users);
+    HostCloseUserTable(Table);
+}
+
+TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
+    // 1000 users holding 700 names, so later records repeat earlier names.
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.clear();
+    for (int I = 0; I < 1000; ++I) {
+        Bbs.Users.push_back({.Name = "User " + std::to_string(I % 700),
+                             .SecurityLevel = static_cast<std::uint8_t>(I % 250),
+                             .NoIndex = true});
+    }
+    UseBbs(Bbs);
+    HostUserTable Table;
+    HostOpenUserTable(Table);
+    for (int N = 0; N < 800; ++N) {
+        std::string Name = "User " + std::to_string(N);
+        HostUserMatch M = HostFindUserIn(Table, Name);
+        ASSERT_EQ(M.Found, N < 700) << Name;
+        if (M.Found) {
+            EXPECT_EQ(M.Number, static_cast<std::uint32_t>(N)) << Name;
+            EXPECT_EQ(M.Record.SecurityLevel, N % 250) << Name;
+        }
+    }
+    HostCloseUserTable(Table);
 }
 
 TEST(MarkIndexDeleted, EmptyIndexIsTheReadPastEndStop) {
