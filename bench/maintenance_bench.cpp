@@ -30,21 +30,16 @@ struct Timing {
     bool Failed = false;
 };
 
-Timing TimeRuns(const PtyRun& Run, int Runs) {
-    Timing T;
-    for (int I = 0; I < Runs; ++I) {
-        auto Start = std::chrono::steady_clock::now();
-        PtyResult R = PtyRunProgram(Run);
-        auto End = std::chrono::steady_clock::now();
-        if (R.ExitCode != 0 || R.TimedOut) {
-            T.Failed = true;
-            std::fprintf(stderr, "%s failed (exit %d): %s\n", Run.Program.c_str(), R.ExitCode,
-                         R.Output.c_str());
-        }
-        T.Ms.push_back(std::chrono::duration<double, std::milli>(End - Start).count());
+void TimeRun(const PtyRun& Run, Timing& T) {
+    auto Start = std::chrono::steady_clock::now();
+    PtyResult R = PtyRunProgram(Run);
+    auto End = std::chrono::steady_clock::now();
+    if (R.ExitCode != 0 || R.TimedOut) {
+        T.Failed = true;
+        std::fprintf(stderr, "%s failed (exit %d): %s\n", Run.Program.c_str(), R.ExitCode,
+                     R.Output.c_str());
     }
-    std::sort(T.Ms.begin(), T.Ms.end());
-    return T;
+    T.Ms.push_back(std::chrono::duration<double, std::milli>(End - Start).count());
 }
 
 double Median(const Timing& T) {
@@ -86,11 +81,17 @@ int main(int Argc, char** Argv) {
     PtyRun Cat = PtyCommand("/bin/sh", {"-c", "cat HOSTDATA/USERS.DAT > /dev/null"}, Bbs.Root);
     Cat.TimeoutMs = 60000;
 
-    // One run of each first, so both read from the page cache.
-    TimeRuns(Door, 1);
-    TimeRuns(Cat, 1);
-    Timing DoorTimes = TimeRuns(Door, Runs);
-    Timing CatTimes = TimeRuns(Cat, Runs);
+    // One run of each first, so both read from the page cache; then the two
+    // take turns, so a busy moment of the machine falls on both alike.
+    Timing Warm, DoorTimes, CatTimes;
+    TimeRun(Door, Warm);
+    TimeRun(Cat, Warm);
+    for (int I = 0; I < Runs; ++I) {
+        TimeRun(Door, DoorTimes);
+        TimeRun(Cat, CatTimes);
+    }
+    std::sort(DoorTimes.Ms.begin(), DoorTimes.Ms.end());
+    std::sort(CatTimes.Ms.begin(), CatTimes.Ms.end());
     if (PathExists(Bbs.DataDir + "QUORIX.LOG")) {
         std::fprintf(stderr, "quorix /M logged a change: the runs did not all do the same work\n");
         return 1;
@@ -104,5 +105,5 @@ int main(int Argc, char** Argv) {
     std::printf("%-34s %10.2f %10.2f\n", "quorix /M", DoorMs, DoorTimes.Ms.front());
     std::printf("%-34s %10.2f %10.2f\n", "cat USERS.DAT > /dev/null", CatMs, CatTimes.Ms.front());
     std::printf("quorix /M / cat: %.2fx (goal: at most 3x)\n", CatMs > 0 ? DoorMs / CatMs : 0.0);
-    return DoorTimes.Failed || CatTimes.Failed ? 1 : 0;
+    return Warm.Failed || DoorTimes.Failed || CatTimes.Failed ? 1 : 0;
 }
