@@ -30,31 +30,19 @@
 #include "serial/port.h"
 #include "term/door_output.h"
 #include "term/input.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct PtyPair {
-    int Master = -1;
-    std::string Slave;
-};
-
 PtyPair OpenPty() {
-    PtyPair Pty;
-    Pty.Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (Pty.Master < 0 || grantpt(Pty.Master) != 0 || unlockpt(Pty.Master) != 0) {
+    PtyPair Pty = PtyPairOpen();
+    if (Pty.Master < 0) {
         std::perror("pty");
         std::exit(2);
     }
-    Pty.Slave = ptsname(Pty.Master);
-    // Raw, as a BBS leaves a caller's line; the door makes it raw anyway.
-    int Slave = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY);
-    termios Settings{};
-    tcgetattr(Slave, &Settings);
-    cfmakeraw(&Settings);
-    tcsetattr(Slave, TCSANOW, &Settings);
-    close(Slave);
+    PtyPairMakeRaw(Pty);
     return Pty;
 }
 

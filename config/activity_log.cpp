@@ -21,9 +21,7 @@ void WriteLog(std::string_view Message) {
     Line = CutText(Line);
     Line += "\r\n";
 
-    if (DvPresent) {
-        BeginCritical();
-    }
+    DvEnterCritical();
     // The existence test also looks in the current directory; a log found
     // only there still means "append", and the open in DataDir then stops.
     std::string Path = DoorConfig.DataDir + "QUORIX.LOG";
@@ -33,7 +31,5 @@ void WriteLog(std::string_view Message) {
     // One write, so a line from another node never lands inside this one.
     FileAppendBytes(Log, Line);
     FileClose(Log);
-    if (DvPresent) {
-        EndCritical();
-    }
+    DvLeaveCritical();
 }

@@ -40,9 +40,7 @@ std::string DirectoryOf(std::string_view Line) {
 }
 
 void LoadConfig(DoorConfigRecord& Config) {
-    if (DvPresent) {
-        BeginCritical();
-    }
+    DvEnterCritical();
 
     // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
     // A file that ends early leaves numbers at 0, the profile letter at the
@@ -70,9 +68,7 @@ void LoadConfig(DoorConfigRecord& Config) {
     PausePrompt = HostStringPausePrompt(Strings);
     ContinuePrompt = HostStringContinuePrompt(Strings);
 
-    if (DvPresent) {
-        EndCritical();
-    }
+    DvLeaveCritical();
 
     PausePrompt = ExpandPipeCodes(PausePrompt);
     ContinuePrompt = ExpandPipeCodes(ContinuePrompt);

@@ -73,9 +73,7 @@ void Reconcile(NuvRecord& Applicant, const HostUserMatch& User) {
 } // namespace
 
 void RunMaintenance() {
-    if (DvPresent) {
-        BeginCritical();
-    }
+    DvEnterCritical();
     if (!NuvFileExists()) {
         NuvFile File;
         NuvCreate(File);
@@ -109,7 +107,5 @@ void RunMaintenance() {
             HostCloseUserTable(Users);
         }
     }
-    if (DvPresent) {
-        EndCritical();
-    }
+    DvLeaveCritical();
 }

@@ -26,6 +26,7 @@
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -114,29 +115,6 @@ void WriteAll(int Fd, std::string_view Bytes) {
     ASSERT_EQ(write(Fd, Bytes.data(), Bytes.size()), static_cast<ssize_t>(Bytes.size()));
 }
 
-struct PtyPair {
-    int Master = -1;
-    std::string Slave;
-};
-
-PtyPair OpenPty() {
-    PtyPair Pty;
-    Pty.Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (Pty.Master >= 0 && grantpt(Pty.Master) == 0 && unlockpt(Pty.Master) == 0) {
-        Pty.Slave = ptsname(Pty.Master);
-    }
-    return Pty;
-}
-
-// The settings of the slave side, read through a descriptor of its own.
-termios SlaveSettings(const PtyPair& Pty) {
-    termios Settings{};
-    int Fd = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY);
-    tcgetattr(Fd, &Settings);
-    close(Fd);
-    return Settings;
-}
-
 // A terminal as a shell leaves it: line editing, echo, signals, CR to LF,
 // XON/XOFF, output processing; at 2400 baud.
 void MakeCooked(const PtyPair& Pty) {
@@ -215,7 +193,7 @@ class FossilLine : public ::testing::Test {
         return Call(FossilInitialise);
     }
     PtyPair Pty() {
-        PtyPair P = OpenPty();
+        PtyPair P = PtyPairOpen();
         Open.push_back(P.Master);
         return P;
     }
@@ -259,10 +237,10 @@ TEST_F(FossilLine, AnswersOnlyWhereALineServesThePort) {
 TEST_F(FossilLine, PtyIsRawWhileServedAndPutBackAfter) {
     PtyPair P = Pty();
     MakeCooked(P);
-    const termios Before = SlaveSettings(P);
+    const termios Before = PtyPairSettings(P);
     ASSERT_TRUE(IsCooked(Before));
     ASSERT_EQ(Initialise(P.Slave), FossilSignature);
-    termios Raw = SlaveSettings(P);
+    termios Raw = PtyPairSettings(P);
     EXPECT_EQ(Raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(Raw.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP), 0u);
     EXPECT_EQ(Raw.c_oflag & OPOST, 0u);
@@ -270,13 +248,13 @@ TEST_F(FossilLine, PtyIsRawWhileServedAndPutBackAfter) {
     EXPECT_EQ(cfgetospeed(&Raw), static_cast<speed_t>(B2400)); // the speed is left alone
     // The flow-control call: bit 0 XON/XOFF on transmit, bit 3 on receive.
     Call(FossilFlowControl, 0xF9);
-    termios Flow = SlaveSettings(P);
+    termios Flow = PtyPairSettings(P);
     EXPECT_EQ(Flow.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
     Call(FossilFlowControl, 0xF0);
-    EXPECT_EQ(SlaveSettings(P).c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_EQ(PtyPairSettings(P).c_iflag & (IXON | IXOFF), 0u);
 
     Call(FossilDeinitialise);
-    const termios After = SlaveSettings(P);
+    const termios After = PtyPairSettings(P);
     EXPECT_EQ(After.c_lflag, Before.c_lflag);
     EXPECT_EQ(After.c_iflag, Before.c_iflag);
     EXPECT_EQ(After.c_oflag, Before.c_oflag);
@@ -586,14 +564,14 @@ TEST_F(FossilLine, TerminationPutsBothTerminalsBack) {
         }
     }
     ASSERT_EQ(ReadBytes(Ready[0], 1), "r");
-    EXPECT_FALSE(IsCooked(SlaveSettings(Local)));
-    EXPECT_FALSE(IsCooked(SlaveSettings(Caller)));
+    EXPECT_FALSE(IsCooked(PtyPairSettings(Local)));
+    EXPECT_FALSE(IsCooked(PtyPairSettings(Caller)));
     kill(Pid, SIGTERM);
     int Status = 0;
     waitpid(Pid, &Status, 0);
     EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGTERM);
-    EXPECT_TRUE(IsCooked(SlaveSettings(Local)));
-    EXPECT_TRUE(IsCooked(SlaveSettings(Caller)));
+    EXPECT_TRUE(IsCooked(PtyPairSettings(Local)));
+    EXPECT_TRUE(IsCooked(PtyPairSettings(Caller)));
 }
 
 TEST_F(FossilLine, LocalKeyboardIsRawAndGivesPcKeys) {
@@ -621,17 +599,17 @@ TEST_F(FossilLine, LocalKeyboardIsRawAndGivesPcKeys) {
         RunError(DosFileNotFound, "open KEYS.TST");
     }
     ASSERT_EQ(ReadBytes(Report[0], 1), "r");
-    const termios Raw = SlaveSettings(Local);
+    const termios Raw = PtyPairSettings(Local);
     EXPECT_EQ(Raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     // Up, a letter, Enter as CR, the erase key as BS, and a lone ESC last.
-    termios Erase = SlaveSettings(Local);
+    termios Erase = PtyPairSettings(Local);
     WriteAll(Local.Master,
              std::string("\x1b[Ax\r") + static_cast<char>(Erase.c_cc[VERASE]) + "\x1b");
     EXPECT_EQ(ReadBytes(Report[0], 6), std::string("\0\x48x\r\b\x1b", 6));
     int Status = 0;
     waitpid(Pid, &Status, 0);
     EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, DosFileNotFound);
-    EXPECT_TRUE(IsCooked(SlaveSettings(Local)));
+    EXPECT_TRUE(IsCooked(PtyPairSettings(Local)));
     // Nothing typed was echoed by the terminal itself.
     EXPECT_EQ(ReadBytes(Local.Master, 17).find('x'), std::string::npos);
 }

@@ -14,32 +14,11 @@
 #include "platform/delay.h"
 #include "platform/exit_chain.h"
 #include "platform/run_error.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 constexpr int WaitMs = 5000; // only ever a limit for data that must come
-
-struct PtyPair {
-    int Master = -1;
-    std::string Slave;
-};
-
-PtyPair OpenPty() {
-    PtyPair Pty;
-    Pty.Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (Pty.Master >= 0 && grantpt(Pty.Master) == 0 && unlockpt(Pty.Master) == 0) {
-        Pty.Slave = ptsname(Pty.Master);
-    }
-    return Pty;
-}
-
-termios SlaveSettings(const PtyPair& Pty) {
-    termios Settings{};
-    int Fd = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY);
-    tcgetattr(Fd, &Settings);
-    close(Fd);
-    return Settings;
-}
 
 void SetSlaveFlags(const PtyPair& Pty, tcflag_t Input, tcflag_t Local) {
     int Fd = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY);
@@ -89,7 +68,7 @@ class Port : public ::testing::Test {
         }
     }
     void ServeWithPty(const char* Variable) {
-        Pty = OpenPty();
+        Pty = PtyPairOpen();
         setenv(Variable, Pty.Slave.c_str(), 1);
     }
     PtyPair Pty;
@@ -141,7 +120,7 @@ TEST_F(Port, FossilServesThePortUntilClosed) {
     ASSERT_EQ(Result, PortOpened);
     EXPECT_TRUE(PortCarrier());
     // Opened with all flow control off: ^S and ^Q are the caller's bytes.
-    EXPECT_EQ(SlaveSettings(Pty).c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_EQ(PtyPairSettings(Pty).c_iflag & (IXON | IXOFF), 0u);
     // A second open keeps the binding.
     PortOpen(3, Result, true);
     EXPECT_EQ(Result, PortOpened);
@@ -216,7 +195,7 @@ TEST_F(Port, RunErrorStopClosesThePortThroughTheExitChain) {
     // procedure installed before the port's ran after it.
     EXPECT_EQ(ReadBytes(Pty.Master, 1), "z");
     EXPECT_TRUE(SeesHangup(Pty.Master));
-    const termios After = SlaveSettings(Pty);
+    const termios After = PtyPairSettings(Pty);
     EXPECT_EQ(After.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
     EXPECT_NE(After.c_iflag & IXON, 0u);
     EXPECT_EQ(ReadBytes(Marker[0], 1), "m");

@@ -39,6 +39,18 @@ void EndCritical() {
     }
 }
 
+void DvEnterCritical() {
+    if (DvPresent) {
+        BeginCritical();
+    }
+}
+
+void DvLeaveCritical() {
+    if (DvPresent) {
+        EndCritical();
+    }
+}
+
 void DvShowBanner() {
     // The version is major + minor / 100 with two decimals, right-aligned in
     // four places. In hundredths it is exact, also for a minor of 100 or more

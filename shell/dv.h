@@ -12,5 +12,9 @@ bool DvDetect();
 std::uint16_t DvVersion();
 void BeginCritical();
 void EndCritical();
+// What every group of file operations calls: BeginCritical or EndCritical
+// when DvPresent, else nothing.
+void DvEnterCritical();
+void DvLeaveCritical();
 // The banner written when DvPresent.
 void DvShowBanner();

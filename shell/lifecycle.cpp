@@ -19,30 +19,18 @@ namespace {
 
 constexpr std::string_view InUseFlagName = "INUSE.FLG";
 
-void EnterCritical() {
-    if (DvPresent) {
-        BeginCritical();
-    }
-}
-
-void LeaveCritical() {
-    if (DvPresent) {
-        EndCritical();
-    }
-}
-
 // Voting opens the port inside a critical section and tells the sysop so on
 // the console; its purges run whether or not a carrier was found.
 void OpenVotingPort() {
     std::uint16_t Result = 0;
-    EnterCritical();
+    DvEnterCritical();
     ConsoleWriteLine("Installing Fossil");
     PortOpen(PortNumber, Result, true);
     ConsoleWriteLine("Fossil Installed");
     RemoteActive = PortCarrier();
     PortPurgeInput();
     PortPurgeOutput();
-    LeaveCritical();
+    DvLeaveCritical();
 }
 
 // The application and the callback check open the port without a word and
@@ -95,16 +83,16 @@ void StartDoor(char Mode) {
 }
 
 void CreateInUseFlag() {
-    EnterCritical();
+    DvEnterCritical();
     if (FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
         PlatformFile Flag = FileCreate(DoorConfig.DataDir + std::string(InUseFlagName));
         FileClose(Flag);
     }
-    LeaveCritical();
+    DvLeaveCritical();
 }
 
 void DeleteInUseFlag() {
-    EnterCritical();
+    DvEnterCritical();
     if (!FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
         // The flag in DataDir is the one emptied and erased, even when only
         // the current directory had one.
@@ -113,7 +101,7 @@ void DeleteInUseFlag() {
         FileClose(Flag);
         FileErase(Path);
     }
-    LeaveCritical();
+    DvLeaveCritical();
 }
 
 void ShowIntro() {

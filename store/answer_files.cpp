@@ -20,9 +20,7 @@ bool IsPlainFileName(std::string_view Name) {
 
 void DisposeInfoFile(std::string_view FileName, bool Keep) {
     std::string Name(FileName.substr(0, NuvInfoFileMax));
-    if (DvPresent) {
-        BeginCritical();
-    }
+    DvEnterCritical();
     if (IsPlainFileName(Name) && !FindFile(Name, DoorConfig.DataDir).empty()) {
         // The open proves the file can be used before it is moved or erased.
         PlatformFile File = FileOpen(DoorConfig.DataDir + Name, FileMode::ReadOnly);
@@ -33,7 +31,5 @@ void DisposeInfoFile(std::string_view FileName, bool Keep) {
             FileErase(DoorConfig.DataDir + Name);
         }
     }
-    if (DvPresent) {
-        EndCritical();
-    }
+    DvLeaveCritical();
 }

@@ -11,18 +11,6 @@
 
 namespace {
 
-void EnterCritical() {
-    if (DvPresent) {
-        BeginCritical();
-    }
-}
-
-void LeaveCritical() {
-    if (DvPresent) {
-        EndCritical();
-    }
-}
-
 std::string UsersPath() {
     return DoorConfig.HostDataDir + "USERS.DAT";
 }
@@ -116,7 +104,7 @@ void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
 }
 
 bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFileName) {
-    EnterCritical();
+    DvEnterCritical();
     PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
     if (Full) {
         // The index is written later in the same deletion; a foreign one is
@@ -127,7 +115,7 @@ bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFil
     HostUserMatch Match = HostFindUser(Users, Name);
     if (!Match.Found) {
         FileClose(Users);
-        LeaveCritical();
+        DvLeaveCritical();
         return false;
     }
     Match.Record.SecurityLevel = 1;
@@ -138,7 +126,7 @@ bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFil
         DisposeInfoFile(InfoFileName, false);
         AppendBlacklist(Name);
     }
-    LeaveCritical();
+    DvLeaveCritical();
     if (Full) {
         MarkIndexDeleted(Name);
     }
@@ -224,12 +212,12 @@ void HostCloseUserTable(HostUserTable& Table) {
 }
 
 bool ValidateHostUser(const NuvRecord& Applicant) {
-    EnterCritical();
+    DvEnterCritical();
     PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
     HostUserMatch Match = HostFindUser(Users, Applicant.Name);
     if (!Match.Found) {
         FileClose(Users);
-        LeaveCritical();
+        DvLeaveCritical();
         return false;
     }
     HostSystemRecord System = ReadSystemRecord();
@@ -244,7 +232,7 @@ bool ValidateHostUser(const NuvRecord& Applicant) {
     ApplyProfile(Match.Record, HostProfileOf(System, Letter));
     HostWriteUser(Users, Match.Number, Match.Record);
     FileClose(Users);
-    LeaveCritical();
+    DvLeaveCritical();
     return true;
 }
 
@@ -257,7 +245,7 @@ bool DeleteHostUser(std::string_view Name, std::string_view InfoFileName) {
 }
 
 void MarkIndexDeleted(std::string_view Name) {
-    EnterCritical();
+    DvEnterCritical();
     PlatformFile Index = HostOpenIndex(FileMode::ReadWrite);
     std::uint64_t Size = FileSize(Index);
     // The first record is read before any end test: an empty index is the
@@ -272,5 +260,5 @@ void MarkIndexDeleted(std::string_view Name) {
         ++Number;
     } while (static_cast<std::uint64_t>(Number) * HostIndexSize < Size);
     FileClose(Index);
-    LeaveCritical();
+    DvLeaveCritical();
 }
