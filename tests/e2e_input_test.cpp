@@ -10,9 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/support/fixture.h"
-#include "tests/support/pty_run.h"
-#include "tests/support/temp_dir.h"
+#include "tests/door_call.h"
 
 namespace {
 
@@ -22,29 +20,9 @@ constexpr int WaitMs = 5000;
 constexpr int LocalKeys = -1; // "line" of the local keyboard
 const std::string Erase = "\x1b[1D \x1b[1D";
 
-struct DoorCall {
-    TempDir Dir;
-    FixtureBbs Bbs = FixtureDefault(Dir.Path());
-    PtySession S;
-    int Caller = -1; // the caller's line; -1 for a local call
-};
-
 // A call on port 1 at 2400 baud, or at the local keyboard.
 void PrepareCall(DoorCall& C, bool Remote) {
-    C.Bbs.ChainLines = FixtureChainLines("Jane Doe", 3, Remote ? 2400 : 0, 1);
-    C.Bbs.PausePrompt = "[Pause]";
-    if (Remote) {
-        C.Caller = PtyOpenLine(C.S);
-    }
-}
-
-bool StartCall(DoorCall& C, std::vector<std::string> Args) {
-    FixtureWrite(C.Bbs);
-    PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER, std::move(Args), C.Bbs.Root);
-    if (C.Caller >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
-    }
-    return PtyStart(C.S, Run);
+    PrepareCall(C, Remote, "Jane Doe");
 }
 
 void Send(DoorCall& C, int Side, std::string_view Bytes) {
@@ -78,10 +56,6 @@ std::string WithoutSyncEchoes(std::string Text) {
         Text.erase(0, SyncEcho.size());
     }
     return Text;
-}
-
-std::string CallerOutput(const DoorCall& C) {
-    return C.Caller >= 0 ? C.S.Lines[C.Caller].Output : "";
 }
 
 // The local screen after the driver's first mark.

@@ -9,41 +9,15 @@
 #include <vector>
 
 #include "shell/lifecycle.h"
-#include "tests/support/fixture.h"
-#include "tests/support/pty_run.h"
-#include "tests/support/temp_dir.h"
+#include "tests/door_call.h"
 
 namespace {
 
 constexpr int WaitMs = 5000;
 const std::string LongName = "Bartholomew Fitzgerald Montgomery-Smythe III"; // 44 characters
 
-struct DoorCall {
-    TempDir Dir;
-    FixtureBbs Bbs = FixtureDefault(Dir.Path());
-    PtySession S;
-    int Caller = -1; // the caller's line; -1 for a local call
-};
-
-void PrepareCall(DoorCall& C, bool Remote, const std::string& Name = LongName) {
-    C.Bbs.ChainLines = FixtureChainLines(Name, 3, Remote ? 2400 : 0, 1);
-    C.Bbs.PausePrompt = "[Pause]";
-    if (Remote) {
-        C.Caller = PtyOpenLine(C.S);
-    }
-}
-
-bool StartCall(DoorCall& C, std::vector<std::string> Args) {
-    FixtureWrite(C.Bbs);
-    PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER, std::move(Args), C.Bbs.Root);
-    if (C.Caller >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
-    }
-    return PtyStart(C.S, Run);
-}
-
-std::string CallerOutput(const DoorCall& C) {
-    return C.Caller >= 0 ? C.S.Lines[C.Caller].Output : "";
+void PrepareCall(DoorCall& C, bool Remote) {
+    PrepareCall(C, Remote, LongName);
 }
 
 std::string FileOrNothing(const std::string& Path) {
