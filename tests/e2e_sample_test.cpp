@@ -4,6 +4,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -30,6 +31,8 @@ TEST(E2eSample, WelcomeScreenShowsEveryPipeColour) {
                      isdigit(R.Output[At + 2]))
             << R.Output.substr(At, 10);
     }
+    // No line is so long that the cut to 255 leaves half a colour sequence.
+    EXPECT_EQ(std::regex_search(R.Output, std::regex("\x1b\\[[0-9;]*\r")), false);
     const char* Colours[] = {"0;34", "0;32", "0;36", "0;31", "0;35", "0;33", "0;37", "1;30",
                              "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37"};
     for (const char* Colour : Colours) {
