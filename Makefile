@@ -25,6 +25,7 @@ test: deps
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j4
 	bash scripts/check-format.sh
+	bash scripts/check-code-map.sh
 
 format:
 	git ls-files -co --exclude-standard -- '*.cpp' '*.h' | xargs clang-format -i
