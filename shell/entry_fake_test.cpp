@@ -11,31 +11,9 @@
 #include "shell/dv.h"
 #include "term/door_output.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/usage_screen.h"
 
 namespace {
-
-// The usage screen written out by hand: 23 lines of 65 characters, except
-// line 15 with its TAB.
-std::string ExpectedUsage() {
-    auto Row = [](std::size_t Indent, std::string Text) {
-        std::string Line = std::string(Indent, ' ') + Text;
-        return Line + std::string(65 - Line.size(), ' ') + "\r\n";
-    };
-    std::string Blank = Row(0, "");
-    std::string Out = Blank + Blank + Blank + Blank;
-    Out += Row(7, "Command line paramaters:") + Blank;
-    Out += Row(9, "/V   Vote on current users in limbo") + Blank;
-    Out += Row(9, "/N   Fill out new user app") + Blank;
-    Out += Row(9, "/C   Check for access or if voted on") + Blank;
-    Out += Row(9, "/M   Maintanece checks users in limbo") + Blank;
-    Out += "         /D [FileName]    \t" + std::string(32, ' ') + "\r\n";
-    Out += Row(14, "Display an ansi containing RG Pipe Codes") + Blank;
-    Out += Row(7, "NOTE:  Maintanence need not be run daily but is just");
-    Out += Row(14, "a fixer for any wierd problems one may get");
-    Out += Blank + Blank + Blank;
-    Out += Row(7, "Works for renegade 12-25 on up.");
-    return Out;
-}
 
 // Runs the entry on "quorix" followed by Args.
 int RunEntry(std::vector<std::string> Args) {
@@ -73,7 +51,7 @@ using EntryDeathTest = Entry;
 
 TEST_F(Entry, UsageScreenBytes) {
     ShowUsage();
-    std::string Expected = ExpectedUsage();
+    std::string Expected = UsageScreen();
     EXPECT_EQ(FakeConsoleText, Expected);
 
     // Line by line: 65 characters each, line 15 59 with the TAB at 27.
@@ -97,7 +75,7 @@ TEST_F(Entry, UsageForNoOrUnknownMode) {
         FakeReset();
         ExitProc = nullptr;
         EXPECT_EQ(RunEntry(Args), 0);
-        EXPECT_EQ(FakeConsoleText, ExpectedUsage()) << (Args.empty() ? "(none)" : Args[0]);
+        EXPECT_EQ(FakeConsoleText, UsageScreen()) << (Args.empty() ? "(none)" : Args[0]);
     }
 }
 
@@ -105,13 +83,13 @@ TEST_F(Entry, DesqviewBannerComesFirst) {
     FakeMultitaskerVersion = 0x021A;
     EXPECT_EQ(RunEntry({}), 0);
     EXPECT_TRUE(DvPresent);
-    EXPECT_EQ(FakeConsoleText, "\r\nRunning Under DESQView ver 2.26\r\n" + ExpectedUsage());
+    EXPECT_EQ(FakeConsoleText, "\r\nRunning Under DESQView ver 2.26\r\n" + UsageScreen());
 
     FakeReset();
     ExitProc = nullptr;
     EXPECT_EQ(RunEntry({}), 0);
     EXPECT_FALSE(DvPresent);
-    EXPECT_EQ(FakeConsoleText, ExpectedUsage());
+    EXPECT_EQ(FakeConsoleText, UsageScreen());
 }
 
 TEST_F(Entry, DisplayModeWithoutFileShowsNothing) {
