@@ -60,7 +60,7 @@ int ErrorFor(int Err, DosOperation Op, const std::string& DiskPath) {
 [[noreturn]] void Fail(int Err, DosOperation Op, std::string_view Verb, const std::string& Path) {
     std::string What(Verb);
     What += ' ';
-    What += Path;
+    What += FileReportPath(Path);
     RunError(ErrorFor(Err, Op, Path), What);
 }
 
@@ -111,6 +111,17 @@ std::string FileDiskPath(std::string_view Path) {
     return Match.empty() ? Host : Prefix + Match;
 }
 
+std::string FileReportPath(const std::string& DiskPath) {
+    if (DiskPath.empty() || DiskPath[0] == '/') {
+        return DiskPath;
+    }
+    char Buffer[4096];
+    if (getcwd(Buffer, sizeof Buffer) == nullptr) {
+        return DiskPath;
+    }
+    return std::string(Buffer) + "/" + DiskPath;
+}
+
 bool FileIsRegular(std::string_view Path) {
     std::string Disk = FileDiskPath(Path);
     struct stat Info {};
@@ -151,12 +162,13 @@ PlatformFile FileOpen(std::string_view Path, FileMode Mode) {
     int Flags = Mode == FileMode::ReadOnly    ? O_RDONLY
                 : Mode == FileMode::ReadWrite ? O_RDWR
                                               : (O_WRONLY | O_APPEND);
-    return {OpenOrFail(Disk, Flags, DosOperation::Open, "open"), Disk};
+    return {OpenOrFail(Disk, Flags, DosOperation::Open, "open"), FileReportPath(Disk)};
 }
 
 PlatformFile FileCreate(std::string_view Path) {
     std::string Disk = FileDiskPath(Path);
-    return {OpenOrFail(Disk, O_RDWR | O_CREAT | O_TRUNC, DosOperation::Create, "create"), Disk};
+    return {OpenOrFail(Disk, O_RDWR | O_CREAT | O_TRUNC, DosOperation::Create, "create"),
+            FileReportPath(Disk)};
 }
 
 void FileClose(PlatformFile& File) {
@@ -239,7 +251,7 @@ std::string FileReadAll(std::string_view Path) {
 void FileRename(std::string_view From, std::string_view To) {
     std::string FromDisk = FileDiskPath(From);
     std::string ToDisk = FileDiskPath(To);
-    std::string What = "rename " + FromDisk + " to " + ToDisk;
+    std::string What = "rename " + FileReportPath(FromDisk) + " to " + FileReportPath(ToDisk);
     struct stat Info {};
     // A name that differs only in case is the same name to DOS.
     if (stat(ToDisk.c_str(), &Info) == 0) {

@@ -10,7 +10,7 @@
 
 struct PlatformFile {
     int Fd = -1;
-    std::string Path; // the file as found on disk, for reports
+    std::string Path; // the file as found on disk, from the root, for reports
 };
 
 enum class FileMode { ReadOnly, ReadWrite, Append };
@@ -19,6 +19,10 @@ enum class FileMode { ReadOnly, ReadWrite, Append };
 // by the spelling of an existing file that matches it without regard to case.
 // A file that does not exist keeps the spelling given.
 std::string FileDiskPath(std::string_view Path);
+
+// A disk path as the sysop is shown it in a report: relative paths are
+// given from the root.
+std::string FileReportPath(const std::string& DiskPath);
 
 // True when Path names an existing regular file (not a directory).
 bool FileIsRegular(std::string_view Path);

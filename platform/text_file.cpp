@@ -37,7 +37,7 @@ std::string Where(const TextFile& File) {
 TextFile TextOpen(std::string_view Path) {
     TextFile File;
     File.Data = FileReadAll(Path);
-    File.Path = FileDiskPath(Path);
+    File.Path = FileReportPath(FileDiskPath(Path));
     return File;
 }
 
