@@ -55,13 +55,7 @@ TEST_F(UnderDesqview, EveryOperationEndsTheCriticalSectionItBegan) {
         }
         Bbs.DataFiles["Jane_Doe.USR"] = "answers";
         FixtureWrite(Bbs);
-        DoorConfig = {};
-        DoorConfig.DataDir = Bbs.DataDir;
-        DoorConfig.KeepDir = Bbs.KeepDir;
-        DoorConfig.HostSystemDir = Bbs.SystemDir;
-        DoorConfig.HostDataDir = Bbs.HostDataDir;
-        DoorConfig.NewUserLevel = 10;
-        DoorConfig.ProfileLetter = 'A';
+        FixtureUseConfig(Bbs);
         FakeCriticalCalls = 0;
         C.Run();
         EXPECT_GT(FakeCriticalCalls, 0) << C.What;

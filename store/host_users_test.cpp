@@ -14,14 +14,7 @@ namespace {
 // Writes the BBS and points the configuration at it, as LoadConfig would.
 void UseBbs(const FixtureBbs& Bbs, char ProfileLetter = 'A') {
     FixtureWrite(Bbs);
-    DoorConfig = {};
-    DoorConfig.DataDir = Bbs.DataDir;
-    DoorConfig.ScreenDir = Bbs.ScreenDir;
-    DoorConfig.KeepDir = Bbs.KeepDir;
-    DoorConfig.HostSystemDir = Bbs.SystemDir;
-    DoorConfig.HostDataDir = Bbs.HostDataDir;
-    DoorConfig.DropDir = Bbs.DropDir;
-    DoorConfig.NewUserLevel = 10;
+    FixtureUseConfig(Bbs);
     DoorConfig.ProfileLetter = ProfileLetter;
 }
 

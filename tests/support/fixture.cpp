@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "config/config.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -216,4 +217,16 @@ std::vector<HostIndexRecord> FixtureReadIndex(const FixtureBbs& B) {
 
 std::vector<NuvRecord> FixtureReadApplicants(const FixtureBbs& B) {
     return DecodeAll<NuvRecord, NuvRecordSize>(ExistingBytes(B.DataDir + NuvFileName), NuvDecode);
+}
+
+void FixtureUseConfig(const FixtureBbs& Bbs) {
+    DoorConfig = {};
+    DoorConfig.DataDir = Bbs.DataDir;
+    DoorConfig.ScreenDir = Bbs.ScreenDir;
+    DoorConfig.KeepDir = Bbs.KeepDir;
+    DoorConfig.HostSystemDir = Bbs.SystemDir;
+    DoorConfig.HostDataDir = Bbs.HostDataDir;
+    DoorConfig.DropDir = Bbs.DropDir;
+    DoorConfig.NewUserLevel = 10;
+    DoorConfig.ProfileLetter = 'A';
 }

@@ -73,6 +73,10 @@ FixtureBbs FixtureDefault(const std::string& Root);
 // Creates every directory named above and writes every file. Text files
 // (QUORIX.CFG, CHAIN.TXT, nuvstr.ans) get CR LF line ends.
 void FixtureWrite(const FixtureBbs& Bbs);
+// Points DoorConfig at the BBS's directories with the default new-user level
+// (10) and profile letter ('A'), as LoadConfig would, for tests that call the
+// door's operations without loading QUORIX.CFG.
+void FixtureUseConfig(const FixtureBbs& Bbs);
 
 // The 21 lines of a CHAIN.TXT for a caller: line 1 user number, line 2 name,
 // line 20 baud (0 = local), line 21 COM port; the other lines plausible.
