@@ -44,6 +44,7 @@ constexpr std::size_t ChunkSize = 4096;
 struct ConsoleState {
     bool Started = false;
     int Fd = -1; // -1: no local screen
+    bool CodesetKnown = false;
     bool Utf8 = false;
     std::string Pending;
     bool ColourChosen = false; // SetConsoleColour has been called
@@ -60,11 +61,27 @@ void Start() {
     }
     Console.Started = true;
     Console.Fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (Console.Fd >= 0) {
+}
+
+// Whether the terminal shows UTF-8 is asked of the locale only when the
+// first byte of the upper half is shown: most runs never need to know.
+bool ShowsUtf8() {
+    if (!Console.CodesetKnown) {
+        Console.CodesetKnown = true;
         std::setlocale(LC_CTYPE, "");
         const char* Codeset = nl_langinfo(CODESET);
         Console.Utf8 = Codeset != nullptr && std::strcmp(Codeset, "UTF-8") == 0;
     }
+    return Console.Utf8;
+}
+
+bool HasUpperHalf(const std::uint8_t* Bytes, std::size_t Size) {
+    for (std::size_t I = 0; I < Size; ++I) {
+        if (Bytes[I] >= 128) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WriteAll(const char* Data, std::size_t Size) {
@@ -84,15 +101,26 @@ void WriteAll(const char* Data, std::size_t Size) {
     }
 }
 
-void Put(std::uint8_t Ch) {
+// The bytes below 128 go to the terminal as they are; in UTF-8 the upper
+// half is translated, runs of plain bytes copied whole.
+void PutBlock(const std::uint8_t* Bytes, std::size_t Size) {
     Start();
     if (Console.Fd < 0) {
         return;
     }
-    if (Ch >= 128 && Console.Utf8) {
-        Console.Pending += Cp437Upper[Ch - 128];
+    const char* Text = reinterpret_cast<const char*>(Bytes);
+    if (!HasUpperHalf(Bytes, Size) || !ShowsUtf8()) {
+        Console.Pending.append(Text, Size);
     } else {
-        Console.Pending += static_cast<char>(Ch);
+        std::size_t Plain = 0;
+        for (std::size_t I = 0; I < Size; ++I) {
+            if (Bytes[I] >= 128) {
+                Console.Pending.append(Text + Plain, I - Plain);
+                Console.Pending += Cp437Upper[Bytes[I] - 128];
+                Plain = I + 1;
+            }
+        }
+        Console.Pending.append(Text + Plain, Size - Plain);
     }
     if (Console.Pending.size() >= ChunkSize) {
         ConsoleFlush();
@@ -100,9 +128,7 @@ void Put(std::uint8_t Ch) {
 }
 
 void PutText(std::string_view Text) {
-    for (char Ch : Text) {
-        Put(static_cast<std::uint8_t>(Ch));
-    }
+    PutBlock(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size());
 }
 
 void ShowChosenColour() {
@@ -126,7 +152,15 @@ void ShowChosenColour() {
 void LocalConsoleWrite(std::uint8_t Ch) {
     // Door output may change the terminal's colours.
     Console.ColourShown = false;
-    Put(Ch);
+    PutBlock(&Ch, 1);
+}
+
+void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
+    if (Size == 0) {
+        return;
+    }
+    Console.ColourShown = false;
+    PutBlock(Bytes, Size);
 }
 
 void ConsoleWrite(std::string_view Text) {

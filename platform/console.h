@@ -2,12 +2,16 @@
 // The local console: the sysop's screen. It is the controlling terminal when
 // one can be opened, otherwise there is no local screen and everything written
 // here is dropped. Nothing written here ever goes to the caller.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 // One byte to the local screen; ANSI sequences are interpreted by the
 // terminal. Bytes are collected and written in chunks (see ConsoleFlush).
 void LocalConsoleWrite(std::uint8_t Ch);
+// A run of Size bytes, exactly as that many LocalConsoleWrite calls would
+// show them.
+void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size);
 // Plain text in the current PC text colour.
 void ConsoleWrite(std::string_view Text);
 // Plain text followed by CR LF.

@@ -352,6 +352,20 @@ void Transmit(std::uint8_t Ch) {
     }
 }
 
+void TransmitBlock(const std::uint8_t* Bytes, std::size_t Size) {
+    if (Line.Dead) {
+        return;
+    }
+    if (Line.Out.Telnet) {
+        TelnetAppendOutputBlock(Bytes, Size, Line.Transmit);
+    } else {
+        Line.Transmit.append(reinterpret_cast<const char*>(Bytes), Size);
+    }
+    if (Line.Transmit.size() >= TransmitChunk) {
+        FossilFlush();
+    }
+}
+
 // Stores bytes read from the line, without their telnet commands.
 std::size_t Take(std::uint8_t* Buffer, std::size_t Size) {
     ssize_t Got = ::read(Line.In.Fd, Buffer, Size);
@@ -568,6 +582,17 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
     default:
         return 0;
     }
+}
+
+std::uint16_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::uint16_t Count,
+                              std::uint16_t Dx) {
+    if (Function != FossilWriteBlock) {
+        return 0;
+    }
+    if (Line.Open && Line.Index == Dx) {
+        TransmitBlock(Bytes, Count);
+    }
+    return Count;
 }
 
 void FossilFlush() {

@@ -20,6 +20,7 @@ enum : std::uint8_t {
     FossilPurgeInput = 0x0A,   // discards input
     FossilLookAhead = 0x0C,    // next byte without removing it, or FossilNothing
     FossilFlowControl = 0x0F,  // AL = flow-control bits
+    FossilWriteBlock = 0x19,   // CX bytes from a buffer; AX = how many were taken
 };
 
 inline constexpr std::uint16_t FossilSignature = 0x1954;
@@ -30,6 +31,14 @@ inline constexpr std::uint16_t FossilOutputEmptyBit = 0x4000;
 // One driver call: Function is AH, Al is AL (ignored by the functions that
 // take none), Dx is the port index (port number - 1). Returns AX.
 std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t Dx);
+
+// The block transmit: function 19h with the buffer Bytes and CX = Count.
+// Answers AX, the number of bytes taken. The service takes every byte of the
+// block (it holds what the line cannot take yet, as transmit does), so the
+// answer is Count; a port no line serves, or a caller who has gone, takes the
+// bytes and drops them.
+std::uint16_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::uint16_t Count,
+                              std::uint16_t Dx);
 
 // Hands everything written so far to its destination: the local console
 // first, then the bytes the service holds for the line. Every call other than

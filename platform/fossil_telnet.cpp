@@ -80,3 +80,17 @@ std::size_t TelnetFilterInput(TelnetFilter& Filter, const std::uint8_t* In, std:
     Filter.State = State;
     return Stored;
 }
+
+void TelnetAppendOutputBlock(const std::uint8_t* Bytes, std::size_t Size, std::string& Out) {
+    const char* Text = reinterpret_cast<const char*>(Bytes);
+    std::size_t Plain = 0;
+    for (std::size_t I = 0; I < Size; ++I) {
+        if (Bytes[I] == TelnetIac) {
+            // The run up to and including the 255, then the 255 once more.
+            Out.append(Text + Plain, I + 1 - Plain);
+            Out += static_cast<char>(TelnetIac);
+            Plain = I + 1;
+        }
+    }
+    Out.append(Text + Plain, Size - Plain);
+}

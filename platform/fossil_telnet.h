@@ -35,3 +35,6 @@ inline void TelnetAppendOutput(std::uint8_t Ch, std::string& Out) {
     }
     Out += static_cast<char>(Ch);
 }
+
+// Appends Size bytes as they are sent on the connection.
+void TelnetAppendOutputBlock(const std::uint8_t* Bytes, std::size_t Size, std::string& Out);

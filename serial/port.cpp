@@ -1,5 +1,7 @@
 #include "serial/port.h"
 
+#include <algorithm>
+
 #include "platform/exit_chain.h"
 #include "platform/fossil.h"
 #include "platform/signals.h"
@@ -87,6 +89,17 @@ bool PortOutputDrained() {
 void PortSend(std::uint8_t Ch) {
     if (FossilActive) {
         Fossil(FossilTransmit, Ch);
+    }
+}
+
+void PortSendBlock(const std::uint8_t* Bytes, std::size_t Size) {
+    // A driver may take fewer bytes than offered, and at most 65535 at a
+    // time; what it has not taken is offered again.
+    while (FossilActive && Size > 0) {
+        std::uint16_t Offer = static_cast<std::uint16_t>(std::min<std::size_t>(Size, 0xFFFF));
+        std::uint16_t Taken = FossilBlockCall(FossilWriteBlock, Bytes, Offer, PortIndex);
+        Bytes += Taken;
+        Size -= Taken;
     }
 }
 

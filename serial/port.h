@@ -1,6 +1,7 @@
 #pragma once
 // The serial port module: the only way to the caller's line. One port at a
 // time; every operation gives a harmless answer when no port is open.
+#include <cstddef>
 #include <cstdint>
 
 // PortOpen result codes.
@@ -22,6 +23,10 @@ std::uint8_t PortReceive();
 bool PortCanSend();
 bool PortOutputDrained();
 void PortSend(std::uint8_t Ch);
+// Sends Size bytes in order, as Size calls of PortSend after PortCanSend
+// would, waiting where they would wait; the FOSSIL binding hands them to the
+// driver's block transmit.
+void PortSendBlock(const std::uint8_t* Bytes, std::size_t Size);
 void PortPurgeInput();
 void PortPurgeOutput();
 void PortLowerDtr();

@@ -1,5 +1,6 @@
 #include "term/door_output.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/console.h"
@@ -30,6 +31,10 @@ constexpr std::array<std::string_view, 16> PipeColourTable = {
     "\x1b[1;37;40m",
 };
 
+// A long text goes out in runs of this size, so that the caller's line is
+// kept busy while the local screen is still drawing the rest.
+constexpr std::size_t DoorWriteRun = 4096;
+
 bool IsDigit(char Ch) {
     return Ch >= '0' && Ch <= '9';
 }
@@ -47,8 +52,17 @@ void DoorWriteChar(std::uint8_t Ch) {
 }
 
 void DoorWrite(std::string_view Text) {
-    for (char Ch : Text) {
-        DoorWriteChar(static_cast<std::uint8_t>(Ch));
+    // Whole runs at once, each to the sysop's screen first and then to the
+    // line: each side receives the bytes DoorWriteChar would have given it,
+    // in the same order, and no byte reaches the line before the sysop's
+    // screen has it.
+    const auto* Bytes = reinterpret_cast<const std::uint8_t*>(Text.data());
+    for (std::size_t At = 0; At < Text.size(); At += DoorWriteRun) {
+        std::size_t Size = std::min(DoorWriteRun, Text.size() - At);
+        LocalConsoleWriteBlock(Bytes + At, Size);
+        if (RemoteActive) {
+            PortSendBlock(Bytes + At, Size);
+        }
     }
 }
 

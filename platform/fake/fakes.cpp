@@ -20,6 +20,9 @@ void FakeReset() {
 void LocalConsoleWrite(std::uint8_t Ch) {
     FakeConsoleText += static_cast<char>(Ch);
 }
+void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
+    FakeConsoleText.append(reinterpret_cast<const char*>(Bytes), Size);
+}
 void ConsoleWrite(std::string_view Text) {
     FakeConsoleText += Text;
 }
