@@ -214,6 +214,24 @@ void FileWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::uint
     }
 }
 
+std::size_t FileReadSome(const PlatformFile& File, std::uint8_t* Data, std::size_t Size) {
+    std::size_t Got = 0;
+    while (Got < Size) {
+        ssize_t Read = ::read(File.Fd, Data + Got, Size - Got);
+        if (Read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Read < 0) {
+            Fail(errno, DosOperation::Read, "read", File.Path);
+        }
+        if (Read == 0) {
+            break;
+        }
+        Got += static_cast<std::size_t>(Read);
+    }
+    return Got;
+}
+
 void FileAppendBytes(const PlatformFile& File, std::string_view Bytes) {
     ssize_t Put;
     do {

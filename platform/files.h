@@ -43,6 +43,9 @@ void FileReadAt(const PlatformFile& File, std::uint64_t Offset, std::uint8_t* Da
 // One positioned write of exactly Size bytes; fewer is the write-failure stop.
 void FileWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::uint8_t* Data,
                  std::size_t Size);
+// Reads up to Size bytes from the file position on and moves it on; fewer
+// only at the end of the file, 0 there.
+std::size_t FileReadSome(const PlatformFile& File, std::uint8_t* Data, std::size_t Size);
 // Appends at the end of a file opened with FileMode::Append or FileCreate.
 void FileAppendBytes(const PlatformFile& File, std::string_view Bytes);
 // Opens, reads the whole file and closes it.

@@ -1,25 +1,63 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/run_error.h"
 
 namespace {
 
 constexpr std::size_t TextLineMax = 255;
 
+bool AtPhysicalEnd(const TextFile& File) {
+    return File.Pos >= File.Block.size();
+}
+
+// The next block once the one in hand is used up; at the physical end the
+// block stays empty and the file is closed.
+void Refill(TextFile& File) {
+    if (!AtPhysicalEnd(File) || File.File.Fd < 0) {
+        return;
+    }
+    File.Block.resize(TextBlockSize);
+    std::size_t Got =
+        FileReadSome(File.File, reinterpret_cast<std::uint8_t*>(File.Block.data()), TextBlockSize);
+    File.Block.resize(Got);
+    File.Pos = 0;
+    if (Got == 0) {
+        FileClose(File.File);
+    }
+}
+
+void Advance(TextFile& File, std::size_t Count = 1) {
+    File.Pos += Count;
+    Refill(File);
+}
+
+char Peek(const TextFile& File) {
+    return File.Block[File.Pos];
+}
+
 bool AtLineEnd(const TextFile& File) {
-    return File.Pos >= File.Data.size() || File.Data[File.Pos] == '\r' ||
-           File.Data[File.Pos] == TextEndOfFile;
+    return AtPhysicalEnd(File) || Peek(File) == '\r' || Peek(File) == TextEndOfFile;
+}
+
+// Where the line or the file ends inside the block in hand.
+std::size_t RunEnd(const TextFile& File, bool LineToo) {
+    std::size_t End = File.Pos;
+    while (End < File.Block.size() && File.Block[End] != TextEndOfFile &&
+           !(LineToo && File.Block[End] == '\r')) {
+        ++End;
+    }
+    return End;
 }
 
 void SkipLineEnd(TextFile& File) {
-    if (File.Pos < File.Data.size() && File.Data[File.Pos] == '\r') {
-        ++File.Pos;
+    if (!AtPhysicalEnd(File) && Peek(File) == '\r') {
+        Advance(File);
         ++File.Line;
-        if (File.Pos < File.Data.size() && File.Data[File.Pos] == '\n') {
-            ++File.Pos;
+        if (!AtPhysicalEnd(File) && Peek(File) == '\n') {
+            Advance(File);
         }
     }
 }
@@ -29,29 +67,50 @@ bool IsBlank(char Ch) {
 }
 
 std::string Where(const TextFile& File) {
-    return File.Path + ", line " + std::to_string(File.Line);
+    return File.File.Path + ", line " + std::to_string(File.Line);
 }
 
 } // namespace
 
+TextFile::TextFile(TextFile&& Other) noexcept
+    : File(std::move(Other.File)), Block(std::move(Other.Block)), Pos(Other.Pos), Line(Other.Line) {
+    Other.File.Fd = -1;
+}
+
+TextFile& TextFile::operator=(TextFile&& Other) noexcept {
+    if (this != &Other) {
+        FileClose(File);
+        File = std::move(Other.File);
+        Other.File.Fd = -1;
+        Block = std::move(Other.Block);
+        Pos = Other.Pos;
+        Line = Other.Line;
+    }
+    return *this;
+}
+
+TextFile::~TextFile() {
+    FileClose(File);
+}
+
 TextFile TextOpen(std::string_view Path) {
-    TextFile File;
-    File.Data = FileReadAll(Path);
-    File.Path = FileReportPath(FileDiskPath(Path));
-    return File;
+    TextFile Text;
+    Text.File = FileOpen(Path, FileMode::ReadOnly);
+    Refill(Text);
+    return Text;
 }
 
 bool TextEof(const TextFile& File) {
-    return File.Pos >= File.Data.size() || File.Data[File.Pos] == TextEndOfFile;
+    return AtPhysicalEnd(File) || Peek(File) == TextEndOfFile;
 }
 
 std::string TextReadLine(TextFile& File) {
     std::string Line;
     while (!AtLineEnd(File)) {
-        if (Line.size() < TextLineMax) {
-            Line += File.Data[File.Pos];
-        }
-        ++File.Pos;
+        std::size_t End = RunEnd(File, true);
+        std::size_t Keep = std::min(End - File.Pos, TextLineMax - Line.size());
+        Line.append(File.Block, File.Pos, Keep);
+        Advance(File, End - File.Pos);
     }
     SkipLineEnd(File);
     return Line;
@@ -59,7 +118,7 @@ std::string TextReadLine(TextFile& File) {
 
 void TextSkipLine(TextFile& File) {
     while (!AtLineEnd(File)) {
-        ++File.Pos;
+        Advance(File, RunEnd(File, true) - File.Pos);
     }
     SkipLineEnd(File);
 }
@@ -68,24 +127,25 @@ char TextReadCharLine(TextFile& File) {
     if (TextEof(File)) {
         return TextEndOfFile;
     }
-    char Ch = File.Data[File.Pos];
+    char Ch = Peek(File);
     if (Ch != '\r') {
-        ++File.Pos;
+        Advance(File);
     }
     TextSkipLine(File);
     return Ch;
 }
 
 std::int64_t TextReadNumberLine(TextFile& File, std::int64_t Min, std::int64_t Max) {
-    while (!AtLineEnd(File) && IsBlank(File.Data[File.Pos])) {
-        ++File.Pos;
+    while (!AtLineEnd(File) && IsBlank(Peek(File))) {
+        Advance(File);
     }
     if (TextEof(File)) {
         return 0;
     }
     std::string Word;
-    while (!AtLineEnd(File) && !IsBlank(File.Data[File.Pos])) {
-        Word += File.Data[File.Pos++];
+    while (!AtLineEnd(File) && !IsBlank(Peek(File))) {
+        Word += Peek(File);
+        Advance(File);
     }
     std::size_t Digits = (!Word.empty() && (Word[0] == '+' || Word[0] == '-')) ? 1 : 0;
     if (Word.size() == Digits) {
@@ -118,5 +178,14 @@ char TextReadChar(TextFile& File) {
     if (TextEof(File)) {
         return TextEndOfFile;
     }
-    return File.Data[File.Pos++];
+    char Ch = Peek(File);
+    Advance(File);
+    return Ch;
+}
+
+std::string TextReadRun(TextFile& File) {
+    std::size_t End = RunEnd(File, false);
+    std::string Run = File.Block.substr(File.Pos, End - File.Pos);
+    Advance(File, End - File.Pos);
+    return Run;
 }

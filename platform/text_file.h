@@ -2,21 +2,35 @@
 // Text files as the door reads them: a line ends at CR and an LF right after
 // the CR is skipped (a lone LF is an ordinary character); a Ctrl-Z ends the
 // file; a line read into a string keeps its first 255 characters and the rest
-// of the line is skipped.
+// of the line is skipped. A file is read a block at a time, so what it costs
+// to begin does not grow with the file.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-inline constexpr char TextEndOfFile = 26;
+#include "platform/files.h"
 
+inline constexpr char TextEndOfFile = 26;
+// The largest read of a text file.
+inline constexpr std::size_t TextBlockSize = 65536;
+
+// An open text file; the file is closed at its physical end, or when the
+// TextFile goes.
 struct TextFile {
-    std::string Path;
-    std::string Data;
-    std::size_t Pos = 0;
-    unsigned Line = 1; // line number of Pos, for reports
+    PlatformFile File;   // its Path names the file in reports
+    std::string Block;   // the bytes read last; empty at the physical end
+    std::size_t Pos = 0; // in Block; below its size unless at the physical end
+    unsigned Line = 1;   // line number of Pos, for reports
+
+    TextFile() = default;
+    TextFile(TextFile&& Other) noexcept;
+    TextFile& operator=(TextFile&& Other) noexcept;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
 };
 
-// Opens and reads the whole file (the file itself is closed at once).
+// Opens the file and reads its first block.
 TextFile TextOpen(std::string_view Path);
 // The physical end, or a Ctrl-Z as the next character.
 bool TextEof(const TextFile& File);
@@ -33,3 +47,7 @@ char TextReadCharLine(TextFile& File);
 std::int64_t TextReadNumberLine(TextFile& File, std::int64_t Min, std::int64_t Max);
 // Reads the next character; Ctrl-Z at the end of the file (not consumed).
 char TextReadChar(TextFile& File);
+// Reads the characters from the position up to the end of the file or of the
+// block in hand, whichever comes first: the same characters as that many
+// TextReadChar calls before TextEof. Empty at the end of the file.
+std::string TextReadRun(TextFile& File);

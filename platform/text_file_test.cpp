@@ -41,6 +41,38 @@ TEST(TextFile, LongLinesKeep255) {
     EXPECT_EQ(TextReadLine(File), "next");
 }
 
+TEST(TextFile, BlockBoundariesAreInvisible) {
+    TempDir Dir;
+    // A CR LF split by the end of the first block, a long line that crosses
+    // into the third, a number split in two, a Ctrl-Z after the second.
+    std::string Bytes(TextBlockSize - 12, 'a');
+    Bytes += "\r\nbbbbbbbbb\r";
+    ASSERT_EQ(Bytes.size(), TextBlockSize);
+    Bytes += "\n" + std::string(TextBlockSize - 2, 'c') + std::string(300, 'd') + "\r\n";
+    Bytes += std::string(TextBlockSize - 3 - Bytes.size() % TextBlockSize, 'e') + "\r\n1";
+    Bytes += "23\r\nlast\x1ahidden";
+    TextFile File = Open(Dir, Bytes);
+    EXPECT_EQ(TextReadLine(File), std::string(255, 'a'));
+    EXPECT_EQ(TextReadLine(File), "bbbbbbbbb");
+    EXPECT_EQ(TextReadLine(File), std::string(255, 'c'));
+    TextSkipLine(File);
+    EXPECT_EQ(TextReadNumberLine(File, 0, 999), 123);
+    EXPECT_EQ(TextReadLine(File), "last");
+    EXPECT_TRUE(TextEof(File));
+
+    // Runs give the same characters as single reads, up to the Ctrl-Z.
+    TextFile Runs = Open(Dir, Bytes);
+    std::string ByRuns;
+    while (!TextEof(Runs)) {
+        std::string Run = TextReadRun(Runs);
+        ASSERT_FALSE(Run.empty());
+        ASSERT_LE(Run.size(), TextBlockSize);
+        ByRuns += Run;
+    }
+    EXPECT_EQ(ByRuns, Bytes.substr(0, Bytes.find('\x1a')));
+    EXPECT_EQ(TextReadRun(Runs), "");
+}
+
 TEST(TextFile, NumbersAndCharacters) {
     TempDir Dir;
     TextFile File = Open(Dir, "3 votes\r\n   5\r\n-7\r\nyes\r\n\r\nN");

@@ -45,13 +45,17 @@ void OpenQuietPort() {
     }
 }
 
-// A screen file shown character by character, unchanged: escape sequences
-// reach both terminals as they stand.
+// A screen file shown unchanged, up to its end or a Ctrl-Z: escape
+// sequences reach both terminals as they stand. The characters go out in
+// runs; an empty file still shows one, the Ctrl-Z its end reads as.
 void ShowScreenFile(std::string_view Name) {
     TextFile File = TextOpen(DoorConfig.DataDir + std::string(Name));
-    do {
+    if (TextEof(File)) {
         DoorWrite(std::string(1, TextReadChar(File)));
-    } while (!TextEof(File));
+    }
+    while (!TextEof(File)) {
+        DoorWrite(TextReadRun(File));
+    }
 }
 
 } // namespace
