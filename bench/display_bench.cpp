@@ -1,27 +1,34 @@
-// quorix-bench-display: the wall time of `quorix /D` on a 64 KiB pipe-coded
-// file shown on a pseudo-terminal, next to `cat` of the same expanded bytes
-// into the same kind of pseudo-terminal. Both are drained by the same reader
-// (tests/support/pty_run.h), so the figures compare like with like,
-// program start included.
+// quorix-bench-display: `quorix /D` of a pipe-coded file shown on a
+// pseudo-terminal.
 //
-//     quorix-bench-display [RUNS]      (default 30 runs of each)
+//  1. A 64 KiB file, from the start of the program to the last byte on the
+//     terminal, next to `cat` of the same expanded bytes onto the same kind
+//     of terminal; the runs of the two are taken in turn.
+//  2. The first byte and the peak memory of /D as the file grows: both stay
+//     the same, as the file is shown while it is read.
+//
+// Both programs are started alike (bench/bench_run.h), program start
+// included.
+//
+//     quorix-bench-display [RUNS]      (default 50 runs of each)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/pty_run.h"
+#include "bench/bench_run.h"
+#include "bench/bench_stats.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// About 64 KiB of text in 70-column lines, every line with a few colour codes.
-std::string PipeCodedFile() {
+// Size bytes of text in 70-column lines, every line with a few colour codes.
+std::string PipeCodedFile(std::size_t Size) {
     const char* Words[] = {"voting", "applicant", "limbo", "sysop", "caller", "board", "modem"};
     std::string File;
-    for (int Line = 0; File.size() < 64 * 1024; ++Line) {
+    for (int Line = 0; File.size() < Size; ++Line) {
         char Code[4];
         std::snprintf(Code, sizeof Code, "%02d", Line % 15 + 1);
         std::string Text = "|" + std::string(Code);
@@ -34,71 +41,76 @@ std::string PipeCodedFile() {
         }
         File += Text + "\r\n";
     }
-    File.resize(64 * 1024 - 2);
+    File.resize(Size - 2);
     return File + "\r\n";
 }
 
-struct Timing {
-    std::vector<double> Ms;
-    std::size_t Bytes = 0;
-    bool Failed = false;
-};
-
-Timing TimeRuns(const PtyRun& Run, int Runs) {
-    Timing T;
-    for (int I = 0; I < Runs; ++I) {
-        auto Start = std::chrono::steady_clock::now();
-        PtyResult R = PtyRunProgram(Run);
-        auto End = std::chrono::steady_clock::now();
-        if (R.ExitCode != 0 || R.TimedOut) {
-            T.Failed = true;
-        }
-        T.Bytes = R.Output.size();
-        T.Ms.push_back(std::chrono::duration<double, std::milli>(End - Start).count());
-    }
-    std::sort(T.Ms.begin(), T.Ms.end());
-    return T;
-}
-
-double Median(const Timing& T) {
-    return T.Ms.empty() ? 0 : T.Ms[T.Ms.size() / 2];
+BenchProgram Display(const TempDir& Dir, const std::string& Name) {
+    return {.Path = QUORIX_BINARY, .Args = {"/D", Name}, .WorkDir = Dir.Path()};
 }
 
 } // namespace
 
 int main(int Argc, char** Argv) {
-    int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 30;
+    const int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 50;
     TempDir Dir;
-    std::string File = PipeCodedFile();
+    const std::string File = PipeCodedFile(64 * 1024);
     WriteFileBytes(Dir / "BENCH.ANS", File);
 
-    PtyRun Door = PtyCommand(QUORIX_BINARY, {"/D", "BENCH.ANS"}, Dir.Path());
-    Door.TimeoutMs = 60000;
     // What the door shows is the input of cat: the same bytes, the same pty.
-    PtyResult Shown = PtyRunProgram(Door);
+    BenchRun Shown = BenchRunProgram(Display(Dir, "BENCH.ANS"), true);
     if (Shown.ExitCode != 0 || Shown.Output.empty()) {
         std::fprintf(stderr, "quorix /D failed (exit %d)\n", Shown.ExitCode);
         return 1;
     }
     WriteFileBytes(Dir / "EXPANDED.ANS", Shown.Output);
-    PtyRun Cat = PtyCommand("cat", {"EXPANDED.ANS"}, Dir.Path());
-    Cat.TimeoutMs = 60000;
+    const BenchProgram Cat{.Path = "cat", .Args = {"EXPANDED.ANS"}, .WorkDir = Dir.Path()};
 
-    Timing DoorTime = TimeRuns(Door, Runs);
-    Timing CatTime = TimeRuns(Cat, Runs);
-    if (DoorTime.Failed || CatTime.Failed || CatTime.Bytes != DoorTime.Bytes) {
-        std::fprintf(stderr, "a run failed or showed other bytes (%zu and %zu)\n", DoorTime.Bytes,
-                     CatTime.Bytes);
-        return 1;
+    BenchSeries Door{"quorix /D BENCH.ANS"};
+    BenchSeries Reference{"cat EXPANDED.ANS"};
+    auto Whole = [&](const BenchProgram& Program) {
+        BenchRun Run = BenchRunProgram(Program);
+        return Run.ExitCode == 0 && Run.Bytes == Shown.Bytes ? Run.EndMs : -1;
+    };
+    BenchAlternate(
+        Runs, [&] { return Whole(Display(Dir, "BENCH.ANS")); }, [&] { return Whole(Cat); }, Door,
+        Reference);
+    std::printf("/D of a %zu-byte pipe-coded file, %zu bytes on the pty; start to last byte, %d "
+                "runs of each in turn\n",
+                File.size(), Shown.Bytes, Runs);
+    BenchPrintHeader();
+    BenchPrintRow(Door);
+    BenchPrintRow(Reference);
+    BenchPrintRatio(Door, Reference, 1.5);
+    bool Failed = BenchReportFailures(Door, Reference);
+
+    std::printf("\n/D as the file grows (median of the runs; peak memory the largest)\n");
+    std::printf("  %10s %6s %15s %15s %15s\n", "file", "runs", "first byte ms", "last byte ms",
+                "peak memory KB");
+    for (std::size_t Size : {std::size_t{64} << 10, std::size_t{1} << 20, std::size_t{16} << 20}) {
+        // Written a piece at a time: the memory a run reports includes what
+        // the benchmark itself held when it started the program.
+        {
+            std::ofstream Grown(Dir / "GROWN.ANS", std::ios::binary | std::ios::trunc);
+            for (std::size_t Written = 0; Written < Size; Written += File.size()) {
+                Grown.write(File.data(), static_cast<std::streamsize>(File.size()));
+            }
+        }
+        const int SizeRuns = std::max(3, static_cast<int>(Runs * (64 << 10) / Size));
+        BenchSeries First{"first"}, Last{"last"};
+        long Peak = 0;
+        for (int I = 0; I < SizeRuns; ++I) {
+            BenchRun Run = BenchRunProgram(Display(Dir, "GROWN.ANS"));
+            if (Run.ExitCode != 0) {
+                Failed = true;
+                continue;
+            }
+            First.Ms.push_back(Run.FirstByteMs);
+            Last.Ms.push_back(Run.EndMs);
+            Peak = std::max(Peak, Run.MaxRssKb);
+        }
+        std::printf("  %7zu KiB %6d %15.3f %15.3f %15ld\n", Size >> 10, SizeRuns,
+                    BenchMedian(First), BenchMedian(Last), Peak);
     }
-    std::printf("/D of a %zu-byte pipe-coded file: %zu bytes on the pty, %d runs each\n",
-                File.size(), DoorTime.Bytes, Runs);
-    std::printf("%-12s %10s %10s %10s\n", "", "min ms", "median ms", "max ms");
-    std::printf("%-12s %10.2f %10.2f %10.2f\n", "quorix /D", DoorTime.Ms.front(), Median(DoorTime),
-                DoorTime.Ms.back());
-    std::printf("%-12s %10.2f %10.2f %10.2f\n", "cat", CatTime.Ms.front(), Median(CatTime),
-                CatTime.Ms.back());
-    std::printf("median ratio quorix /D : cat = %.2f\n",
-                Median(CatTime) > 0 ? Median(DoorTime) / Median(CatTime) : 0.0);
-    return 0;
+    return Failed ? 1 : 0;
 }

@@ -1,0 +1,26 @@
+#pragma once
+// One run of a program as the benchmarks take it: a fork, a new session on a
+// fresh pseudo-terminal that is its controlling terminal (raw, so every byte
+// arrives as written), exec with LC_ALL=C. The clock runs from the fork; the
+// benchmark reads everything the terminal receives.
+#include <string>
+#include <vector>
+
+struct BenchProgram {
+    std::string Path{};
+    std::vector<std::string> Args{};
+    std::string WorkDir{};
+    // Standard output on /dev/null instead of the terminal (as `> /dev/null`).
+    bool OutputToNull = false;
+};
+
+struct BenchRun {
+    double FirstByteMs = -1; // the first byte on the terminal; -1: none came
+    double EndMs = -1;       // the program ended and all it wrote was read
+    std::size_t Bytes = 0;   // what the terminal received
+    long MaxRssKb = 0;       // the program's peak resident memory
+    int ExitCode = -1;       // -1 when a signal ended it or it could not start
+    std::string Output{};    // kept only when asked for
+};
+
+BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput = false);

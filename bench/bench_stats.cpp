@@ -1,0 +1,86 @@
+#include "bench/bench_stats.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::vector<double> Sorted(const BenchSeries& Series) {
+    std::vector<double> Ms = Series.Ms;
+    std::sort(Ms.begin(), Ms.end());
+    return Ms;
+}
+
+void Take(BenchSeries& Series, double Ms) {
+    if (Ms < 0) {
+        ++Series.Failed;
+    } else {
+        Series.Ms.push_back(Ms);
+    }
+}
+
+} // namespace
+
+double BenchMin(const BenchSeries& Series) {
+    return Series.Ms.empty() ? 0 : Sorted(Series).front();
+}
+
+double BenchMedian(const BenchSeries& Series) {
+    if (Series.Ms.empty()) {
+        return 0;
+    }
+    std::vector<double> Ms = Sorted(Series);
+    std::size_t Mid = Ms.size() / 2;
+    return Ms.size() % 2 == 1 ? Ms[Mid] : (Ms[Mid - 1] + Ms[Mid]) / 2;
+}
+
+double BenchMax(const BenchSeries& Series) {
+    return Series.Ms.empty() ? 0 : Sorted(Series).back();
+}
+
+void BenchAlternate(int Runs, const std::function<double()>& Door,
+                    const std::function<double()>& Reference, BenchSeries& DoorTimes,
+                    BenchSeries& ReferenceTimes) {
+    // The warm-up puts the programs and files in the page cache.
+    if (Door() < 0) {
+        ++DoorTimes.Failed;
+    }
+    if (Reference() < 0) {
+        ++ReferenceTimes.Failed;
+    }
+    for (int I = 0; I < Runs; ++I) {
+        Take(DoorTimes, Door());
+        Take(ReferenceTimes, Reference());
+    }
+}
+
+void BenchPrintHeader() {
+    std::printf("  %-36s %9s %9s %9s\n", "", "min ms", "median ms", "max ms");
+}
+
+void BenchPrintRow(const BenchSeries& Series) {
+    std::printf("  %-36s %9.3f %9.3f %9.3f\n", Series.Label.c_str(), BenchMin(Series),
+                BenchMedian(Series), BenchMax(Series));
+}
+
+void BenchPrintRatio(const BenchSeries& Door, const BenchSeries& Reference, double Goal) {
+    double Median = BenchMedian(Reference) > 0 ? BenchMedian(Door) / BenchMedian(Reference) : 0;
+    double Best = BenchMin(Reference) > 0 ? BenchMin(Door) / BenchMin(Reference) : 0;
+    std::printf("  ratio: %.2fx of the median, %.2fx of the best", Median, Best);
+    if (Goal > 0) {
+        std::printf("  (goal: within %.1fx)", Goal);
+    }
+    std::printf("\n");
+}
+
+bool BenchReportFailures(const BenchSeries& Door, const BenchSeries& Reference) {
+    bool Any = false;
+    for (const BenchSeries* Series : {&Door, &Reference}) {
+        if (Series->Failed > 0) {
+            std::printf("  [%d runs of %s failed and are left out]\n", Series->Failed,
+                        Series->Label.c_str());
+            Any = true;
+        }
+    }
+    return Any;
+}
