@@ -1,5 +1,6 @@
 #include "nuv/maintenance.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -17,34 +18,17 @@ namespace {
 // The pass counts records in 16-bit signed numbers.
 constexpr std::uint32_t MaintenanceMaxNumber = 32767;
 
-NuvRecord ReadApplicant(std::uint32_t Number) {
-    NuvFile File;
-    NuvOpenExisting(File);
-    NuvSeek(File, Number);
-    NuvRecord Record = NuvReadNext(File);
-    NuvClose(File);
-    return Record;
-}
-
-void WriteApplicant(std::uint32_t Number, NuvRecord& Record) {
-    NuvFile File;
-    NuvOpenExisting(File);
-    NuvSeek(File, Number);
-    NuvWrite(File, Record);
-    NuvClose(File);
-}
-
 // The sysop deleted the user by hand, or he is gone from USERS.DAT: the
 // case is over, the answers are thrown away and the name may not apply
 // again.
-void CloseDeleted(NuvRecord& Applicant) {
+void CloseDeleted(NuvCase& Applicant) {
     Applicant.Closed = true;
     DisposeInfoFile(Applicant.InfoFileName, false);
     AppendBlacklist(Applicant.Name);
 }
 
 // What the sysop changed in the user record of an open applicant.
-void Reconcile(NuvRecord& Applicant, const HostUserMatch& User) {
+void Reconcile(NuvCase& Applicant, const HostUserMatch& User) {
     if (!User.Found) {
         // A stale record must not stop every later run of the door.
         WriteLog(Applicant.Name + " not in user file, removing from NUV");
@@ -81,31 +65,40 @@ void RunMaintenance() {
         NuvWrite(File, Placeholder);
         NuvClose(File);
     } else {
+        // The pass holds the files throughout, so the NUV file stays open
+        // for the whole of it and each record is read and written in place.
+        // Only the flags of a record can change; its other bytes are written
+        // back as they were read.
         NuvFile File;
         NuvOpenExisting(File);
         // An empty file holds no records; the open has refused any shape
         // the door never writes.
         std::uint32_t Count = NuvRecordCount(File);
-        NuvClose(File);
         // Nothing in the pass writes USERS.DAT, so its names are read once,
         // when the first open applicant needs them, and looked up in memory.
         HostUserTable Users;
         bool UsersRead = false;
+        std::array<std::uint8_t, NuvRecordSize> Record;
         for (std::uint32_t Number = 1; Number <= Count; ++Number) {
-            NuvRecord Applicant = ReadApplicant(Number);
+            NuvSeek(File, Number);
+            NuvReadBytes(File, Record.data());
+            NuvCase Applicant = NuvCaseOf(Record.data());
             if (!Applicant.Closed) {
                 if (!UsersRead) {
                     HostOpenUserTable(Users);
                     UsersRead = true;
                 }
                 Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
+                NuvPutCaseFlags(Record.data(), Applicant);
             }
             // Written back also when nothing changed.
-            WriteApplicant(Number, Applicant);
+            NuvSeek(File, Number);
+            NuvWriteBytes(File, Record.data());
         }
         if (UsersRead) {
             HostCloseUserTable(Users);
         }
+        NuvClose(File);
     }
     DvLeaveCritical();
 }

@@ -74,6 +74,22 @@ NuvRecord NuvDecode(const std::uint8_t* Bytes) {
     return R;
 }
 
+NuvCase NuvCaseOf(const std::uint8_t* Bytes) {
+    NuvCase C;
+    C.Name = RecordGetString(Bytes + OffName, NuvNameMax);
+    C.InfoFileName = RecordGetString(Bytes + OffInfoFileName, NuvInfoFileMax);
+    C.Closed = RecordGetBool(Bytes + OffClosed);
+    C.Nuked = RecordGetBool(Bytes + OffNuked);
+    C.Validated = RecordGetBool(Bytes + OffValidated);
+    return C;
+}
+
+void NuvPutCaseFlags(std::uint8_t* Bytes, const NuvCase& Case) {
+    RecordUpdateBool(Bytes + OffClosed, Case.Closed);
+    RecordUpdateBool(Bytes + OffNuked, Case.Nuked);
+    RecordUpdateBool(Bytes + OffValidated, Case.Validated);
+}
+
 void NuvEncode(NuvRecord& R) {
     std::uint8_t* I = R.Image.data();
     RecordUpdateString(I + OffName, NuvNameMax, R.Name);
@@ -137,11 +153,15 @@ std::uint32_t NuvRecordCount(const NuvFile& File) {
     return CheckedCount(File);
 }
 
+void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes) {
+    FileReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
+               NuvRecordSize);
+    ++File.Position;
+}
+
 NuvRecord NuvReadNext(NuvFile& File) {
     std::array<std::uint8_t, NuvRecordSize> Bytes;
-    FileReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize,
-               Bytes.data(), NuvRecordSize);
-    ++File.Position;
+    NuvReadBytes(File, Bytes.data());
     return NuvDecode(Bytes.data());
 }
 
@@ -153,14 +173,18 @@ void NuvSeek(NuvFile& File, std::uint32_t K) {
 }
 
 void NuvWrite(NuvFile& File, NuvRecord& Record) {
+    NuvEncode(Record);
+    NuvWriteBytes(File, Record.Image.data());
+}
+
+void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes) {
     // The passes count records in one byte; a 256th record would be lost to
     // them, so the file is never made that long.
     if (File.Position > NuvMaxRecords) {
         RunError(DosRangeError, "NUV file " + File.File.Path + " cannot take a 256th record");
     }
-    NuvEncode(Record);
-    FileWriteAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize,
-                Record.Image.data(), NuvRecordSize);
+    FileWriteAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
+                NuvRecordSize);
     ++File.Position;
 }
 

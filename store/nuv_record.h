@@ -42,6 +42,20 @@ struct NuvRecord {
     bool Validated = false; // 4685
 };
 
+// The fields of an applicant's case that the maintenance pass works on, read
+// off a record's bytes without decoding the rest of it.
+struct NuvCase {
+    std::string Name{};
+    std::string InfoFileName{};
+    bool Closed = false;
+    bool Nuked = false;
+    bool Validated = false;
+};
+NuvCase NuvCaseOf(const std::uint8_t* Bytes);
+// Writes the three flags of Case onto the record's bytes as NuvEncode writes
+// them (only a flag that changed, as 1 or 0); every other byte stays.
+void NuvPutCaseFlags(std::uint8_t* Bytes, const NuvCase& Case);
+
 // Decoding takes NuvRecordSize bytes. Encoding writes the named fields back
 // onto Image: the vote counters always; a string or flag only when it differs
 // from what Image holds now (a flag byte of 7 left alone stays 7; a changed
@@ -80,10 +94,16 @@ std::uint32_t NuvRecordCount(const NuvFile& File);
 // Reads the record at the position and moves on by one; no record left is
 // the read-past-end stop (100).
 NuvRecord NuvReadNext(NuvFile& File);
+// NuvRecordSize bytes of the record at the position, as they stand in the
+// file; moves on by one. No record left is the read-past-end stop (100).
+void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes);
 // The next read or write acts on record K (counted from 1).
 void NuvSeek(NuvFile& File, std::uint32_t K);
 // Encodes Record and writes all 4686 bytes at the position, then moves on by
 // one. Writing at record count + 1 appends. A write that would make a 256th
 // record stops with error 201 and writes nothing.
 void NuvWrite(NuvFile& File, NuvRecord& Record);
+// Writes NuvRecordSize bytes at the position as they stand, with NuvWrite's
+// limit, then moves on by one.
+void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes);
 void NuvClose(NuvFile& File);
