@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/critical.h"
+#include "platform/node_lock.h"
 #include "platform/text_file.h"
-#include "shell/dv.h"
 #include "store/host_records.h"
 #include "term/door_output.h"
 
@@ -40,35 +41,37 @@ std::string DirectoryOf(std::string_view Line) {
 }
 
 void LoadConfig(DoorConfigRecord& Config) {
-    DvEnterCritical();
+    {
+        CriticalSection Section;
 
-    // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
-    // A file that ends early leaves numbers at 0, the profile letter at the
-    // end-of-file character and both switches off.
-    TextFile Cfg = TextOpen("QUORIX.CFG");
-    Config.DataDir = TextReadLine(Cfg);
-    Config.ScreenDir = TextReadLine(Cfg);
-    Config.KeepDir = TextReadLine(Cfg);
-    Config.HostSystemDir = TextReadLine(Cfg);
-    Config.HostDataDir = TextReadLine(Cfg);
-    Config.DropDir = TextReadLine(Cfg);
-    Config.YesThreshold = ReadConfigNumber(Cfg);
-    Config.NoThreshold = ReadConfigNumber(Cfg);
-    Config.NewUserLevel = ReadConfigNumber(Cfg);
-    Config.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
-    Config.WaitForCallback = ReadConfigSwitch(Cfg);
-    Config.EnforceBlacklist = ReadConfigSwitch(Cfg);
+        // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
+        // A file that ends early leaves numbers at 0, the profile letter at the
+        // end-of-file character and both switches off.
+        TextFile Cfg = TextOpen("QUORIX.CFG");
+        Config.DataDir = TextReadLine(Cfg);
+        Config.ScreenDir = TextReadLine(Cfg);
+        Config.KeepDir = TextReadLine(Cfg);
+        Config.HostSystemDir = TextReadLine(Cfg);
+        Config.HostDataDir = TextReadLine(Cfg);
+        Config.DropDir = TextReadLine(Cfg);
+        Config.YesThreshold = ReadConfigNumber(Cfg);
+        Config.NoThreshold = ReadConfigNumber(Cfg);
+        Config.NewUserLevel = ReadConfigNumber(Cfg);
+        Config.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
+        Config.WaitForCallback = ReadConfigSwitch(Cfg);
+        Config.EnforceBlacklist = ReadConfigSwitch(Cfg);
 
-    for (std::string* Dir : {&Config.DataDir, &Config.ScreenDir, &Config.KeepDir,
-                             &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
-        *Dir = DirectoryOf(*Dir);
+        for (std::string* Dir : {&Config.DataDir, &Config.ScreenDir, &Config.KeepDir,
+                                 &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
+            *Dir = DirectoryOf(*Dir);
+        }
+
+        HostStringRecord Strings = HostReadStringFile(Config.HostDataDir + "STRING.DAT");
+        PausePrompt = HostStringPausePrompt(Strings);
+        ContinuePrompt = HostStringContinuePrompt(Strings);
     }
-
-    HostStringRecord Strings = HostReadStringFile(Config.HostDataDir + "STRING.DAT");
-    PausePrompt = HostStringPausePrompt(Strings);
-    ContinuePrompt = HostStringContinuePrompt(Strings);
-
-    DvLeaveCritical();
+    // Later brackets lock the door's own DataDir.
+    NodeLockUseDir(Config.DataDir);
 
     PausePrompt = ExpandPipeCodes(PausePrompt);
     ContinuePrompt = ExpandPipeCodes(ContinuePrompt);

@@ -5,8 +5,8 @@
 
 #include "config/activity_log.h"
 #include "config/config.h"
+#include "platform/critical.h"
 #include "platform/run_error.h"
-#include "shell/dv.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
 #include "store/host_users.h"
@@ -73,7 +73,7 @@ void Reconcile(NuvRecord& Applicant, const HostUserMatch& User) {
 } // namespace
 
 void RunMaintenance() {
-    DvEnterCritical();
+    CriticalSection Section;
     if (!NuvFileExists()) {
         NuvFile File;
         NuvCreate(File);
@@ -107,5 +107,4 @@ void RunMaintenance() {
             HostCloseUserTable(Users);
         }
     }
-    DvLeaveCritical();
 }

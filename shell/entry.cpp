@@ -6,11 +6,11 @@
 #include "config/config.h"
 #include "nuv/maintenance.h"
 #include "platform/console.h"
+#include "platform/desqview.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "serial/port.h"
-#include "shell/dv.h"
 #include "term/door_output.h"
 
 namespace {

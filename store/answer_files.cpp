@@ -3,8 +3,8 @@
 #include <string>
 
 #include "config/config.h"
+#include "platform/critical.h"
 #include "platform/files.h"
-#include "shell/dv.h"
 #include "store/nuv_record.h"
 
 namespace {
@@ -20,7 +20,7 @@ bool IsPlainFileName(std::string_view Name) {
 
 void DisposeInfoFile(std::string_view FileName, bool Keep) {
     std::string Name(FileName.substr(0, NuvInfoFileMax));
-    DvEnterCritical();
+    CriticalSection Section;
     if (IsPlainFileName(Name) && !FindFile(Name, DoorConfig.DataDir).empty()) {
         // The open proves the file can be used before it is moved or erased.
         PlatformFile File = FileOpen(DoorConfig.DataDir + Name, FileMode::ReadOnly);
@@ -31,5 +31,4 @@ void DisposeInfoFile(std::string_view FileName, bool Keep) {
             FileErase(DoorConfig.DataDir + Name);
         }
     }
-    DvLeaveCritical();
 }
