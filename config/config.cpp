@@ -5,6 +5,7 @@
 
 #include "platform/critical.h"
 #include "platform/node_lock.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
 #include "store/host_records.h"
 #include "term/door_output.h"
@@ -27,6 +28,19 @@ bool ReadConfigSwitch(TextFile& File) {
     return Ch == 'Y' || Ch == 'y';
 }
 
+// The vote thresholds are compared with byte counters: a value that no
+// counter can reach or that every counter passes is a mistake in the file,
+// told at once rather than acted on by every vote.
+std::int16_t ReadThreshold(TextFile& File, int Line, std::string_view What) {
+    std::int16_t Value = ReadConfigNumber(File);
+    if (Value < 0 || Value > 255) {
+        RunError(DosRangeError, "QUORIX.CFG line " + std::to_string(Line) + ": the " +
+                                    std::string(What) + " threshold " + std::to_string(Value) +
+                                    " is not 0 to 255");
+    }
+    return Value;
+}
+
 } // namespace
 
 std::string DirectoryOf(std::string_view Line) {
@@ -41,6 +55,8 @@ std::string DirectoryOf(std::string_view Line) {
 }
 
 void LoadConfig(DoorConfigRecord& Config) {
+    // The files read here say which DataDir there is to lock.
+    NodeLockForgetDir();
     {
         CriticalSection Section;
 
@@ -54,8 +70,8 @@ void LoadConfig(DoorConfigRecord& Config) {
         Config.HostSystemDir = TextReadLine(Cfg);
         Config.HostDataDir = TextReadLine(Cfg);
         Config.DropDir = TextReadLine(Cfg);
-        Config.YesThreshold = ReadConfigNumber(Cfg);
-        Config.NoThreshold = ReadConfigNumber(Cfg);
+        Config.YesThreshold = ReadThreshold(Cfg, 7, "YES");
+        Config.NoThreshold = ReadThreshold(Cfg, 8, "NO");
         Config.NewUserLevel = ReadConfigNumber(Cfg);
         Config.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
         Config.WaitForCallback = ReadConfigSwitch(Cfg);

@@ -78,6 +78,11 @@ void NodeLockUseDir(std::string_view DataDir) {
     DirSet = true;
 }
 
+void NodeLockForgetDir() {
+    LockDir.clear();
+    DirSet = false;
+}
+
 void NodeLockAcquire() {
     if (Depth++ == 0 && DirSet) {
         TakeLock();

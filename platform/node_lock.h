@@ -18,6 +18,8 @@ extern int NodeLockWaitMs;
 // The directory whose lock later acquisitions take. Until it is set (before
 // the configuration is loaded) acquisitions only count.
 void NodeLockUseDir(std::string_view DataDir);
+// No directory: acquisitions only count again (while a configuration loads).
+void NodeLockForgetDir();
 
 // Nesting: only the outermost acquisition takes the lock and only the
 // matching release drops it.
