@@ -39,7 +39,7 @@ void WriteApplicant(std::uint32_t Number, NuvRecord& Record) {
 // again.
 void CloseDeleted(NuvRecord& Applicant) {
     Applicant.Closed = true;
-    DisposeInfoFile(Applicant.InfoFileName, false);
+    DisposeInfoFile(Applicant.InfoFileName, InfoFileDisposal::Discard);
     AppendBlacklist(Applicant.Name);
 }
 

@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "nuv/maintenance.h"
+#include "nuv/voting.h"
 #include "platform/console.h"
 #include "platform/desqview.h"
 #include "platform/exit_chain.h"
@@ -120,9 +121,10 @@ int QuorixMain(int Argc, char** Argv) {
     char Letter = Param.size() >= 2 ? Param[1] : '\0';
     switch (Letter) {
     case 'N':
-    case 'V':
     case 'C':
         ModeNotAvailable(Letter);
+    case 'V':
+        RunVoting();
     case 'M':
         RunMaintenanceMode();
         break;

@@ -124,7 +124,7 @@ bool DeleteUserLocked(std::string_view Name, bool Full, std::string_view InfoFil
     HostWriteUser(Users, Match.Number, Match.Record);
     FileClose(Users);
     if (Full) {
-        DisposeInfoFile(InfoFileName, false);
+        DisposeInfoFile(InfoFileName, InfoFileDisposal::Discard);
         AppendBlacklist(Name);
     }
     return true;

@@ -12,7 +12,8 @@ constexpr std::string_view LetterClose = "):";
 
 std::string CommentPromptText(std::string_view Prompt) {
     std::string Text = "\x1b[2B\x1b[80D";
-    Text += CutText("\r\n" + std::string(Prompt) + "\x1b[0;37;40m\r\n");
+    // A prompt line of 255 characters keeps the colour and the line end.
+    Text += "\r\n" + std::string(Prompt) + "\x1b[0;37;40m\r\n";
     Text += "\x1b[0;37;40m:\x1b[1;37;40m";
     return Text;
 }
