@@ -36,8 +36,8 @@ std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view 
             if (R.Comments[1].empty()) {
                 Text += " No Comments\r\n";
             }
-            for (int C = 1; C <= NuvCommentCount && !R.Comments[static_cast<std::size_t>(C)].empty();
-                 ++C) {
+            for (int C = 1;
+                 C <= NuvCommentCount && !R.Comments[static_cast<std::size_t>(C)].empty(); ++C) {
                 // A comment of 255 characters keeps its line end.
                 Text += " " + R.Comments[static_cast<std::size_t>(C)] + "\r\n";
             }
