@@ -95,9 +95,11 @@ VotingNodeCall VotingNodeCallFor(const VotingBoard& Board, int Node, int V) {
 }
 
 void VotingNodesRun(const VotingBoard& Board, std::vector<VotingNodeCall>& Calls,
-                    const std::string& Program, int TimeoutMs) {
+                    const std::string& Program, int TimeoutMs,
+                    const std::vector<std::pair<std::string, std::string>>& Env) {
     for (VotingNodeCall& Call : Calls) {
         PtyRun Run = PtyCommand(Program, {"/V"}, NodeDir(Board, Call.Node));
+        Run.Env = Env;
         Run.Env.push_back({"QUORIX_COM1", Call.S->Lines[Call.Line].SlavePath});
         if (!PtyStart(*Call.S, Run)) {
             Call.Finished = true;

@@ -49,8 +49,10 @@ struct VotingNodeCall {
 VotingNodeCall VotingNodeCallFor(const VotingBoard& Board, int Node, int V);
 // Starts every call at once (Program with "/V" in each node directory) and
 // answers each as its door asks, until all have ended or TimeoutMs is over.
+// Env is added to each door's environment.
 void VotingNodesRun(const VotingBoard& Board, std::vector<VotingNodeCall>& Calls,
-                    const std::string& Program, int TimeoutMs);
+                    const std::string& Program, int TimeoutMs,
+                    const std::vector<std::pair<std::string, std::string>>& Env = {});
 
 // What the records must hold after members 0 to Members - 1 have voted:
 // the counters of each applicant, the sorted voter names (the same for
