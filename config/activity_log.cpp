@@ -4,8 +4,8 @@
 
 #include "config/config.h"
 #include "platform/clock.h"
+#include "platform/critical.h"
 #include "platform/files.h"
-#include "shell/dv.h"
 #include "term/door_output.h"
 
 void WriteLog(std::string_view Message) {
@@ -21,7 +21,7 @@ void WriteLog(std::string_view Message) {
     Line = CutText(Line);
     Line += "\r\n";
 
-    DvEnterCritical();
+    CriticalSection Section;
     // The existence test also looks in the current directory; a log found
     // only there still means "append", and the open in DataDir then stops.
     std::string Path = DoorConfig.DataDir + "QUORIX.LOG";
@@ -31,5 +31,4 @@ void WriteLog(std::string_view Message) {
     // One write, so a line from another node never lands inside this one.
     FileAppendBytes(Log, Line);
     FileClose(Log);
-    DvLeaveCritical();
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "config/config.h"
+#include "platform/desqview.h"
 #include "platform/fake/fakes.h"
-#include "shell/dv.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/critical.h"
 #include "platform/text_file.h"
-#include "shell/dv.h"
 
 CallerRecord CallerInfo;
 
@@ -19,7 +19,7 @@ void SkipLines(TextFile& File, int Count) {
 } // namespace
 
 void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
-    DvEnterCritical();
+    CriticalSection Section;
     // One value a line, as the BBS writes it; only the lines the door uses
     // are kept. A file that ends early leaves texts empty, numbers 0 (so the
     // call runs locally) and the sex at the end-of-file character. A port
@@ -35,5 +35,4 @@ void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     SkipLines(File, 11);
     Info.Baud = static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
     Info.ComPort = static_cast<std::uint8_t>(TextReadNumberLine(File, 0, 255));
-    DvLeaveCritical();
 }

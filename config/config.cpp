@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/critical.h"
+#include "platform/node_lock.h"
+#include "platform/run_error.h"
 #include "platform/text_file.h"
-#include "shell/dv.h"
 #include "store/host_records.h"
 #include "term/door_output.h"
 
@@ -26,6 +28,19 @@ bool ReadConfigSwitch(TextFile& File) {
     return Ch == 'Y' || Ch == 'y';
 }
 
+// The vote thresholds are compared with byte counters: a value that no
+// counter can reach or that every counter passes is a mistake in the file,
+// told at once rather than acted on by every vote.
+std::int16_t ReadThreshold(TextFile& File, int Line, std::string_view What) {
+    std::int16_t Value = ReadConfigNumber(File);
+    if (Value < 0 || Value > 255) {
+        RunError(DosRangeError, "QUORIX.CFG line " + std::to_string(Line) + ": the " +
+                                    std::string(What) + " threshold " + std::to_string(Value) +
+                                    " is not 0 to 255");
+    }
+    return Value;
+}
+
 } // namespace
 
 std::string DirectoryOf(std::string_view Line) {
@@ -40,35 +55,39 @@ std::string DirectoryOf(std::string_view Line) {
 }
 
 void LoadConfig(DoorConfigRecord& Config) {
-    DvEnterCritical();
+    // The files read here say which DataDir there is to lock.
+    NodeLockForgetDir();
+    {
+        CriticalSection Section;
 
-    // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
-    // A file that ends early leaves numbers at 0, the profile letter at the
-    // end-of-file character and both switches off.
-    TextFile Cfg = TextOpen("QUORIX.CFG");
-    Config.DataDir = TextReadLine(Cfg);
-    Config.ScreenDir = TextReadLine(Cfg);
-    Config.KeepDir = TextReadLine(Cfg);
-    Config.HostSystemDir = TextReadLine(Cfg);
-    Config.HostDataDir = TextReadLine(Cfg);
-    Config.DropDir = TextReadLine(Cfg);
-    Config.YesThreshold = ReadConfigNumber(Cfg);
-    Config.NoThreshold = ReadConfigNumber(Cfg);
-    Config.NewUserLevel = ReadConfigNumber(Cfg);
-    Config.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
-    Config.WaitForCallback = ReadConfigSwitch(Cfg);
-    Config.EnforceBlacklist = ReadConfigSwitch(Cfg);
+        // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
+        // A file that ends early leaves numbers at 0, the profile letter at the
+        // end-of-file character and both switches off.
+        TextFile Cfg = TextOpen("QUORIX.CFG");
+        Config.DataDir = TextReadLine(Cfg);
+        Config.ScreenDir = TextReadLine(Cfg);
+        Config.KeepDir = TextReadLine(Cfg);
+        Config.HostSystemDir = TextReadLine(Cfg);
+        Config.HostDataDir = TextReadLine(Cfg);
+        Config.DropDir = TextReadLine(Cfg);
+        Config.YesThreshold = ReadThreshold(Cfg, 7, "YES");
+        Config.NoThreshold = ReadThreshold(Cfg, 8, "NO");
+        Config.NewUserLevel = ReadConfigNumber(Cfg);
+        Config.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
+        Config.WaitForCallback = ReadConfigSwitch(Cfg);
+        Config.EnforceBlacklist = ReadConfigSwitch(Cfg);
 
-    for (std::string* Dir : {&Config.DataDir, &Config.ScreenDir, &Config.KeepDir,
-                             &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
-        *Dir = DirectoryOf(*Dir);
+        for (std::string* Dir : {&Config.DataDir, &Config.ScreenDir, &Config.KeepDir,
+                                 &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
+            *Dir = DirectoryOf(*Dir);
+        }
+
+        HostStringRecord Strings = HostReadStringFile(Config.HostDataDir + "STRING.DAT");
+        PausePrompt = HostStringPausePrompt(Strings);
+        ContinuePrompt = HostStringContinuePrompt(Strings);
     }
-
-    HostStringRecord Strings = HostReadStringFile(Config.HostDataDir + "STRING.DAT");
-    PausePrompt = HostStringPausePrompt(Strings);
-    ContinuePrompt = HostStringContinuePrompt(Strings);
-
-    DvLeaveCritical();
+    // Later brackets lock the door's own DataDir.
+    NodeLockUseDir(Config.DataDir);
 
     PausePrompt = ExpandPipeCodes(PausePrompt);
     ContinuePrompt = ExpandPipeCodes(ContinuePrompt);

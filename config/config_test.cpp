@@ -221,6 +221,17 @@ TEST_F(LoadConfigDeathTest, FailuresStop) {
          },
          106},
         {"number too large", [&] { WriteConfig({"40000"}); }, 201},
+        // The vote thresholds are byte values.
+        {"YES threshold above 255",
+         [&] {
+             WriteConfig({"256", "3"});
+         },
+         201},
+        {"NO threshold below 0",
+         [&] {
+             WriteConfig({"3", "-1"});
+         },
+         201},
     };
     for (const Case& C : Cases) {
         WriteSoundFiles();

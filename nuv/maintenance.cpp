@@ -6,8 +6,8 @@
 
 #include "config/activity_log.h"
 #include "config/config.h"
+#include "platform/critical.h"
 #include "platform/run_error.h"
-#include "shell/dv.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
 #include "store/host_users.h"
@@ -23,7 +23,7 @@ constexpr std::uint32_t MaintenanceMaxNumber = 32767;
 // again.
 void CloseDeleted(NuvCase& Applicant) {
     Applicant.Closed = true;
-    DisposeInfoFile(Applicant.InfoFileName, false);
+    DisposeInfoFile(Applicant.InfoFileName, InfoFileDisposal::Discard);
     AppendBlacklist(Applicant.Name);
 }
 
@@ -57,7 +57,7 @@ void Reconcile(NuvCase& Applicant, const HostUserMatch& User) {
 } // namespace
 
 void RunMaintenance() {
-    DvEnterCritical();
+    CriticalSection Section;
     if (!NuvFileExists()) {
         NuvFile File;
         NuvCreate(File);
@@ -100,5 +100,4 @@ void RunMaintenance() {
         }
         NuvClose(File);
     }
-    DvLeaveCritical();
 }

@@ -171,6 +171,19 @@ PlatformFile FileCreate(std::string_view Path) {
             FileReportPath(Disk)};
 }
 
+PlatformFile& PlatformFile::operator=(PlatformFile&& Other) noexcept {
+    if (this != &Other) {
+        FileClose(*this);
+        Fd = std::exchange(Other.Fd, -1);
+        Path = std::move(Other.Path);
+    }
+    return *this;
+}
+
+PlatformFile::~PlatformFile() {
+    FileClose(*this);
+}
+
 void FileClose(PlatformFile& File) {
     if (File.Fd >= 0) {
         ::close(File.Fd);

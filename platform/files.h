@@ -7,10 +7,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+// An open file; the descriptor is closed when the handle goes (FileClose
+// closes it earlier). Handles move, they are never copied.
 struct PlatformFile {
     int Fd = -1;
     std::string Path; // the file as found on disk, from the root, for reports
+
+    PlatformFile() = default;
+    PlatformFile(int OpenFd, std::string DiskPath) : Fd(OpenFd), Path(std::move(DiskPath)) {}
+    PlatformFile(PlatformFile&& Other) noexcept
+        : Fd(std::exchange(Other.Fd, -1)), Path(std::move(Other.Path)) {}
+    PlatformFile& operator=(PlatformFile&& Other) noexcept;
+    PlatformFile(const PlatformFile&) = delete;
+    PlatformFile& operator=(const PlatformFile&) = delete;
+    ~PlatformFile();
 };
 
 enum class FileMode { ReadOnly, ReadWrite, Append };

@@ -64,6 +64,8 @@ std::string_view DosErrorText(int Code) {
         return "invalid file handle";
     case DosNotSameDevice:
         return "cannot rename across drives";
+    case DosLockViolation:
+        return "lock violation";
     case DosReadFault:
         return "disk read error (read past the end of the file)";
     case DosWriteFault:

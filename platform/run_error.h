@@ -12,6 +12,7 @@ enum : int {
     DosAccessDenied = 5,
     DosInvalidHandle = 6,
     DosNotSameDevice = 17,
+    DosLockViolation = 33,
     DosReadFault = 100,
     DosWriteFault = 101,
     DosInvalidNumber = 106,

@@ -19,3 +19,22 @@ cat "$bbs/DATA/QUORIX.LOG"
 # erased and his name goes on the blacklist.
 echo "--- $bbs/DATA/BLAKLIST.TXT ---"
 cat "$bbs/DATA/BLAKLIST.TXT"
+
+# A local voting call: the sysop, one of the board's members, votes at the
+# keyboard on the applicants still in limbo. It needs a terminal.
+if [ -t 0 ] && [ -t 1 ]; then
+  echo
+  echo "--- quorix /V: you are the sysop of Harbor Light, voting at the keyboard ---"
+  echo "(press Enter to start)"
+  read -r _
+  status=0
+  "$root/$build/quorix" /V || status=$?
+  echo
+  echo "quorix /V ended with exit code $status (1 is a finished call)"
+  echo "--- $bbs/DATA/QUORIX.LOG ---"
+  cat "$bbs/DATA/QUORIX.LOG"
+else
+  echo
+  echo "To vote on the sample's applicants, run in a terminal:"
+  echo "  cd $bbs && $root/$build/quorix /V"
+fi

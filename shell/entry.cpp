@@ -5,12 +5,13 @@
 
 #include "config/config.h"
 #include "nuv/maintenance.h"
+#include "nuv/voting.h"
 #include "platform/console.h"
+#include "platform/desqview.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "serial/port.h"
-#include "shell/dv.h"
 #include "term/door_output.h"
 
 namespace {
@@ -120,9 +121,10 @@ int QuorixMain(int Argc, char** Argv) {
     char Letter = Param.size() >= 2 ? Param[1] : '\0';
     switch (Letter) {
     case 'N':
-    case 'V':
     case 'C':
         ModeNotAvailable(Letter);
+    case 'V':
+        RunVoting();
     case 'M':
         RunMaintenanceMode();
         break;

@@ -4,11 +4,11 @@
 #include "config/chain_file.h"
 #include "config/config.h"
 #include "platform/console.h"
+#include "platform/critical.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "serial/port.h"
-#include "shell/dv.h"
 #include "term/door_output.h"
 #include "term/input.h"
 
@@ -23,14 +23,13 @@ constexpr std::string_view InUseFlagName = "INUSE.FLG";
 // the console; its purges run whether or not a carrier was found.
 void OpenVotingPort() {
     std::uint16_t Result = 0;
-    DvEnterCritical();
+    CriticalSection Section;
     ConsoleWriteLine("Installing Fossil");
     PortOpen(PortNumber, Result, true);
     ConsoleWriteLine("Fossil Installed");
     RemoteActive = PortCarrier();
     PortPurgeInput();
     PortPurgeOutput();
-    DvLeaveCritical();
 }
 
 // The application and the callback check open the port without a word and
@@ -87,16 +86,15 @@ void StartDoor(char Mode) {
 }
 
 void CreateInUseFlag() {
-    DvEnterCritical();
+    CriticalSection Section;
     if (FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
         PlatformFile Flag = FileCreate(DoorConfig.DataDir + std::string(InUseFlagName));
         FileClose(Flag);
     }
-    DvLeaveCritical();
 }
 
 void DeleteInUseFlag() {
-    DvEnterCritical();
+    CriticalSection Section;
     if (!FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
         // The flag in DataDir is the one emptied and erased, even when only
         // the current directory had one.
@@ -105,7 +103,6 @@ void DeleteInUseFlag() {
         FileClose(Flag);
         FileErase(Path);
     }
-    DvLeaveCritical();
 }
 
 void ShowIntro() {

@@ -3,33 +3,51 @@
 #include <string>
 
 #include "config/config.h"
+#include "platform/critical.h"
 #include "platform/files.h"
-#include "shell/dv.h"
 #include "store/nuv_record.h"
 
 namespace {
 
-// A name that stays inside the directory it is joined to. The file layer
-// takes "\" as a separator too.
-bool IsPlainFileName(std::string_view Name) {
-    return Name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
-           Name != "." && Name != "..";
+// The first name under which Name can go into KeepDir without replacing a
+// file there.
+std::string FreeKeepName(const std::string& Name) {
+    std::string Candidate = Name;
+    for (unsigned N = 1; FileIsRegular(DoorConfig.KeepDir + Candidate); ++N) {
+        Candidate = AnswerFileVariant(Name, N);
+    }
+    return Candidate;
 }
 
 } // namespace
 
-void DisposeInfoFile(std::string_view FileName, bool Keep) {
+bool AnswerFileNameIsPlain(std::string_view Name) {
+    // The file layer takes "\" as a separator too.
+    return Name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           Name != "." && Name != "..";
+}
+
+std::string AnswerFileVariant(std::string_view Name, unsigned N) {
+    std::size_t Dot = Name.rfind('.');
+    std::string_view Base = Name.substr(0, Dot);
+    std::string_view Extension = Dot == std::string_view::npos ? "" : Name.substr(Dot);
+    std::string Digits = std::to_string(N);
+    std::size_t Keep = Base.size() > Digits.size() ? Base.size() - Digits.size() : 0;
+    return std::string(Base.substr(0, Keep)) + Digits + std::string(Extension);
+}
+
+void DisposeInfoFile(std::string_view FileName, InfoFileDisposal Disposal) {
     std::string Name(FileName.substr(0, NuvInfoFileMax));
-    DvEnterCritical();
-    if (IsPlainFileName(Name) && !FindFile(Name, DoorConfig.DataDir).empty()) {
-        // The open proves the file can be used before it is moved or erased.
-        PlatformFile File = FileOpen(DoorConfig.DataDir + Name, FileMode::ReadOnly);
-        FileClose(File);
-        if (Keep) {
-            FileRename(DoorConfig.DataDir + Name, DoorConfig.KeepDir + Name);
-        } else {
-            FileErase(DoorConfig.DataDir + Name);
-        }
+    CriticalSection Section;
+    if (!AnswerFileNameIsPlain(Name) || FindFile(Name, DoorConfig.DataDir).empty()) {
+        return;
     }
-    DvLeaveCritical();
+    // The open proves the file can be used before it is moved or erased.
+    PlatformFile File = FileOpen(DoorConfig.DataDir + Name, FileMode::ReadOnly);
+    FileClose(File);
+    if (Disposal == InfoFileDisposal::Keep) {
+        FileRename(DoorConfig.DataDir + Name, DoorConfig.KeepDir + FreeKeepName(Name));
+    } else {
+        FileErase(DoorConfig.DataDir + Name);
+    }
 }

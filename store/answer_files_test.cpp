@@ -25,35 +25,46 @@ class DisposeInfoFileTest : public testing::Test {
 TEST_F(DisposeInfoFileTest, KeepMovesTheFileAndDiscardErasesIt) {
     WriteFileBytes(Dir / "DATA/JANE_DOE.USR", "Jane's answers\r\n");
     WriteFileBytes(Dir / "DATA/BOB.USR", "Bob's answers\r\n");
-    DisposeInfoFile("JANE_DOE.USR", true);
+    DisposeInfoFile("JANE_DOE.USR", InfoFileDisposal::Keep);
     EXPECT_FALSE(PathExists(Dir / "DATA/JANE_DOE.USR"));
     EXPECT_EQ(ReadFileBytes(Dir / "KEEP/JANE_DOE.USR"), "Jane's answers\r\n");
     // The name is matched without regard to case, as on DOS.
-    DisposeInfoFile("bob.usr", false);
+    DisposeInfoFile("bob.usr", InfoFileDisposal::Discard);
     EXPECT_FALSE(PathExists(Dir / "DATA/BOB.USR"));
     EXPECT_FALSE(PathExists(Dir / "KEEP/BOB.USR"));
 }
 
 TEST_F(DisposeInfoFileTest, OnlyTheFirstTwelveCharactersCount) {
     WriteFileBytes(Dir / "DATA/ABCDEFGH.USR", "answers");
-    DisposeInfoFile("ABCDEFGH.USR/../../x", false);
+    DisposeInfoFile("ABCDEFGH.USR/../../x", InfoFileDisposal::Discard);
     EXPECT_FALSE(PathExists(Dir / "DATA/ABCDEFGH.USR"));
 }
 
 TEST_F(DisposeInfoFileTest, AbsentFileChangesNothing) {
-    DisposeInfoFile("NOBODY.USR", true);
-    DisposeInfoFile("NOBODY.USR", false);
-    DisposeInfoFile("", false);
+    DisposeInfoFile("NOBODY.USR", InfoFileDisposal::Keep);
+    DisposeInfoFile("NOBODY.USR", InfoFileDisposal::Discard);
+    DisposeInfoFile("", InfoFileDisposal::Discard);
     EXPECT_TRUE(std::filesystem::is_empty(Dir / "DATA"));
     EXPECT_TRUE(std::filesystem::is_empty(Dir / "KEEP"));
 }
 
-TEST_F(DisposeInfoFileTest, KeepOntoAnExistingNameStopsWithTheFileLeftInDataDir) {
+TEST_F(DisposeInfoFileTest, KeepNeverReplacesAFileInKeepDir) {
+    WriteFileBytes(Dir / "KEEP/Jane_Doe.usr", "oldest answers");
+    WriteFileBytes(Dir / "KEEP/JANE_DO1.USR", "older answers");
     WriteFileBytes(Dir / "DATA/JANE_DOE.USR", "new answers");
-    WriteFileBytes(Dir / "KEEP/Jane_Doe.usr", "old answers");
-    EXPECT_EXIT(DisposeInfoFile("JANE_DOE.USR", true), testing::ExitedWithCode(5), "");
-    EXPECT_EQ(ReadFileBytes(Dir / "DATA/JANE_DOE.USR"), "new answers");
-    EXPECT_EQ(ReadFileBytes(Dir / "KEEP/Jane_Doe.usr"), "old answers");
+    DisposeInfoFile("JANE_DOE.USR", InfoFileDisposal::Keep);
+    EXPECT_FALSE(PathExists(Dir / "DATA/JANE_DOE.USR"));
+    EXPECT_EQ(ReadFileBytes(Dir / "KEEP/Jane_Doe.usr"), "oldest answers");
+    EXPECT_EQ(ReadFileBytes(Dir / "KEEP/JANE_DO1.USR"), "older answers");
+    EXPECT_EQ(ReadFileBytes(Dir / "KEEP/JANE_DO2.USR"), "new answers");
+}
+
+TEST(AnswerFileVariant, KeepsTheShapeOfTheName) {
+    EXPECT_EQ(AnswerFileVariant("JANE_DOE.USR", 1), "JANE_DO1.USR");
+    EXPECT_EQ(AnswerFileVariant("JANE_DOE.USR", 12), "JANE_D12.USR");
+    EXPECT_EQ(AnswerFileVariant("BOB.USR", 7), "BO7.USR");
+    EXPECT_EQ(AnswerFileVariant("A.USR", 10), "10.USR");
+    EXPECT_EQ(AnswerFileVariant("NODOT", 3), "NODO3");
 }
 
 TEST_F(DisposeInfoFileTest, NamesThatLeaveDataDirCountAsAbsent) {
@@ -67,7 +78,7 @@ TEST_F(DisposeInfoFileTest, NamesThatLeaveDataDirCountAsAbsent) {
         "SUB/A.USR", "SUB\\A.USR", "../X.USR", "..\\X.USR", std::string("A\0.USR", 6), ".", "..",
     };
     for (const std::string& Name : Names) {
-        for (bool Keep : {true, false}) {
+        for (InfoFileDisposal Keep : {InfoFileDisposal::Keep, InfoFileDisposal::Discard}) {
             DisposeInfoFile(Name, Keep);
             EXPECT_TRUE(PathExists(Dir / "DATA/SUB/A.USR")) << Name;
             EXPECT_TRUE(PathExists(Dir / "X.USR")) << Name;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "config/config.h"
+#include "platform/critical.h"
 #include "platform/run_error.h"
-#include "shell/dv.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
 #include "store/record_bytes.h"
@@ -103,8 +103,10 @@ void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
     }
 }
 
-bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFileName) {
-    DvEnterCritical();
+// The part of a deletion that runs inside one bracket: USERS.DAT and, for
+// the full form, the answer file and the blacklist.
+bool DeleteUserLocked(std::string_view Name, bool Full, std::string_view InfoFileName) {
+    CriticalSection Section;
     PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
     if (Full) {
         // The index is written later in the same deletion; a foreign one is
@@ -115,7 +117,6 @@ bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFil
     HostUserMatch Match = HostFindUser(Users, Name);
     if (!Match.Found) {
         FileClose(Users);
-        DvLeaveCritical();
         return false;
     }
     Match.Record.SecurityLevel = 1;
@@ -123,10 +124,16 @@ bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFil
     HostWriteUser(Users, Match.Number, Match.Record);
     FileClose(Users);
     if (Full) {
-        DisposeInfoFile(InfoFileName, false);
+        DisposeInfoFile(InfoFileName, InfoFileDisposal::Discard);
         AppendBlacklist(Name);
     }
-    DvLeaveCritical();
+    return true;
+}
+
+bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFileName) {
+    if (!DeleteUserLocked(Name, Full, InfoFileName)) {
+        return false;
+    }
     if (Full) {
         MarkIndexDeleted(Name);
     }
@@ -212,12 +219,11 @@ void HostCloseUserTable(HostUserTable& Table) {
 }
 
 bool ValidateHostUser(const NuvRecord& Applicant) {
-    DvEnterCritical();
+    CriticalSection Section;
     PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
     HostUserMatch Match = HostFindUser(Users, Applicant.Name);
     if (!Match.Found) {
         FileClose(Users);
-        DvLeaveCritical();
         return false;
     }
     HostSystemRecord System = ReadSystemRecord();
@@ -232,7 +238,6 @@ bool ValidateHostUser(const NuvRecord& Applicant) {
     ApplyProfile(Match.Record, HostProfileOf(System, Letter));
     HostWriteUser(Users, Match.Number, Match.Record);
     FileClose(Users);
-    DvLeaveCritical();
     return true;
 }
 
@@ -245,7 +250,7 @@ bool DeleteHostUser(std::string_view Name, std::string_view InfoFileName) {
 }
 
 void MarkIndexDeleted(std::string_view Name) {
-    DvEnterCritical();
+    CriticalSection Section;
     PlatformFile Index = HostOpenIndex(FileMode::ReadWrite);
     std::uint64_t Size = FileSize(Index);
     // The first record is read before any end test: an empty index is the
@@ -260,5 +265,4 @@ void MarkIndexDeleted(std::string_view Name) {
         ++Number;
     } while (static_cast<std::uint64_t>(Number) * HostIndexSize < Size);
     FileClose(Index);
-    DvLeaveCritical();
 }

@@ -9,8 +9,8 @@
 
 #include "config/config.h"
 #include "nuv/maintenance.h"
+#include "platform/desqview.h"
 #include "platform/fake/fakes.h"
-#include "shell/dv.h"
 #include "store/answer_files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
@@ -42,7 +42,7 @@ TEST_F(UnderDesqview, EveryOperationEndsTheCriticalSectionItBegan) {
         {"delete", [] { EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR")); }},
         {"delete, no such user", [] { EXPECT_FALSE(DeleteHostUser("Nobody", "Jane_Doe.USR")); }},
         {"mark index", [] { MarkIndexDeleted("Jane Doe"); }},
-        {"keep answers", [] { DisposeInfoFile("Jane_Doe.USR", true); }},
+        {"keep answers", [] { DisposeInfoFile("Jane_Doe.USR", InfoFileDisposal::Keep); }},
         {"maintenance, no NUV file", [] { RunMaintenance(); }},
         {"maintenance", [] { RunMaintenance(); }},
     };

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "platform/files.h"
+#include "term/comment_text.h"
 
 inline constexpr std::size_t NuvRecordSize = 4686;
 inline constexpr std::uint32_t NuvMaxRecords = 255;
-inline constexpr int NuvCommentCount = 10;
+inline constexpr int NuvCommentCount = CommentSlots;
 inline constexpr int NuvVoterCount = 50;
 inline constexpr std::size_t NuvNameMax = 36;
 inline constexpr std::size_t NuvTimeMax = 8;
@@ -34,7 +35,7 @@ struct NuvRecord {
     std::uint8_t AbstainVotes = 0; // 72
     // Entries 1..10 (entry 0 unused): string[255] at 73 + 256 x (i - 1). An
     // empty entry is a free slot.
-    std::array<std::string, NuvCommentCount + 1> Comments{};
+    CommentList Comments{};
     // Entries 1..50 (entry 0 unused): string[40] at 2633 + 41 x (i - 1).
     std::array<std::string, NuvVoterCount + 1> Voters{};
     bool Closed = false;    // 4683

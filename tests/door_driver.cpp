@@ -27,11 +27,11 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/desqview.h"
 #include "platform/exit_chain.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
 #include "serial/port.h"
-#include "shell/dv.h"
 #include "shell/lifecycle.h"
 #include "term/door_output.h"
 #include "term/input.h"

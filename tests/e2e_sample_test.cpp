@@ -51,6 +51,37 @@ TEST(E2eSample, ConfigurationLoadsFromTheSampleDirectory) {
     EXPECT_EQ(R.ExitCode, 0);
 }
 
+// One key once the door shows Before and waits for input.
+void KeyAt(PtySession& S, const std::string& Before, const std::string& Key) {
+    ASSERT_TRUE(PtyWaitFor(S, Before, 10000)) << Before;
+    ASSERT_TRUE(PtyWaitInputWait(S, 10000)) << Before;
+    PtySend(S, Key);
+}
+
+TEST(E2eSample, TheSysopVotesAtTheKeyboard) {
+    TempDir Dir;
+    std::string Bbs = MakeSample(Dir);
+    PtySession S;
+    ASSERT_TRUE(PtyStart(S, PtyCommand(QUORIX_BINARY, {"/V"}, Bbs)));
+    const std::string Pause = "Press a key";
+    KeyAt(S, Pause, "x");
+    KeyAt(S, "Go on voting?", "y");
+    KeyAt(S, "I ran a small board of my own years ago.", "x");
+    KeyAt(S, "(A)\x1b[0;37mbstain \x1b[1;30m: \x1b[1;37m\x1b[s", "y");
+    KeyAt(S, "(y/N) \x1b[1;37m\x1b[s", "n");
+    KeyAt(S, Pause, "x");
+    KeyAt(S, "Go on voting?", "n");
+    KeyAt(S, Pause, "x");
+    PtyResult R = PtyFinish(S, 10000);
+    EXPECT_EQ(R.ExitCode, 1) << R.Output;
+    std::string Nuv = ReadFileBytes(Bbs + "DATA/quorix.DAT");
+    // Nora Quill, the first applicant: a second YES, and the sysop among
+    // her voters after Wren Halloway.
+    ASSERT_GE(Nuv.size(), 4686u);
+    EXPECT_EQ(Nuv[70], 2);
+    EXPECT_EQ(Nuv.substr(2633 + 41, 6), std::string("\x05Sysop"));
+}
+
 TEST(E2eSample, GeneratorRefusesADirectoryInUse) {
     TempDir Dir;
     WriteFileBytes(Dir / "KEEPME.TXT", "x");

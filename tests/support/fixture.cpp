@@ -1,6 +1,7 @@
 #include "tests/support/fixture.h"
 
 #include <filesystem>
+#include <regex>
 
 #include "config/config.h"
 #include "platform/files.h"
@@ -229,4 +230,23 @@ void FixtureUseConfig(const FixtureBbs& Bbs) {
     DoorConfig.DropDir = Bbs.DropDir;
     DoorConfig.NewUserLevel = 10;
     DoorConfig.ProfileLetter = 'A';
+}
+
+std::vector<std::string> FixtureLogMessages(const FixtureBbs& B) {
+    std::vector<std::string> Messages;
+    std::string Text = ExistingBytes(B.DataDir + "QUORIX.LOG");
+    static const std::regex Dated("[01][0-9]/[0-3][0-9]/[0-9]{4} [0-2][0-9]:[0-5][0-9] ");
+    std::size_t At = 0;
+    while (At < Text.size()) {
+        std::size_t End = Text.find("\r\n", At);
+        if (End == std::string::npos) {
+            Messages.push_back("?" + Text.substr(At));
+            break;
+        }
+        std::string Line = Text.substr(At, End - At);
+        bool Good = Line.size() >= 17 && std::regex_match(Line.substr(0, 17), Dated);
+        Messages.push_back(Good ? Line.substr(17) : "?" + Line);
+        At = End + 2;
+    }
+    return Messages;
 }

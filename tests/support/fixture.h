@@ -95,3 +95,7 @@ NuvRecord FixtureApplicant(const std::string& Name);
 std::vector<HostUserRecord> FixtureReadUsers(const FixtureBbs& Bbs);
 std::vector<HostIndexRecord> FixtureReadIndex(const FixtureBbs& Bbs);
 std::vector<NuvRecord> FixtureReadApplicants(const FixtureBbs& Bbs);
+// The messages of QUORIX.LOG without their "MM/DD/YYYY HH:MM " prefix; a
+// line without that prefix or without its CR LF comes back whole behind
+// "?". A missing log holds no lines.
+std::vector<std::string> FixtureLogMessages(const FixtureBbs& Bbs);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/close_range.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -502,6 +503,42 @@ bool PtyWaitForOn(PtySession& Session, int Line, std::string_view Text, int Time
             return false;
         }
         Pump(Session, std::min(MsLeft(Deadline), 50));
+    }
+}
+
+namespace {
+
+// The program is in poll() or ppoll() on one descriptor or more: the
+// system call it is blocked in, as /proc shows it, with its second
+// argument (the number of descriptors).
+bool BlockedInPoll(pid_t Pid) {
+    std::ifstream In("/proc/" + std::to_string(Pid) + "/syscall");
+    long Number = -1;
+    std::string Fds, Count;
+    if (!(In >> Number >> Fds >> Count)) {
+        return false;
+    }
+    constexpr long Poll = 7;
+    constexpr long Ppoll = 271;
+    return (Number == Poll || Number == Ppoll) && std::stoul(Count, nullptr, 16) > 0;
+}
+
+} // namespace
+
+bool PtyWaitInputWait(PtySession& Session, int TimeoutMs) {
+    auto Deadline = DeadlineAfter(TimeoutMs);
+    // Seen blocked twice in a row, a little apart, so that a poll about to
+    // return with input already waiting is not taken for the wait.
+    int Seen = 0;
+    for (;;) {
+        if (AllRead(Session) || Session.Exited || MsLeft(Deadline) == 0) {
+            return false;
+        }
+        Seen = BlockedInPoll(Session.Pid) ? Seen + 1 : 0;
+        if (Seen >= 2) {
+            return true;
+        }
+        Pump(Session, 2);
     }
 }
 

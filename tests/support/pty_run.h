@@ -107,6 +107,14 @@ void PtySendOn(PtySession& Session, int Line, std::string_view Bytes);
 // ends without writing it.
 bool PtyWaitFor(PtySession& Session, std::string_view Text, int TimeoutMs);
 bool PtyWaitForOn(PtySession& Session, int Line, std::string_view Text, int TimeoutMs);
+// Waits until the program is blocked waiting for input - in poll() on at
+// least one descriptor, as every input wait of the door idles - while the
+// session's output is collected. Every wait throws away what came before it
+// began, so a key sent once the wait has been seen is taken. Seeing the text
+// that the door writes right before a wait first (PtyWaitFor, PtyWaitForOn)
+// makes sure it is the wait meant. False when the time runs out or the
+// program ends.
+bool PtyWaitInputWait(PtySession& Session, int TimeoutMs);
 // Hangs line Line up from the test's side (the caller drops carrier).
 void PtyCloseLine(PtySession& Session, int Line);
 // Collects output until the program ends (killing it after TimeoutMs) and

@@ -1,4 +1,4 @@
-#include "shell/dv.h"
+#include "platform/desqview.h"
 
 #include <string>
 
@@ -25,8 +25,6 @@ std::uint16_t DvVersion() {
     return DvVersionWord;
 }
 
-// The one place where the door asks the multitasker not to switch away while
-// a group of file operations runs.
 void BeginCritical() {
     if (DvActive) {
         MultitaskerBeginCritical();
@@ -36,18 +34,6 @@ void BeginCritical() {
 void EndCritical() {
     if (DvActive) {
         MultitaskerEndCritical();
-    }
-}
-
-void DvEnterCritical() {
-    if (DvPresent) {
-        BeginCritical();
-    }
-}
-
-void DvLeaveCritical() {
-    if (DvPresent) {
-        EndCritical();
     }
 }
 

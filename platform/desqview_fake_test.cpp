@@ -1,4 +1,4 @@
-#include "shell/dv.h"
+#include "platform/desqview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,148 @@
+#include "nuv/screens.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/config.h"
+#include "nuv/vote_comments.h"
+#include "nuv/vote_rules.h"
+#include "platform/files.h"
+#include "shell/lifecycle.h"
+#include "store/answer_files.h"
+#include "term/door_output.h"
+#include "term/input.h"
+
+char VoteLetter = 0;
+
+namespace {
+
+constexpr std::size_t BlockSize = 1024;
+
+TemplateRecord ScreenRecordOf(const NuvRecord& R) {
+    TemplateRecord T;
+    T.Name = R.Name;
+    T.AppliedTime = R.AppliedTime;
+    T.AppliedDate = R.AppliedDate;
+    T.YesVotes = R.YesVotes;
+    T.NoVotes = R.NoVotes;
+    T.AbstainVotes = R.AbstainVotes;
+    T.Comments = R.Comments;
+    return T;
+}
+
+// A file read in blocks of at most 1024 bytes, from the first to the one
+// that reaches the end; an empty file is one empty block.
+struct BlockReader {
+    PlatformFile File;
+    std::uint64_t Size = 0;
+    std::uint64_t Offset = 0;
+    bool Started = false;
+};
+
+BlockReader BlocksOpen(const std::string& Path) {
+    BlockReader R;
+    R.File = FileOpen(Path, FileMode::ReadOnly);
+    R.Size = FileSize(R.File);
+    return R;
+}
+
+// The next block, or false when the whole file has been read.
+bool BlocksNext(BlockReader& R, std::string& Block) {
+    if (R.Started && R.Offset >= R.Size) {
+        return false;
+    }
+    R.Started = true;
+    std::size_t N = static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, R.Size - R.Offset));
+    Block.resize(N);
+    FileReadAt(R.File, R.Offset, reinterpret_cast<std::uint8_t*>(Block.data()), N);
+    R.Offset += N;
+    return true;
+}
+
+// Feeds ScreenDir + Name to the engine and meets its needs from the caller
+// and the local screen until the showing is over.
+void RunTemplate(TemplateScan& Scan, std::string_view Name) {
+    BlockReader Reader = BlocksOpen(DoorConfig.ScreenDir + std::string(Name));
+    std::string Block;
+    TemplateBegin(Scan);
+    for (;;) {
+        TemplateNeed Need = TemplateNext(Scan);
+        DoorWrite(Scan.Out);
+        Scan.Out.clear();
+        switch (Need) {
+        case TemplateNeed::Cursor:
+            SetCursorShape('C', Scan.Shape);
+            break;
+        case TemplateNeed::Key: {
+            std::uint8_t Key = 0;
+            GetKey(Key);
+            TemplateKey(Scan, Key);
+            break;
+        }
+        case TemplateNeed::Comment:
+            TemplateComment(Scan, EnterComment());
+            break;
+        case TemplateNeed::Block:
+            if (BlocksNext(Reader, Block)) {
+                TemplateFeed(Scan, Block);
+            } else {
+                FileClose(Reader.File);
+                TemplateEnd(Scan);
+            }
+            break;
+        case TemplateNeed::Done:
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void ShowMenuScreen(int Position) {
+    TemplateScan Scan;
+    Scan.Kind = TemplateKind::Menu;
+    Scan.Position = Position;
+    for (const VoteQueueEntry& Entry : VoteQueue) {
+        Scan.Queue.push_back(Entry.Name);
+    }
+    Scan.ContinuePrompt = ContinuePrompt;
+    RunTemplate(Scan, "NUVMENU.ANS");
+    if (Scan.Answer == 'N') {
+        FinishDoor();
+    }
+}
+
+TemplateCast ShowVoteScreen(NuvRecord& Record) {
+    TemplateScan Scan;
+    Scan.Kind = TemplateKind::Vote;
+    Scan.Record = ScreenRecordOf(Record);
+    Scan.Voter = CallerName;
+    Scan.VoteLetter = VoteLetter;
+    RunTemplate(Scan, "NUVVOTE.ANS");
+    VoteLetter = Scan.VoteLetter;
+    Record.YesVotes = Scan.Record.YesVotes;
+    Record.NoVotes = Scan.Record.NoVotes;
+    Record.AbstainVotes = Scan.Record.AbstainVotes;
+    Record.Comments = Scan.Record.Comments;
+    return Scan.Cast;
+}
+
+void ShowCheckScreen(const NuvRecord& Record) {
+    TemplateScan Scan;
+    Scan.Kind = TemplateKind::Check;
+    Scan.Record = ScreenRecordOf(Record);
+    RunTemplate(Scan, "NUVcheck.ANS");
+}
+
+void ShowAnswerFile(std::string_view InfoFileName) {
+    std::string Name(InfoFileName);
+    if (!AnswerFileNameIsPlain(Name) || FindFile(Name, DoorConfig.DataDir).empty()) {
+        DoorWrite("Infoform not found for this user");
+        return;
+    }
+    BlockReader Reader = BlocksOpen(DoorConfig.DataDir + Name);
+    std::string Block;
+    while (BlocksNext(Reader, Block)) {
+        DoorWrite(Block);
+    }
+}

@@ -1,0 +1,67 @@
+#include "nuv/vote_comments.h"
+
+#include "config/config.h"
+#include "nuv/vote_rules.h"
+#include "platform/critical.h"
+#include "shell/lifecycle.h"
+#include "term/comment_text.h"
+#include "term/door_output.h"
+#include "term/input.h"
+
+std::string EnterComment() {
+    DoorWrite(CommentPromptText(PromptTable[4]));
+    std::string Text;
+    ReadLine(Text);
+    return Text;
+}
+
+std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view Caller) {
+    std::string Text = "\x1b[1;37;40m";
+    bool Listed = false;
+    for (const NuvRecord& R : Records) {
+        if (!VoteIsOpen(R)) {
+            continue;
+        }
+        for (int V = 1; V <= NuvVoterCount; ++V) {
+            if (R.Voters[static_cast<std::size_t>(V)] != Caller) {
+                continue;
+            }
+            if (!Listed) {
+                Text += "\r\n";
+                Text += "\r\n" + PromptTable[3] + "\r\n";
+            }
+            Text += PromptTable[10];
+            Text += "  " + R.Name + "       YES:" + NumberText(R.YesVotes) +
+                    "  NO:" + NumberText(R.NoVotes) + "\r\n";
+            if (R.Comments[1].empty()) {
+                Text += " No Comments\r\n";
+            }
+            for (int C = 1;
+                 C <= NuvCommentCount && !R.Comments[static_cast<std::size_t>(C)].empty(); ++C) {
+                // A comment of 255 characters keeps its line end.
+                Text += " " + R.Comments[static_cast<std::size_t>(C)] + "\r\n";
+            }
+            Text += PromptTable[11];
+            Listed = true;
+        }
+    }
+    if (!Listed) {
+        Text += PromptTable[2];
+    }
+    return Text;
+}
+
+void ShowResults() {
+    std::vector<NuvRecord> Records;
+    {
+        CriticalSection Section;
+        NuvFile File;
+        NuvOpenCreating(File);
+        std::uint32_t Count = NuvRecordCount(File);
+        for (std::uint32_t N = 1; N <= Count; ++N) {
+            Records.push_back(NuvReadNext(File));
+        }
+        NuvClose(File);
+    }
+    DoorWrite(ResultsText(Records, CallerName));
+}

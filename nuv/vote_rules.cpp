@@ -1,0 +1,80 @@
+#include "nuv/vote_rules.h"
+
+#include <algorithm>
+
+#include "term/door_output.h"
+
+std::vector<VoteQueueEntry> VoteQueue;
+
+namespace {
+
+void Raise(std::uint8_t& Count, int By) {
+    Count = static_cast<std::uint8_t>(std::min(255, Count + By));
+}
+
+std::string Counts(const NuvRecord& R) {
+    return NumberText(R.NoVotes) + " NO " + NumberText(R.YesVotes) +
+           " YES: WAITING FOR USER TO CALL BACK";
+}
+
+} // namespace
+
+bool VoteIsOwnRecord(const NuvRecord& Record, std::string_view Caller) {
+    return Record.Name == Caller.substr(0, NuvNameMax);
+}
+
+bool VoteIsOpen(const NuvRecord& Record) {
+    return !Record.Closed && !Record.Nuked && !Record.Validated;
+}
+
+bool VoteHasVoted(const NuvRecord& Record, std::string_view Caller) {
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        if (Record.Voters[static_cast<std::size_t>(V)] == Caller) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VoteVotersFull(const NuvRecord& Record) {
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        if (Record.Voters[static_cast<std::size_t>(V)].empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller) {
+    return VoteIsOpen(Record) && !VoteHasVoted(Record, Caller) && !VoteVotersFull(Record) &&
+           !VoteIsOwnRecord(Record, Caller);
+}
+
+void VoteMerge(NuvRecord& Current, const TemplateCast& Cast, std::string_view Caller) {
+    Raise(Current.YesVotes, Cast.Yes);
+    Raise(Current.NoVotes, Cast.No);
+    Raise(Current.AbstainVotes, Cast.Abstain);
+    for (const std::string& Comment : Cast.Comments) {
+        CommentStore(Current.Comments, Comment);
+    }
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        std::string& Voter = Current.Voters[static_cast<std::size_t>(V)];
+        if (Voter.empty()) {
+            Voter = Caller.substr(0, NuvVoterMax);
+            break;
+        }
+    }
+}
+
+VoteDecision VoteDecide(const NuvRecord& Record, int YesThreshold, int NoThreshold) {
+    return {Record.YesVotes >= YesThreshold && !Record.Validated,
+            Record.NoVotes >= NoThreshold && !Record.Nuked};
+}
+
+std::string VoteValidatedText(const NuvRecord& Record) {
+    return Record.Name + " VALIDATED " + Counts(Record);
+}
+
+std::string VoteDeletedText(const NuvRecord& Record) {
+    return Record.Name + " DELETED   " + Counts(Record);
+}

@@ -1,0 +1,228 @@
+#include "platform/fake/script.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/fossil.h"
+#include "platform/idle.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// Held bytes are handed over in chunks of this size, as the service does.
+constexpr std::size_t TransmitChunk = 4096;
+// The port index of the caller's line: port 1.
+constexpr std::uint16_t LineIndex = 0;
+
+struct ScriptState {
+    ScriptCall Call = ScriptCall::Local;
+    std::vector<ScriptStep> Steps;
+    std::size_t Next = 0;
+    // The key the door may take now, from the step of its last idle.
+    std::optional<ScriptStep> Waiting;
+    bool LineOpen = false;
+    bool Carrier = true;
+    std::string Held; // transmitted, not yet handed over
+    std::string Received;
+};
+
+ScriptState Script;
+
+bool Waits(ScriptStepKind Kind) {
+    return Script.Waiting && Script.Waiting->Kind == Kind;
+}
+
+std::uint8_t Take(ScriptStepKind Kind) {
+    if (!Waits(Kind)) {
+        return 0;
+    }
+    std::uint8_t Key = Script.Waiting->Key;
+    Script.Waiting.reset();
+    return Key;
+}
+
+bool Serving(std::uint16_t Dx) {
+    return Script.LineOpen && Dx == LineIndex;
+}
+
+std::vector<ScriptStep> KeysOf(ScriptStepKind Kind, std::string_view Keys) {
+    std::vector<ScriptStep> Steps;
+    for (char Key : Keys) {
+        Steps.push_back({Kind, static_cast<std::uint8_t>(Key)});
+    }
+    return Steps;
+}
+
+std::uint16_t Status() {
+    std::uint16_t Ax = 0x2000 | FossilOutputEmptyBit;
+    if (Script.Carrier) {
+        Ax |= FossilCarrierBit;
+    }
+    if (Waits(ScriptStepKind::LineKey)) {
+        Ax |= 0x0100;
+    }
+    return Ax;
+}
+
+} // namespace
+
+std::vector<ScriptStep> ScriptLocalKeys(std::string_view Keys) {
+    return KeysOf(ScriptStepKind::LocalKey, Keys);
+}
+
+std::vector<ScriptStep> ScriptLineKeys(std::string_view Keys) {
+    return KeysOf(ScriptStepKind::LineKey, Keys);
+}
+
+ScriptStep ScriptDropCarrier() {
+    return {ScriptStepKind::DropCarrier, 0};
+}
+
+void ScriptStart(ScriptCall Call, std::vector<ScriptStep> Steps) {
+    Script = ScriptState{};
+    Script.Call = Call;
+    Script.Steps = std::move(Steps);
+}
+
+const std::string& ScriptLineBytes() {
+    return Script.Received;
+}
+
+std::size_t ScriptStepsLeft() {
+    return Script.Steps.size() - Script.Next;
+}
+
+// The local keyboard.
+
+bool LocalKeyPressed() {
+    return Waits(ScriptStepKind::LocalKey);
+}
+
+std::uint8_t LocalReadKey() {
+    return Take(ScriptStepKind::LocalKey);
+}
+
+void KeyboardStart() {}
+void KeyboardDetach() {}
+void KeyboardRestore() {}
+int KeyboardPollFd() {
+    return -1;
+}
+bool KeyboardHasPending() {
+    return LocalKeyPressed();
+}
+void KeyboardLost() {}
+
+// The idle waits.
+
+void IdleUntilInput() {
+    FossilFlush();
+    // Whatever the door left waiting it did not look at: it is gone.
+    Script.Waiting.reset();
+    if (Script.Next < Script.Steps.size()) {
+        const ScriptStep& Step = Script.Steps[Script.Next++];
+        if (Step.Kind == ScriptStepKind::DropCarrier) {
+            Script.Carrier = false;
+        } else {
+            Script.Waiting = Step;
+        }
+        return;
+    }
+    if (Script.LineOpen && Script.Carrier) {
+        Script.Carrier = false;
+        return;
+    }
+    Halt(ScriptEndedExitCode);
+}
+
+void IdleWhileDraining() {
+    FossilFlush();
+}
+
+// The FOSSIL service.
+
+std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t Dx) {
+    if (Function == FossilInitialise) {
+        FossilFlush();
+        if (Script.Call == ScriptCall::Remote && Dx == LineIndex) {
+            Script.LineOpen = true;
+            return FossilSignature;
+        }
+        return 0;
+    }
+    const bool Line = Serving(Dx);
+    if (Function == FossilTransmit) {
+        // A line without a carrier drops what is sent, as a dead line does.
+        if (Line && Script.Carrier) {
+            Script.Held += static_cast<char>(Al);
+            if (Script.Held.size() >= TransmitChunk) {
+                FossilFlush();
+            }
+            return 0x2000 | FossilCarrierBit;
+        }
+        return 0x2000;
+    }
+    if (Function == FossilPurgeOutput) {
+        ConsoleFlush();
+        if (Line) {
+            Script.Held.clear();
+        }
+        return 0;
+    }
+    FossilFlush();
+    if (!Line) {
+        switch (Function) {
+        case FossilStatus:
+            return FossilOutputEmptyBit | 0x2000;
+        case FossilLookAhead:
+            return FossilNothing;
+        default:
+            return 0;
+        }
+    }
+    switch (Function) {
+    case FossilReceive:
+        return Take(ScriptStepKind::LineKey);
+    case FossilStatus:
+        return Status();
+    case FossilDeinitialise:
+        Script.LineOpen = false;
+        return 0;
+    case FossilDtr:
+        // No modem lines: lowering DTR hangs the caller up.
+        if (Al == 0) {
+            Script.Carrier = false;
+        }
+        return Al != 0 ? 1 : 0;
+    case FossilPurgeInput:
+        Take(ScriptStepKind::LineKey);
+        return 0;
+    case FossilLookAhead:
+        return Waits(ScriptStepKind::LineKey) ? Script.Waiting->Key : FossilNothing;
+    default:
+        return 0;
+    }
+}
+
+void FossilFlush() {
+    ConsoleFlush();
+    Script.Received += Script.Held;
+    Script.Held.clear();
+}
+
+void FossilShutdown() {
+    FossilFlush();
+    Script.LineOpen = false;
+}
+
+void FossilRestoreLineSettings() {}
+
+int FossilPollFd() {
+    return -1;
+}
+
+bool FossilInputPending() {
+    return Script.LineOpen && Waits(ScriptStepKind::LineKey);
+}

@@ -1,0 +1,499 @@
+// quorix /V through the real binary: a fixture BBS, the local screen on one
+// pseudo-terminal, the caller on a second one. Each key is sent once the door
+// has written what comes before its wait and is blocked waiting, so no key is
+// thrown away by the purge that begins every wait. The tests check the exact
+// bytes the caller receives, the exit code and the files afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "shell/lifecycle.h"
+#include "tests/support/fixture.h"
+#include "tests/support/pty_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+const std::string Save = "\x1b[s";
+const std::string Past = "\x1b[u\x1b[C";
+const std::string Pause = "\r\n\r\n[P]";
+const std::string Bright = "\x1b[1;37;40m";
+const std::string CommentPrompt =
+    "\x1b[2B\x1b[80D\r\nP4\x1b[0;37;40m\r\n\x1b[0;37;40m:\x1b[1;37;40m";
+
+std::string Comment(const std::string& Voter, char Letter, const std::string& Text) {
+    return Bright + Voter + "\x1b[0;37;40m (" + Letter + "): " + Text;
+}
+
+std::string Count(int N) {
+    return Save + static_cast<char>('0' + N) + Past;
+}
+
+// The compact screens of these tests.
+const std::string MenuScreen = "Next $\r\n";
+const std::string VoteScreen = "] !@#\r\nVote &\r\nSay *\r\n";
+
+std::string Menu(const std::string& Name) {
+    return "Next " + Name + "\r\nMore? ";
+}
+
+// The vote screen up to its "&", for a record with these counts.
+std::string VoteHead(const std::string& Name, int Yes, int No, int Abstain) {
+    return Save + Name + "\x1b[" + std::to_string(Name.size()) + "D" + Past + " " + Count(Yes) +
+           Count(No) + Count(Abstain) + "\r\nVote ";
+}
+
+const std::string Ending =
+    "Bye\r\n" + std::string(CreditFirstHalf) + std::string(CreditSecondHalf) + Pause;
+
+struct VoteCall {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    PtySession S;
+    int Caller = -1; // -1: a local call
+};
+
+// A board with two applicants, Nora Quill and Ben Ash, and the member Wren
+// Hall calling on port 1 (or at the keyboard).
+enum class Caller { Member, NotInUserFile };
+
+void Prepare(VoteCall& C, bool Remote = true, const std::string& Name = "Wren Hall",
+             Caller Kind = Caller::Member) {
+    FixtureBbs& B = C.Bbs;
+    B.ChainLines = FixtureChainLines(Name, 3, Remote ? 2400 : 0, 1);
+    B.PausePrompt = "[P]";
+    B.ContinuePrompt = "More? ";
+    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
+    B.Screens["NUVMENU.ANS"] = MenuScreen;
+    B.Screens["NUVVOTE.ANS"] = VoteScreen;
+    B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"},
+                   {"NUVFINAL.ANS", "Bye\r\n"},
+                   {"NORA_QUI.USR", "Answers of Nora\r\n"},
+                   {"BEN_ASH.USR", "Answers of Ben\r\n"}};
+    if (Kind == Caller::Member) {
+        B.Users.push_back({.Name = Name, .SecurityLevel = 50, .SecondLevel = 50});
+    }
+    B.Users.push_back({.Name = "Nora Quill"});
+    B.Users.push_back({.Name = "Ben Ash"});
+    B.Applicants = {FixtureApplicant("Nora Quill"), FixtureApplicant("Ben Ash")};
+    if (Remote) {
+        C.Caller = PtyOpenLine(C.S);
+    }
+}
+
+void SetThresholds(VoteCall& C, int Yes, int No, bool Wait) {
+    C.Bbs.ConfigLines[6] = std::to_string(Yes);
+    C.Bbs.ConfigLines[7] = std::to_string(No);
+    C.Bbs.ConfigLines[10] = Wait ? "Y" : "N";
+}
+
+bool Start(VoteCall& C) {
+    FixtureWrite(C.Bbs);
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/V"}, C.Bbs.Root);
+    if (C.Caller >= 0) {
+        Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
+    }
+    return PtyStart(C.S, Run);
+}
+
+// Waits until Before has been shown to the caller (the local screen for a
+// local call) and the door waits for input, then types Keys.
+void At(VoteCall& C, const std::string& Before, const std::string& Keys) {
+    bool Shown = C.Caller >= 0 ? PtyWaitForOn(C.S, C.Caller, Before, WaitMs)
+                               : PtyWaitFor(C.S, Before, WaitMs);
+    ASSERT_TRUE(Shown) << "never shown: " << Before;
+    ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs)) << "no input wait after: " << Before;
+    if (C.Caller >= 0) {
+        PtySendOn(C.S, C.Caller, Keys);
+    } else {
+        PtySend(C.S, Keys);
+    }
+}
+
+// Votes Letter on the applicant whose menu comes next, with a comment when
+// Text is given, and passes the pauses.
+void Vote(VoteCall& C, char Letter, const std::string* Text = nullptr) {
+    At(C, "More? ", "y");
+    At(C, Pause, "x");
+    At(C, "Vote " + Save, std::string(1, Letter));
+    At(C, "Say " + Save, Text != nullptr ? "y" : "n");
+    if (Text != nullptr) {
+        At(C, CommentPrompt, *Text + "\r");
+    }
+    At(C, Pause, "x");
+}
+
+std::string CallerBytes(const VoteCall& C) {
+    return C.Caller >= 0 ? C.S.Lines[C.Caller].Output : "";
+}
+
+NuvRecord Record(const VoteCall& C, std::size_t I) {
+    std::vector<NuvRecord> All = FixtureReadApplicants(C.Bbs);
+    return I < All.size() ? All[I] : NuvRecord{};
+}
+
+// Two record images by their first differing byte ("" when the same), so a
+// failure does not print 4686 bytes.
+std::string Difference(NuvRecord A, NuvRecord B) {
+    NuvEncode(A);
+    NuvEncode(B);
+    for (std::size_t I = 0; I < NuvRecordSize; ++I) {
+        if (A.Image[I] != B.Image[I]) {
+            return "byte " + std::to_string(I) + ": " + std::to_string(A.Image[I]) + " not " +
+                   std::to_string(B.Image[I]);
+        }
+    }
+    return "";
+}
+
+TEST(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
+    VoteCall C;
+    Prepare(C);
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    const std::string Typed = "Fine |12ok";
+    Vote(C, 'y', &Typed);
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+
+    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + "Answers of Nora\r\n" +
+                                  Pause + VoteHead("Nora Quill", 0, 0, 0) + Save + "Y" + Past +
+                                  "\r\nSay " + Save + "Y" + CommentPrompt + Typed + Past + "\r\n" +
+                                  Pause + Menu("Ben Ash") + Ending);
+    // The vote, the comment with its colour code expanded and the voter;
+    // nothing else of the record changes, and Ben's record not at all.
+    NuvRecord Nora = FixtureApplicant("Nora Quill");
+    Nora.YesVotes = 1;
+    Nora.Comments[1] = Comment("Wren Hall", 'Y', "Fine \x1b[1;31;40mok");
+    Nora.Voters[1] = "Wren Hall";
+    EXPECT_EQ(Difference(Record(C, 0), Nora), "");
+    EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+    EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
+    EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+}
+
+TEST(E2eVoting, NothingToVoteOnShowsPromptOneAndTheResults) {
+    struct Case {
+        const char* What;
+        std::vector<NuvRecord> Applicants;
+    };
+    NuvRecord Voted = FixtureApplicant("Nora Quill");
+    Voted.Voters[1] = "Wren Hall";
+    Voted.NoVotes = 1;
+    NuvRecord Full = FixtureApplicant("Ben Ash");
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        Full.Voters[static_cast<std::size_t>(V)] = "Voter " + std::to_string(V);
+    }
+    NuvRecord Decided = FixtureApplicant("Ben Ash");
+    Decided.Validated = true;
+    const Case Cases[] = {
+        {"no NUV file", {}},
+        {"voted on, full voters list, decided", {Voted, Full, Decided}},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
+        VoteCall C;
+        Prepare(C);
+        C.Bbs.Applicants = K.Applicants;
+        ASSERT_TRUE(Start(C));
+        At(C, Pause, "x");
+        At(C, Pause, "x");
+        PtyResult R = PtyFinish(C.S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 1);
+        std::string Results = Bright;
+        if (K.Applicants.empty()) {
+            Results += "P2";
+        } else {
+            Results += "\r\n\r\nP3\r\nP10  Nora Quill       YES:0  NO:1\r\n No Comments\r\nP11";
+        }
+        EXPECT_EQ(CallerBytes(C), "Intro\r\n\r\n\r\nP1\r\n" + Results + Pause + Ending);
+    }
+}
+
+TEST(E2eVoting, TheThresholds) {
+    struct Case {
+        const char* What;
+        int Yes, No;
+        bool Wait;
+        char Letter;
+        bool Validated, Nuked, Closed;
+        std::vector<std::string> Log;
+        std::uint8_t HostLevel;
+        bool HostDeleted, AnswersKept, AnswersErased, Blacklisted;
+    };
+    const std::string Valid = "Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK";
+    const std::string Deleted = "Nora Quill DELETED   1 NO 0 YES: WAITING FOR USER TO CALL BACK";
+    const Case Cases[] = {
+        {"YES, decided at once",
+         1,
+         3,
+         false,
+         'Y',
+         true,
+         false,
+         true,
+         {Valid},
+         20,
+         false,
+         true,
+         false,
+         false},
+        {"YES, waiting for the callback",
+         1,
+         3,
+         true,
+         'Y',
+         true,
+         false,
+         false,
+         {Valid},
+         20,
+         false,
+         false,
+         false,
+         false},
+        {"NO, decided at once",
+         3,
+         1,
+         false,
+         'N',
+         false,
+         true,
+         true,
+         {Deleted},
+         1,
+         true,
+         false,
+         true,
+         true},
+        {"NO, the deletion waits for the callback",
+         3,
+         1,
+         true,
+         'N',
+         false,
+         true,
+         false,
+         {Deleted},
+         10,
+         false,
+         false,
+         false,
+         false},
+        {"both thresholds 0",
+         0,
+         0,
+         false,
+         'A',
+         true,
+         true,
+         true,
+         {"Nora Quill VALIDATED 0 NO 0 YES: WAITING FOR USER TO CALL BACK",
+          "Nora Quill DELETED   0 NO 0 YES: WAITING FOR USER TO CALL BACK"},
+         1,
+         true,
+         true,
+         false,
+         true},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
+        VoteCall C;
+        Prepare(C);
+        SetThresholds(C, K.Yes, K.No, K.Wait);
+        ASSERT_TRUE(Start(C));
+        At(C, Pause, "x");
+        Vote(C, K.Letter);
+        At(C, "More? ", "n");
+        At(C, Pause, "x");
+        EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+
+        NuvRecord Nora = Record(C, 0);
+        EXPECT_EQ(Nora.Validated, K.Validated);
+        EXPECT_EQ(Nora.Nuked, K.Nuked);
+        EXPECT_EQ(Nora.Closed, K.Closed);
+        EXPECT_EQ(Nora.Voters[1], "Wren Hall");
+        EXPECT_EQ(FixtureLogMessages(C.Bbs), K.Log);
+        HostUserRecord Host = FixtureReadUsers(C.Bbs).at(2);
+        EXPECT_EQ(Host.SecurityLevel, K.HostLevel);
+        EXPECT_EQ((Host.StatusSet & HostStatusDeleted) != 0, K.HostDeleted);
+        EXPECT_EQ(FixtureReadIndex(C.Bbs).at(2).Image[44], K.HostDeleted ? 1 : 0);
+        EXPECT_EQ(FileIsRegular(C.Bbs.KeepDir + "NORA_QUI.USR"), K.AnswersKept);
+        EXPECT_EQ(FileIsRegular(C.Bbs.DataDir + "NORA_QUI.USR"),
+                  !K.AnswersKept && !K.AnswersErased);
+        EXPECT_EQ(PathExists(C.Bbs.DataDir + "BLAKLIST.TXT") &&
+                      ReadFileBytes(C.Bbs.DataDir + "BLAKLIST.TXT") == "Nora Quill\r\n",
+                  K.Blacklisted);
+        // Ben waits as he was.
+        EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+    }
+}
+
+TEST(E2eVoting, DecliningAtTheFirstMenuOnlyClosesTheCallersOwnUndecidedRecords) {
+    VoteCall C;
+    Prepare(C, true, "Ben Ash", Caller::NotInUserFile);
+    NuvRecord Decided = FixtureApplicant("Ben Ash");
+    Decided.Nuked = true;
+    C.Bbs.Applicants.push_back(Decided);
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    At(C, "More? ", "N");
+    At(C, Pause, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    // He was not offered his own application.
+    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + Ending);
+    NuvRecord Closed = FixtureApplicant("Ben Ash");
+    Closed.Closed = true;
+    EXPECT_EQ(Difference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_EQ(Difference(Record(C, 1), Closed), "");
+    // Voted out and waiting for his callback: he does not escape it.
+    EXPECT_EQ(Difference(Record(C, 2), Decided), "");
+}
+
+TEST(E2eVoting, ALongNameIsMatchedByItsFirst36Characters) {
+    const std::string Long = "Bartholomew Fitzgerald-Worthington III"; // 38 characters
+    VoteCall C;
+    // Still an applicant in the user file, as the host cuts his name.
+    Prepare(C, true, Long, Caller::NotInUserFile);
+    C.Bbs.Applicants = {FixtureApplicant(Long), FixtureApplicant("Nora Quill")};
+    C.Bbs.Users.push_back({.Name = Long.substr(0, 36)});
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + Ending);
+    EXPECT_TRUE(Record(C, 0).Closed);
+}
+
+TEST(E2eVoting, TenCommentsAndAMissingAnswerFile) {
+    VoteCall C;
+    Prepare(C);
+    NuvRecord Nora = FixtureApplicant("Nora Quill");
+    for (int N = 1; N <= 10; ++N) {
+        Nora.Comments[static_cast<std::size_t>(N)] = "old " + std::to_string(N);
+        Nora.Voters[static_cast<std::size_t>(N)] = "Voter " + std::to_string(N);
+        Nora.AbstainVotes = static_cast<std::uint8_t>(N);
+    }
+    C.Bbs.Applicants[0] = Nora;
+    C.Bbs.DataFiles.erase("NORA_QUI.USR");
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    const std::string Typed = "new";
+    Vote(C, '\r', &Typed);
+    At(C, "More? ", "y");
+    At(C, Pause, "x");
+    At(C, "Vote " + Save, "a");
+    At(C, "Say " + Save, "\r");
+    At(C, Pause, "x");
+    // The results: the new comment first, then comments 2 to 10.
+    std::string Listing = Bright + "\r\n\r\nP3\r\nP10  Nora Quill       YES:0  NO:0\r\n " +
+                          Comment("Wren Hall", 'A', "new") + "\r\n";
+    for (int N = 2; N <= 10; ++N) {
+        Listing += " old " + std::to_string(N) + "\r\n";
+    }
+    Listing += "P11P10  Ben Ash       YES:0  NO:0\r\n No Comments\r\nP11";
+    At(C, Listing + Pause, "x");
+    At(C, Ending, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    std::string Shown = CallerBytes(C);
+    EXPECT_NE(Shown.find(Menu("Nora Quill") + "Infoform not found for this user" + Pause),
+              std::string::npos);
+    EXPECT_EQ(Record(C, 0).AbstainVotes, 11);
+    EXPECT_EQ(Record(C, 0).Comments[1], Comment("Wren Hall", 'A', "new"));
+    EXPECT_EQ(Record(C, 0).Voters[11], "Wren Hall");
+    EXPECT_EQ(Record(C, 1).AbstainVotes, 1);
+}
+
+TEST(E2eVoting, CarrierLostBeforeTheWriteBackStoresNothing) {
+    VoteCall C;
+    Prepare(C);
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    At(C, "More? ", "y");
+    At(C, Pause, "x");
+    At(C, "Vote " + Save, "y");
+    ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, "Say " + Save, WaitMs));
+    ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
+    PtyCloseLine(C.S, C.Caller);
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    EXPECT_EQ(Difference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_EQ(FixtureLogMessages(C.Bbs), std::vector<std::string>{"Wren Hall DROPPED CARRIER"});
+    EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+}
+
+TEST(E2eVoting, AtTheThresholdAnApplicantGoneFromTheUserFileIsClosed) {
+    VoteCall C;
+    Prepare(C);
+    SetThresholds(C, 1, 3, false);
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    At(C, "More? ", "y");
+    At(C, Pause, "x");
+    // The sysop removes Nora from the user file while the caller reads.
+    ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, "Vote " + Save, WaitMs));
+    std::string Users;
+    for (const HostUserRecord& U : FixtureReadUsers(C.Bbs)) {
+        if (U.Name != "Nora Quill") {
+            Users += std::string(reinterpret_cast<const char*>(U.Image.data()), HostUserSize);
+        }
+    }
+    WriteFileBytes(C.Bbs.HostDataDir + "USERS.DAT", Users);
+    ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
+    PtySendOn(C.S, C.Caller, "y");
+    At(C, "Say " + Save, "n");
+    At(C, Pause, "x");
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    NuvRecord Nora = Record(C, 0);
+    EXPECT_TRUE(Nora.Closed);
+    EXPECT_EQ(Nora.YesVotes, 1);
+    EXPECT_EQ(Nora.Voters[1], "Wren Hall");
+    EXPECT_EQ(
+        FixtureLogMessages(C.Bbs),
+        (std::vector<std::string>{"Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK",
+                                  "Nora Quill not in user file, removing from NUV"}));
+}
+
+TEST(E2eVoting, AKeptAnswerFileNeverReplacesOneInKeepDir) {
+    VoteCall C;
+    Prepare(C);
+    SetThresholds(C, 1, 3, false);
+    C.Bbs.DataFiles["NORA_QUI.USR"] = "new answers";
+    std::filesystem::create_directories(C.Bbs.KeepDir);
+    WriteFileBytes(C.Bbs.KeepDir + "NORA_QUI.USR", "an earlier Nora");
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    Vote(C, 'y');
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    EXPECT_EQ(ReadFileBytes(FileDiskPath(C.Bbs.KeepDir + "NORA_QUI.USR")), "an earlier Nora");
+    EXPECT_EQ(ReadFileBytes(FileDiskPath(C.Bbs.KeepDir + "NORA_QU1.USR")), "new answers");
+    EXPECT_TRUE(Record(C, 0).Closed);
+    EXPECT_TRUE(Record(C, 0).Validated);
+}
+
+TEST(E2eVoting, ALocalCallVotesAtTheKeyboard) {
+    VoteCall C;
+    Prepare(C, false);
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    Vote(C, 'n');
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(Record(C, 0).NoVotes, 1);
+    EXPECT_EQ(R.Output.find("Installing Fossil"), std::string::npos);
+}
+
+} // namespace
