@@ -206,6 +206,20 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
     }
 }
 
+std::uint16_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes,
+                              std::uint16_t Count, std::uint16_t Dx) {
+    if (Function != FossilWriteBlock) {
+        return 0;
+    }
+    if (Serving(Dx) && Script.Carrier) {
+        Script.Held.append(reinterpret_cast<const char*>(Bytes), Count);
+        if (Script.Held.size() >= TransmitChunk) {
+            FossilFlush();
+        }
+    }
+    return Count;
+}
+
 void FossilFlush() {
     ConsoleFlush();
     Script.Received += Script.Held;
