@@ -1,50 +1,33 @@
-// quorix-bench-maintenance: the wall time of `quorix /M` over 255 open
-// applicants, each found near the end of a 10,000-user USERS.DAT, next to
-// one `cat USERS.DAT > /dev/null` in the same run. Both start as programs in
-// a pseudo-terminal (tests/support/pty_run.h), so the figures compare like
-// with like, program start included. The applicants stay at the new-user
-// level, so every run of /M does the same work.
+// quorix-bench-maintenance: `quorix /M` next to one `cat USERS.DAT >
+// /dev/null` of the same board, the runs of the two taken in turn. Both are
+// started alike (bench/bench_run.h), program start included.
+//
+//  1. The main figure: 255 open applicants, each found near the end of a
+//     10,000-user USERS.DAT.
+//  2. How the pass grows: 1,000, 10,000 and 32,000 users, each with 10, 100
+//     and 255 applicants.
+//
+// The applicants stay at the new-user level, so every run of /M does the
+// same work and leaves the NUV file as it found it; the benchmark checks
+// both.
 //
 //     quorix-bench-maintenance [RUNS [DIR]]   (default 20 runs of each)
 //
-// With DIR (a new or empty directory) the BBS is built there and kept, for a
-// closer look at one run.
+// With DIR (a new or empty directory) the boards are built there and the
+// last one is kept, for a closer look.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "bench/bench_run.h"
+#include "bench/bench_stats.h"
 #include "tests/support/fixture.h"
-#include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-constexpr int UserCount = 10000;
-constexpr int ApplicantCount = 255;
-
-struct Timing {
-    std::vector<double> Ms;
-    bool Failed = false;
-};
-
-void TimeRun(const PtyRun& Run, Timing& T) {
-    auto Start = std::chrono::steady_clock::now();
-    PtyResult R = PtyRunProgram(Run);
-    auto End = std::chrono::steady_clock::now();
-    if (R.ExitCode != 0 || R.TimedOut) {
-        T.Failed = true;
-        std::fprintf(stderr, "%s failed (exit %d): %s\n", Run.Program.c_str(), R.ExitCode,
-                     R.Output.c_str());
-    }
-    T.Ms.push_back(std::chrono::duration<double, std::milli>(End - Start).count());
-}
-
-double Median(const Timing& T) {
-    return T.Ms.empty() ? 0 : T.Ms[T.Ms.size() / 2];
-}
 
 std::string UserName(int Number) {
     char Name[32];
@@ -52,10 +35,63 @@ std::string UserName(int Number) {
     return Name;
 }
 
+struct Board {
+    FixtureBbs Bbs;
+    std::string NuvBefore;
+};
+
+// Users members; the applicants are users Users - 6 down: near the end of
+// the file, and in the NUV file in the reverse of their order in USERS.DAT.
+Board BuildBoard(const std::string& Root, int Users, int Applicants) {
+    Board B{FixtureDefault(Root), ""};
+    B.Bbs.Users.clear();
+    for (int Number = 0; Number < Users; ++Number) {
+        B.Bbs.Users.push_back({.Name = UserName(Number), .SecurityLevel = 10, .NoIndex = true});
+    }
+    for (int I = 0; I < Applicants; ++I) {
+        B.Bbs.Applicants.push_back(FixtureApplicant(UserName(Users - 6 - I)));
+    }
+    FixtureWrite(B.Bbs);
+    // The new files on disk before the clock runs: writing them back must
+    // not slow the runs down.
+    sync();
+    B.NuvBefore = ReadFileBytes(B.Bbs.DataDir + "quorix.DAT");
+    return B;
+}
+
+struct Cell {
+    int Users;
+    int Applicants;
+    BenchSeries Door;
+    BenchSeries Cat;
+    bool Changed = false;
+};
+
+void Measure(const std::string& Root, int Runs, Cell& C) {
+    Board B = BuildBoard(Root, C.Users, C.Applicants);
+    const BenchProgram Door{.Path = QUORIX_BINARY, .Args = {"/M"}, .WorkDir = B.Bbs.Root};
+    const BenchProgram Cat{
+        .Path = "cat", .Args = {"HOSTDATA/USERS.DAT"}, .WorkDir = B.Bbs.Root, .OutputToNull = true};
+    auto Time = [](const BenchProgram& Program) {
+        BenchRun Run = BenchRunProgram(Program);
+        return Run.ExitCode == 0 ? Run.EndMs : -1;
+    };
+    C.Door.Label = "quorix /M";
+    C.Cat.Label = "cat USERS.DAT > /dev/null";
+    BenchAlternate(
+        Runs, [&] { return Time(Door); }, [&] { return Time(Cat); }, C.Door, C.Cat);
+    C.Changed = PathExists(B.Bbs.DataDir + "QUORIX.LOG") ||
+                ReadFileBytes(B.Bbs.DataDir + "quorix.DAT") != B.NuvBefore;
+}
+
+double Ratio(const Cell& C) {
+    return BenchMedian(C.Cat) > 0 ? BenchMedian(C.Door) / BenchMedian(C.Cat) : 0;
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
-    int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 20;
+    const int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 20;
     TempDir Dir;
     std::string Root = Dir.Path();
     if (Argc > 2) {
@@ -64,46 +100,33 @@ int main(int Argc, char** Argv) {
             Root += '/';
         }
     }
-    FixtureBbs Bbs = FixtureDefault(Root);
-    Bbs.Users.clear();
-    for (int Number = 0; Number < UserCount; ++Number) {
-        Bbs.Users.push_back({.Name = UserName(Number), .SecurityLevel = 10, .NoIndex = true});
-    }
-    // The applicants are users 9994 down to 9740: near the end of the file,
-    // and in the NUV file in the reverse of their order in USERS.DAT.
-    for (int I = 0; I < ApplicantCount; ++I) {
-        Bbs.Applicants.push_back(FixtureApplicant(UserName(UserCount - 6 - I)));
-    }
-    FixtureWrite(Bbs);
+    bool Failed = false;
 
-    PtyRun Door = PtyCommand(QUORIX_BINARY, {"/M"}, Bbs.Root);
-    Door.TimeoutMs = 60000;
-    PtyRun Cat = PtyCommand("/bin/sh", {"-c", "cat HOSTDATA/USERS.DAT > /dev/null"}, Bbs.Root);
-    Cat.TimeoutMs = 60000;
+    Cell Main{10000, 255, {}, {}};
+    Measure(Root + "main/", Runs, Main);
+    std::printf("/M over %d open applicants near the end of a %d-user USERS.DAT (%d bytes); "
+                "%d runs of each in turn\n",
+                Main.Applicants, Main.Users, Main.Users * 1567, Runs);
+    BenchPrintHeader();
+    BenchPrintRow(Main.Door);
+    BenchPrintRow(Main.Cat);
+    BenchPrintRatio(Main.Door, Main.Cat, 2.0);
+    Failed = BenchReportFailures(Main.Door, Main.Cat) || Main.Changed;
 
-    // One run of each first, so both read from the page cache; then the two
-    // take turns, so a busy moment of the machine falls on both alike.
-    Timing Warm, DoorTimes, CatTimes;
-    TimeRun(Door, Warm);
-    TimeRun(Cat, Warm);
-    for (int I = 0; I < Runs; ++I) {
-        TimeRun(Door, DoorTimes);
-        TimeRun(Cat, CatTimes);
+    std::printf("\n/M as the board grows (medians, ms; %d runs of each in turn)\n", Runs);
+    std::printf("  %8s %11s %11s %11s %8s\n", "users", "applicants", "quorix /M", "cat", "ratio");
+    int Index = 0;
+    for (int Users : {1000, 10000, 32000}) {
+        for (int Applicants : {10, 100, 255}) {
+            Cell C{Users, Applicants, {}, {}};
+            Measure(Root + "grow" + std::to_string(Index++) + "/", Runs, C);
+            std::printf("  %8d %11d %11.3f %11.3f %7.2fx\n", Users, Applicants, BenchMedian(C.Door),
+                        BenchMedian(C.Cat), Ratio(C));
+            Failed = BenchReportFailures(C.Door, C.Cat) || C.Changed || Failed;
+        }
     }
-    std::sort(DoorTimes.Ms.begin(), DoorTimes.Ms.end());
-    std::sort(CatTimes.Ms.begin(), CatTimes.Ms.end());
-    if (PathExists(Bbs.DataDir + "QUORIX.LOG")) {
-        std::fprintf(stderr, "quorix /M logged a change: the runs did not all do the same work\n");
-        return 1;
+    if (Main.Changed) {
+        std::printf("[quorix /M changed the board: the runs did not all do the same work]\n");
     }
-
-    double DoorMs = Median(DoorTimes);
-    double CatMs = Median(CatTimes);
-    std::printf("USERS.DAT: %d users, %d bytes; %d open applicants near its end; %d runs each\n",
-                UserCount, UserCount * 1567, ApplicantCount, Runs);
-    std::printf("%-34s %10s %10s\n", "", "median ms", "best ms");
-    std::printf("%-34s %10.2f %10.2f\n", "quorix /M", DoorMs, DoorTimes.Ms.front());
-    std::printf("%-34s %10.2f %10.2f\n", "cat USERS.DAT > /dev/null", CatMs, CatTimes.Ms.front());
-    std::printf("quorix /M / cat: %.2fx (goal: at most 3x)\n", CatMs > 0 ? DoorMs / CatMs : 0.0);
-    return Warm.Failed || DoorTimes.Failed || CatTimes.Failed ? 1 : 0;
+    return Failed ? 1 : 0;
 }

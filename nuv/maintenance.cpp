@@ -1,8 +1,10 @@
 #include "nuv/maintenance.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/activity_log.h"
 #include "config/config.h"
@@ -54,6 +56,21 @@ void Reconcile(NuvCase& Applicant, const HostUserMatch& User) {
     }
 }
 
+// Every record's case, in file order, read a few records at a time.
+std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count) {
+    constexpr std::uint32_t Batch = 16;
+    std::vector<std::uint8_t> Bytes(std::size_t{Batch} * NuvRecordSize);
+    std::vector<NuvCase> Cases;
+    for (std::uint32_t First = 0; First < Count; First += Batch) {
+        std::uint32_t Records = std::min(Batch, Count - First);
+        NuvReadBytes(File, Bytes.data(), Records);
+        for (std::uint32_t I = 0; I < Records; ++I) {
+            Cases.push_back(NuvCaseOf(Bytes.data() + std::size_t{I} * NuvRecordSize));
+        }
+    }
+    return Cases;
+}
+
 } // namespace
 
 void RunMaintenance() {
@@ -64,40 +81,40 @@ void RunMaintenance() {
         NuvRecord Placeholder = NuvPlaceholder();
         NuvWrite(File, Placeholder);
         NuvClose(File);
-    } else {
-        // The pass holds the files throughout, so the NUV file stays open
-        // for the whole of it and each record is read and written in place.
-        // Only the flags of a record can change; its other bytes are written
-        // back as they were read.
-        NuvFile File;
-        NuvOpenExisting(File);
-        // An empty file holds no records; the open has refused any shape
-        // the door never writes.
-        std::uint32_t Count = NuvRecordCount(File);
-        // Nothing in the pass writes USERS.DAT, so its names are read once,
-        // when the first open applicant needs them, and looked up in memory.
-        HostUserTable Users;
-        bool UsersRead = false;
-        std::array<std::uint8_t, NuvRecordSize> Record;
-        for (std::uint32_t Number = 1; Number <= Count; ++Number) {
-            NuvSeek(File, Number);
-            NuvReadBytes(File, Record.data());
-            NuvCase Applicant = NuvCaseOf(Record.data());
-            if (!Applicant.Closed) {
-                if (!UsersRead) {
-                    HostOpenUserTable(Users);
-                    UsersRead = true;
-                }
-                Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
-                NuvPutCaseFlags(Record.data(), Applicant);
-            }
-            // Written back also when nothing changed.
-            NuvSeek(File, Number);
-            NuvWriteBytes(File, Record.data());
-        }
-        if (UsersRead) {
-            HostCloseUserTable(Users);
-        }
-        NuvClose(File);
+        return;
     }
+    // The pass holds the files throughout, so the NUV file stays open for
+    // the whole of it: the cases are read first, the open applicants are
+    // looked up in one read of USERS.DAT (nothing in the pass writes it), and
+    // each record is then reconciled and written back in place. Only its
+    // flags can change; its other bytes go back as they stand.
+    NuvFile File;
+    NuvOpenExisting(File);
+    // An empty file holds no records; the open has refused any shape the
+    // door never writes.
+    std::vector<NuvCase> Applicants = ReadCases(File, NuvRecordCount(File));
+    std::vector<std::string> OpenNames;
+    for (const NuvCase& Applicant : Applicants) {
+        if (!Applicant.Closed) {
+            OpenNames.push_back(Applicant.Name);
+        }
+    }
+    HostUserTable Users;
+    if (!OpenNames.empty()) {
+        HostReadUserTable(Users, OpenNames);
+    }
+    std::array<std::uint8_t, NuvRecordSize> Record;
+    for (std::uint32_t Number = 1; Number <= Applicants.size(); ++Number) {
+        NuvCase& Applicant = Applicants[Number - 1];
+        if (!Applicant.Closed) {
+            Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
+        }
+        // Written back also when nothing changed.
+        NuvSeek(File, Number);
+        NuvReadBytes(File, Record.data());
+        NuvPutCaseFlags(Record.data(), Applicant);
+        NuvSeek(File, Number);
+        NuvWriteBytes(File, Record.data());
+    }
+    NuvClose(File);
 }

@@ -27,9 +27,6 @@ void CheckWholeRecords(const PlatformFile& File, std::string_view Label, std::si
     }
 }
 
-// The name field of a user record: a length byte and 36 characters.
-constexpr std::size_t NameField = HostNameMax + 1;
-
 // A name as the host stores it, its length byte taken as at most 36.
 std::string_view NameText(const std::uint8_t* Field) {
     return {reinterpret_cast<const char*>(Field + 1), std::min<std::size_t>(Field[0], HostNameMax)};
@@ -48,9 +45,7 @@ std::uint32_t NameHash(std::string_view Name) {
 std::size_t FindSlot(const HostUserTable& Table, std::string_view Name) {
     std::size_t Mask = Table.Slots.size() - 1;
     std::size_t At = NameHash(Name) & Mask;
-    while (Table.Slots[At] != 0 &&
-           NameText(Table.Names.data() +
-                    static_cast<std::size_t>(Table.Slots[At] - 1) * NameField) != Name) {
+    while (Table.Slots[At] != 0 && Table.Names[Table.Slots[At] - 1] != Name) {
         At = (At + 1) & Mask;
     }
     return At;
@@ -169,53 +164,53 @@ HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name) {
     return Match;
 }
 
-void HostOpenUserTable(HostUserTable& Table) {
-    Table.Users = HostOpenUsers(FileMode::ReadOnly);
-    std::uint64_t Count = FileSize(Table.Users) / HostUserSize;
-    Table.Names.assign(Count * NameField, 0);
+void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Names) {
+    Table = {};
     std::size_t SlotCount = 16;
-    while (SlotCount < 2 * Count) {
+    while (SlotCount < 2 * Names.size()) {
         SlotCount *= 2;
     }
     Table.Slots.assign(SlotCount, 0);
-    // Whole records at a time, about 200 KB per read, into one buffer.
-    constexpr std::uint64_t ChunkRecords = 128;
+    for (const std::string& Name : Names) {
+        std::uint32_t& Slot = Table.Slots[FindSlot(Table, Name)];
+        if (Slot == 0) {
+            Table.Names.push_back(Name);
+            Slot = static_cast<std::uint32_t>(Table.Names.size());
+        }
+    }
+    Table.Matches.assign(Table.Names.size(), {});
+    std::size_t Missing = Table.Names.size();
+
+    PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
+    std::uint64_t Count = FileSize(Users) / HostUserSize;
+    // Whole records at a time, about 100 KB per read, into one buffer.
+    constexpr std::uint64_t ChunkRecords = 64;
     std::vector<std::uint8_t> Chunk(ChunkRecords * HostUserSize);
-    for (std::uint64_t First = 0; First < Count; First += ChunkRecords) {
+    for (std::uint64_t First = 0; First < Count && Missing > 0; First += ChunkRecords) {
         std::uint64_t Records = std::min(ChunkRecords, Count - First);
-        FileReadAt(Table.Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
-        for (std::uint64_t I = 0; I < Records; ++I) {
-            std::uint8_t* Name = Table.Names.data() + (First + I) * NameField;
-            std::copy_n(Chunk.data() + I * HostUserSize, NameField, Name);
-            std::string_view Text = NameText(Name);
-            std::uint32_t& Slot = Table.Slots[FindSlot(Table, Text)];
-            // A name already in the table keeps its first record, as the
-            // scan finds it.
-            if (Slot == 0) {
-                Slot = static_cast<std::uint32_t>(First + I + 1);
+        FileReadAt(Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
+        for (std::uint64_t I = 0; I < Records && Missing > 0; ++I) {
+            const std::uint8_t* Record = Chunk.data() + I * HostUserSize;
+            std::uint32_t Slot = Table.Slots[FindSlot(Table, NameText(Record))];
+            // A name found before keeps its first record, as the scan finds it.
+            if (Slot != 0 && !Table.Matches[Slot - 1].Found) {
+                HostUserMatch& Match = Table.Matches[Slot - 1];
+                Match.Found = true;
+                Match.Number = static_cast<std::uint32_t>(First + I);
+                Match.Record = HostUserDecode(Record);
+                --Missing;
             }
         }
     }
+    FileClose(Users);
 }
 
 HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name) {
-    HostUserMatch Match;
     if (Table.Slots.empty()) {
-        return Match;
+        return {};
     }
     std::uint32_t Slot = Table.Slots[FindSlot(Table, Name)];
-    if (Slot != 0) {
-        Match.Found = true;
-        Match.Number = Slot - 1;
-        Match.Record = HostReadUser(Table.Users, Match.Number);
-    }
-    return Match;
-}
-
-void HostCloseUserTable(HostUserTable& Table) {
-    FileClose(Table.Users);
-    Table.Names.clear();
-    Table.Slots.clear();
+    return Slot != 0 ? Table.Matches[Slot - 1] : HostUserMatch{};
 }
 
 bool ValidateHostUser(const NuvRecord& Applicant) {

@@ -36,25 +36,23 @@ PlatformFile HostOpenIndex(FileMode Mode);
 // not found; the scan stops at the end of the file.
 HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name);
 
-// USERS.DAT for a pass that looks up many names while nothing writes the
-// file: every name is read once and kept with the number of the first record
-// that holds it; the file stays open (for reading) until the table is
-// closed, so a name found costs one read of its record.
+// USERS.DAT for a pass that looks up a known set of names while nothing
+// writes the file: one read of the file, from record 0 on, finds the first
+// record of each name and keeps it; the read stops once every name is found.
 struct HostUserTable {
-    PlatformFile Users;
-    // The name field (length byte and 36 characters) of every record, in
-    // record order.
-    std::vector<std::uint8_t> Names;
-    // A hash table of record numbers + 1 (0: free slot), one entry for the
-    // first record of each name; its size is a power of two.
+    // One entry for each different name asked for.
+    std::vector<std::string> Names;
+    std::vector<HostUserMatch> Matches;
+    // A hash table of entry numbers + 1 (0: free slot); its size is a power
+    // of two.
     std::vector<std::uint32_t> Slots;
 };
 
-// Opens USERS.DAT (checked as above) and reads every name.
-void HostOpenUserTable(HostUserTable& Table);
-// The same answer HostFindUser gives on the file.
+// Reads USERS.DAT (checked as above) for Names.
+void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Names);
+// For a name asked for, the answer HostFindUser gives on the file; any other
+// name is not found.
 HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name);
-void HostCloseUserTable(HostUserTable& Table);
 
 // Applies the validation profile for DoorConfig.ProfileLetter to the user
 // named Applicant.Name. False, with nothing changed, when no user has that

@@ -239,9 +239,6 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
     Second.SecurityLevel = 99;
     Bbs.Users = {Bbs.Users[0], {.Name = "Jane"}, {.Name = "Jane Doe "}, Jane(), Second};
     UseBbs(Bbs);
-    HostUserTable Table;
-    HostOpenUserTable(Table);
-    PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
     struct Case {
         const char* Name;
         bool Found;
@@ -251,6 +248,16 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
         {"Jane Doe", true, 3},  {"Jane", true, 1},     {"Jane Doe ", true, 2},
         {"jane doe", false, 0}, {"Jane Do", false, 0}, {"", false, 0},
     };
+    // A name asked for twice is one entry.
+    std::vector<std::string> Asked = {"Jane Doe"};
+    for (const Case& C : Cases) {
+        Asked.push_back(C.Name);
+    }
+    HostUserTable Table;
+    HostReadUserTable(Table, Asked);
+    EXPECT_EQ(Table.Names.size(), std::size(Cases));
+    EXPECT_FALSE(HostFindUserIn(Table, "Jane Doe  ").Found); // not asked for
+    PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
     for (const Case& C : Cases) {
         for (const HostUserMatch& M :
              {HostFindUser(Users, C.Name), HostFindUserIn(Table, C.Name)}) {
@@ -263,7 +270,6 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
         }
     }
     FileClose(Users);
-    HostCloseUserTable(Table);
 }
 
 TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
@@ -277,8 +283,12 @@ TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
                              .NoIndex = true});
     }
     UseBbs(Bbs);
+    std::vector<std::string> Asked;
+    for (int N = 799; N >= 0; --N) {
+        Asked.push_back("User " + std::to_string(N));
+    }
     HostUserTable Table;
-    HostOpenUserTable(Table);
+    HostReadUserTable(Table, Asked);
     for (int N = 0; N < 800; ++N) {
         std::string Name = "User " + std::to_string(N);
         HostUserMatch M = HostFindUserIn(Table, Name);
@@ -288,7 +298,6 @@ TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
             EXPECT_EQ(M.Record.SecurityLevel, N % 250) << Name;
         }
     }
-    HostCloseUserTable(Table);
 }
 
 TEST(MarkIndexDeleted, EmptyIndexIsTheReadPastEndStop) {

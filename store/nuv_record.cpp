@@ -153,10 +153,10 @@ std::uint32_t NuvRecordCount(const NuvFile& File) {
     return CheckedCount(File);
 }
 
-void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes) {
+void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes, std::uint32_t Count) {
     FileReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
-               NuvRecordSize);
-    ++File.Position;
+               std::size_t{Count} * NuvRecordSize);
+    File.Position += Count;
 }
 
 NuvRecord NuvReadNext(NuvFile& File) {

@@ -95,9 +95,10 @@ std::uint32_t NuvRecordCount(const NuvFile& File);
 // Reads the record at the position and moves on by one; no record left is
 // the read-past-end stop (100).
 NuvRecord NuvReadNext(NuvFile& File);
-// NuvRecordSize bytes of the record at the position, as they stand in the
-// file; moves on by one. No record left is the read-past-end stop (100).
-void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes);
+// The bytes of Count records from the position on (Count x NuvRecordSize),
+// as they stand in the file; moves on by Count. Fewer records left is the
+// read-past-end stop (100).
+void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes, std::uint32_t Count = 1);
 // The next read or write acts on record K (counted from 1).
 void NuvSeek(NuvFile& File, std::uint32_t K);
 // Encodes Record and writes all 4686 bytes at the position, then moves on by
