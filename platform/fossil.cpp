@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -59,6 +60,7 @@ struct SavedEnd {
     int Flags;
     bool HasSettings;
     termios Settings;
+    int NoDelay; // TCP_NODELAY as found; -1 on a line that is no TCP connection
 };
 SavedEnd SavedEnds[2];
 volatile std::sig_atomic_t SavedCount = 0;
@@ -71,6 +73,10 @@ void RestoreEnds(int When) {
             ::tcsetattr(SavedEnds[I].Fd, When, &SavedEnds[I].Settings);
         }
         ::fcntl(SavedEnds[I].Fd, F_SETFL, SavedEnds[I].Flags);
+        if (SavedEnds[I].NoDelay >= 0) {
+            ::setsockopt(SavedEnds[I].Fd, IPPROTO_TCP, TCP_NODELAY, &SavedEnds[I].NoDelay,
+                         sizeof SavedEnds[I].NoDelay);
+        }
     }
 }
 
@@ -241,6 +247,10 @@ std::uint16_t Initialise(std::uint16_t Index) {
         Saved.Fd = Fd;
         Saved.Flags = ::fcntl(Fd, F_GETFL);
         Saved.HasSettings = ::tcgetattr(Fd, &Saved.Settings) == 0;
+        socklen_t Size = sizeof Saved.NoDelay;
+        if (::getsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &Saved.NoDelay, &Size) != 0) {
+            Saved.NoDelay = -1;
+        }
     }
     SavedCount = Count;
     for (int I = 0; I < Count; ++I) {
@@ -248,6 +258,13 @@ std::uint16_t Initialise(std::uint16_t Index) {
     }
     Describe(Line.In);
     Describe(Line.Out);
+    // The service hands bytes over in chunks already; the connection must
+    // not hold a chunk back until the caller acknowledges the one before
+    // (with a delayed acknowledgement, a stall of some 40 ms each time).
+    if (Line.Out.Telnet) {
+        int On = 1;
+        ::setsockopt(Line.Out.Fd, IPPROTO_TCP, TCP_NODELAY, &On, sizeof On);
+    }
     int Bits = 0;
     Line.Modem = Line.In.Tty && ::ioctl(Line.In.Fd, TIOCMGET, &Bits) == 0;
     ForEachTty([](int Fd, std::uint8_t) { MakeRaw(Fd); }, 0);

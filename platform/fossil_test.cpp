@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -153,6 +154,13 @@ bool TcpPair(int Ends[2]) {
     Ends[0] = Connected ? accept(Listener, nullptr, nullptr) : -1;
     close(Listener);
     return Ends[0] >= 0;
+}
+
+int NoDelay(int Fd) {
+    int On = -1;
+    socklen_t Size = sizeof On;
+    getsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &On, &Size);
+    return On;
 }
 
 std::string FdSetting(int Fd) {
@@ -383,6 +391,11 @@ TEST_F(FossilLine, TelnetConnectionIsFilteredBothWays) {
     WriteAll(Ends[1], "\xfb\x01"
                       "F");
     EXPECT_EQ(ReceiveBytes(1), "F");
+    // Held bytes leave at once while the door has the connection; the
+    // connection is put back as it was found.
+    EXPECT_EQ(NoDelay(Ends[0]), 1);
+    Call(FossilDeinitialise);
+    EXPECT_EQ(NoDelay(Ends[0]), 0);
 }
 
 TEST_F(FossilLine, UnixSocketPassesEveryByte) {
