@@ -4,28 +4,35 @@
 //     GetKey for a key from a caller on a pty - local screen and keyboard on
 //     a second pty - next to the CPU seconds of `sleep SECONDS`, run at the
 //     same time; and how soon the key, once sent, is answered.
-//  2. The time to send a 64 KiB ANSI screen through DoorWrite to a caller on
-//     a pty, next to `cat` of the same bytes into the same kind of pty. Both
-//     programs are started and waiting before the clock starts: the door is
-//     told to go through a pipe, cat is given the bytes through its standard
-//     input. The clock stops when the last byte has arrived at the caller's
-//     end. The door also draws every byte on its local screen.
+//  2. A 64 KiB ANSI screen to a caller, from the caller's key to the last
+//     byte at the caller's end: the door (waiting for the key at the port,
+//     then DoorWrite of the screen through the FOSSIL service, every byte
+//     also drawn on its local screen) next to a program that reads the key
+//     and makes one write of the same bytes. On a pty and on a TCP
+//     connection; the door's local screen shows the bytes as they are (the
+//     C locale), and once more in UTF-8, where it draws each byte of the
+//     upper half as two or three. The runs of door and reference are taken
+//     in turn.
 //
-//     quorix-bench-port [SECONDS] [RUNS]      (RUNS of part 2, default 20)
+//     quorix-bench-port [SECONDS] [RUNS]      (RUNS of part 2, default 50)
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "platform/idle.h"
 #include "serial/port.h"
 #include "term/door_output.h"
@@ -175,98 +182,185 @@ std::string AnsiScreen() {
     return Screen;
 }
 
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
-}
+// The caller's line of one run: a pty, or a TCP connection on the loopback
+// interface. Door is the door's end (a pty slave path, or a descriptor it
+// inherits); Caller the benchmark's end.
+struct Line {
+    bool Tcp = false;
+    PtyPair Pty{};
+    int DoorFd = -1;
+    int Caller = -1;
+};
 
-// One run of the door; the milliseconds from go to the caller's last byte.
-double DoorScreenRun(const std::string& Screen) {
-    PtyPair Local = OpenPty();
-    PtyPair Caller = OpenPty();
-    int Ready[2], Go[2];
-    if (pipe(Ready) != 0 || pipe(Go) != 0) {
+Line OpenLine(bool Tcp) {
+    Line L;
+    L.Tcp = Tcp;
+    if (!Tcp) {
+        L.Pty = OpenPty();
+        L.Caller = L.Pty.Master;
+        return L;
+    }
+    int Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Size = sizeof Address;
+    if (bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
+        listen(Listener, 1) != 0 ||
+        getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
+        std::perror("listen");
         std::exit(2);
     }
-    pid_t Door = fork();
-    if (Door == 0) {
-        BecomeDoor(Local, Caller);
-        (void)!write(Ready[1], "r", 1);
-        char Byte;
-        if (read(Go[0], &Byte, 1) != 1) {
-            _exit(1);
-        }
-        DoorWrite(Screen);
-        while (!PortOutputDrained()) {
-            IdleWhileDraining();
-        }
-        PortClose();
-        _exit(0);
+    L.Caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(L.Caller, reinterpret_cast<sockaddr*>(&Address), Size) != 0) {
+        std::perror("connect");
+        std::exit(2);
     }
+    L.DoorFd = accept(Listener, nullptr, nullptr); // inherited by the door: no close-on-exec
+    close(Listener);
+    return L;
+}
+
+void CloseLine(Line& L) {
+    close(L.Caller);
+    if (L.DoorFd >= 0) {
+        close(L.DoorFd);
+    }
+}
+
+// The program's end of the line, as a blocking descriptor.
+int ProgramEnd(const Line& L) {
+    if (L.Tcp) {
+        return L.DoorFd;
+    }
+    return open(L.Pty.Slave.c_str(), O_RDWR | O_NOCTTY);
+}
+
+// Who sends the screen: the reference program, or the door with its local
+// screen on a pty in the C locale, in UTF-8, or with no local screen at all
+// (no controlling terminal, as when the caller's line is the door's own
+// terminal).
+enum class Sender { Reference, Door, DoorUtf8, DoorUnseen };
+
+// Waits for the caller's key at the port as an input poll does, then sends
+// the screen through DoorWrite and waits until the line has taken it.
+[[noreturn]] void DoorSide(const PtyPair& Local, const Line& L, Sender Who,
+                           const std::string& Screen, int Ready) {
+    setenv("LC_ALL", Who == Sender::DoorUtf8 ? "C.UTF-8" : "C", 1);
+    setsid();
+    if (Who != Sender::DoorUnseen) {
+        int Terminal = open(Local.Slave.c_str(), O_RDWR);
+        ioctl(Terminal, TIOCSCTTY, 0);
+    }
+    setenv("QUORIX_COM1", L.Tcp ? ("fd:" + std::to_string(L.DoorFd)).c_str() : L.Pty.Slave.c_str(),
+           1);
+    PortInstallExitHook();
+    std::uint16_t Result = 0;
+    PortOpen(1, Result, true);
+    RemoteActive = PortCarrier();
+    if (!RemoteActive) {
+        _exit(3);
+    }
+    (void)!write(Ready, "r", 1);
+    while (PortInputEmpty()) {
+        IdleUntilInput();
+    }
+    PortReceive();
+    DoorWrite(Screen);
+    while (!PortOutputDrained()) {
+        IdleWhileDraining();
+    }
+    PortClose();
+    _exit(0);
+}
+
+// Reads the key and makes one write of the screen.
+[[noreturn]] void ReferenceSide(const Line& L, const std::string& Screen, int Ready) {
+    int Fd = ProgramEnd(L);
+    (void)!write(Ready, "r", 1);
+    char Key;
+    if (read(Fd, &Key, 1) != 1) {
+        _exit(1);
+    }
+    _exit(write(Fd, Screen.data(), Screen.size()) == static_cast<ssize_t>(Screen.size()) ? 0 : 1);
+}
+
+// One run: the milliseconds from the key to the caller's last byte, or -1.
+double ScreenRun(const std::string& Screen, bool Tcp, Sender Who) {
+    const bool Door = Who != Sender::Reference;
+    PtyPair Local = Door ? OpenPty() : PtyPair{};
+    Line L = OpenLine(Tcp);
+    int Ready[2];
+    if (pipe(Ready) != 0) {
+        std::exit(2);
+    }
+    pid_t Child = fork();
+    if (Child == 0) {
+        close(Ready[0]);
+        if (Door) {
+            DoorSide(Local, L, Who, Screen, Ready[1]);
+        }
+        ReferenceSide(L, Screen, Ready[1]);
+    }
+    close(Ready[1]);
     char Byte;
     (void)!read(Ready[0], &Byte, 1);
+    close(Ready[0]);
+    fcntl(L.Caller, F_SETFL, fcntl(L.Caller, F_GETFL) | O_NONBLOCK);
+    // The sysop's screen is a terminal of its own: a process of its own
+    // reads it, as the caller's end is read here.
+    pid_t Sysop = Door ? fork() : -1;
+    if (Sysop == 0) {
+        char Buffer[65536];
+        while (read(Local.Master, Buffer, sizeof Buffer) > 0) {
+        }
+        _exit(0);
+    }
     Clock::time_point Last{};
     const auto Start = Clock::now();
-    (void)!write(Go[1], "g", 1);
-    std::size_t Got =
-        Drain({Local.Master, Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
-    waitpid(Door, nullptr, 0);
-    for (int Fd : {Ready[0], Ready[1], Go[0], Go[1]}) {
-        close(Fd);
+    (void)!write(L.Caller, "k", 1);
+    std::size_t Got = Drain({L.Caller}, L.Caller, Screen.size(), 10000, &Last);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    CloseLine(L);
+    if (Door) {
+        waitpid(Sysop, nullptr, 0);
+        ClosePty(Local);
     }
-    ClosePty(Local);
-    ClosePty(Caller);
-    return Got == Screen.size() ? std::chrono::duration<double, std::milli>(Last - Start).count()
-                                : -1;
-}
-
-double CatScreenRun(const std::string& Screen) {
-    PtyPair Caller = OpenPty();
-    int Input[2];
-    if (pipe(Input) != 0) {
-        std::exit(2);
-    }
-    fcntl(Input[1], F_SETPIPE_SZ, 1 << 17); // the whole screen fits: writing it never waits
-    pid_t Cat = fork();
-    if (Cat == 0) {
-        dup2(Input[0], 0);
-        int Out = open(Caller.Slave.c_str(), O_WRONLY | O_NOCTTY);
-        dup2(Out, 1);
-        close(Input[1]);
-        execlp("cat", "cat", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(Input[0]);
-    // cat is up once its standard input is opened; give it a moment to block there.
-    usleep(100000);
-    Clock::time_point Last{};
-    const auto Start = Clock::now();
-    (void)!write(Input[1], Screen.data(), Screen.size());
-    close(Input[1]);
-    std::size_t Got = Drain({Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
-    waitpid(Cat, nullptr, 0);
-    ClosePty(Caller);
-    return Got == Screen.size() ? std::chrono::duration<double, std::milli>(Last - Start).count()
-                                : -1;
+    const bool Ok = Got == Screen.size() && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+    return Ok ? std::chrono::duration<double, std::milli>(Last - Start).count() : -1;
 }
 
 void SendingAScreen(int Runs) {
     const std::string Screen = AnsiScreen();
-    std::vector<double> Door, Cat;
-    for (int I = 0; I < Runs; ++I) {
-        Door.push_back(DoorScreenRun(Screen));
-        Cat.push_back(CatScreenRun(Screen));
-    }
-    const bool Failed =
-        std::count(Door.begin(), Door.end(), -1.0) + std::count(Cat.begin(), Cat.end(), -1.0) > 0;
-    std::printf("Sending a %zu-byte ANSI screen to a caller on a pty (%d runs; median, best)\n",
+    std::printf("\nA %zu-byte ANSI screen to the caller, key to last byte (%d runs of each in "
+                "turn)\n",
                 Screen.size(), Runs);
-    std::printf("  %-28s %8.3f ms  %8.3f ms\n", "door (DoorWrite):", Median(Door),
-                *std::min_element(Door.begin(), Door.end()));
-    std::printf("  %-28s %8.3f ms  %8.3f ms\n", "cat:", Median(Cat),
-                *std::min_element(Cat.begin(), Cat.end()));
-    if (Failed) {
-        std::printf("  [some runs did not deliver the whole screen]\n");
+    struct Row {
+        Sender Who;
+        const char* Label;
+        double Goal;
+    };
+    const Row Rows[] = {
+        {Sender::Door, "door", 1.5},
+        {Sender::DoorUtf8, "door, UTF-8 local screen", 0},
+        {Sender::DoorUnseen, "door, no local screen", 0},
+    };
+    for (bool Tcp : {false, true}) {
+        const std::string LineName = Tcp ? "TCP" : "pty";
+        std::printf("caller on a %s\n", LineName.c_str());
+        BenchPrintHeader();
+        for (const Row& R : Rows) {
+            BenchSeries Door{std::string(R.Label) + ", " + LineName};
+            BenchSeries Reference{"one write, " + LineName};
+            BenchAlternate(
+                Runs, [&] { return ScreenRun(Screen, Tcp, R.Who); },
+                [&] { return ScreenRun(Screen, Tcp, Sender::Reference); }, Door, Reference);
+            BenchPrintRow(Door);
+            BenchPrintRow(Reference);
+            BenchPrintRatio(Door, Reference, R.Goal);
+            BenchReportFailures(Door, Reference);
+        }
     }
 }
 
@@ -274,7 +368,7 @@ void SendingAScreen(int Runs) {
 
 int main(int Argc, char** Argv) {
     const int Seconds = Argc > 1 ? std::atoi(Argv[1]) : 10;
-    const int Runs = Argc > 2 ? std::atoi(Argv[2]) : 20;
+    const int Runs = Argc > 2 ? std::atoi(Argv[2]) : 50;
     if (Seconds < 1 || Runs < 1) {
         std::fprintf(stderr, "usage: quorix-bench-port [SECONDS] [RUNS]\n");
         return 64;
