@@ -59,6 +59,29 @@ TEST(E2eDisplay, LongLineIsCutAfterExpansion) {
     EXPECT_EQ(R.ExitCode, 0);
 }
 
+TEST(E2eDisplay, FileOfManyBlocksIsShownWhole) {
+    // About 300 KB: lines cross the blocks the file is read in, and one line
+    // longer than 255 characters is cut where a block ends inside it.
+    TempDir Dir;
+    std::string File;
+    std::string Shown;
+    for (int Line = 0; File.size() < 300000; ++Line) {
+        std::string Text = "|" + std::string(Line % 2 == 0 ? "01" : "15") + "line " +
+                           std::to_string(Line) + std::string(40 + Line % 50, '.');
+        std::string Colour = Line % 2 == 0 ? "\x1b[0;34;40m" : "\x1b[1;37;40m";
+        if (Line % 997 == 0) {
+            Text += std::string(70000, 'z');
+        }
+        File += Text + "\r\n";
+        Shown += "\r\n" + (Colour + Text.substr(3)).substr(0, 255);
+    }
+    WriteFileBytes(Dir / "BIG.ANS", File + "last\x1a" + std::string(100000, 'h'));
+    PtyResult R = Display(Dir, {"BIG.ANS"});
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_TRUE(R.Output == Shown + "\r\nlast\r\n")
+        << R.Output.size() << " bytes, not " << Shown.size() + 8;
+}
+
 TEST(E2eDisplay, NothingToShowWritesNothing) {
     TempDir Dir;
     ASSERT_EQ(mkdir((Dir / "SUBDIR").c_str(), 0755), 0);
