@@ -142,8 +142,10 @@ TEST_F(Entry, DisplayIsLocalOnly) {
 
 TEST_F(EntryDeathTest, InteractiveModesAreNotYetAvailable) {
     const std::vector<std::pair<std::string, char>> Cases = {
-        {"/V", 'V'}, {"/v", 'V'},   {"-v", 'V'}, {"xV", 'V'}, {"/VOTE", 'V'},
-        {"/N", 'N'}, {"/new", 'N'}, {"/C", 'C'}, {"/c", 'C'},
+        {"/N", 'N'},
+        {"/new", 'N'},
+        {"/C", 'C'},
+        {"/c", 'C'},
     };
     for (const auto& [Param, Letter] : Cases) {
         EXPECT_EXIT(
@@ -153,6 +155,25 @@ TEST_F(EntryDeathTest, InteractiveModesAreNotYetAvailable) {
             },
             ::testing::ExitedWithCode(2),
             std::string("^QUORIX: mode /") + Letter + " is not yet available\r\n$")
+            << Param;
+    }
+}
+
+TEST_F(EntryDeathTest, VotingIsSelectedByTheSecondCharacter) {
+    // In an empty directory the voting call stops at its first step, the
+    // loading of QUORIX.CFG; the report follows the exit chain, so the
+    // console is shown after it.
+    TempDir Dir;
+    for (const char* Param : {"/V", "/v", "-v", "xV", "/VOTE"}) {
+        EXPECT_EXIT(
+            {
+                std::atexit(ShowConsoleAtExit);
+                if (chdir(Dir.Path().c_str()) != 0) {
+                    std::_Exit(99);
+                }
+                RunEntry({Param});
+            },
+            ::testing::ExitedWithCode(2), "^Runtime error 2\r\n.*QUORIX.CFG")
             << Param;
     }
 }
