@@ -3,7 +3,11 @@
 // has written what comes before its wait and is blocked waiting, so no key is
 // thrown away by the purge that begins every wait. The tests check the exact
 // bytes the caller receives, the exit code and the files afterwards.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -56,7 +60,31 @@ struct VoteCall {
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     PtySession S;
     int Caller = -1; // -1: a local call
+    int DoorFd = -1; // the door's end of a telnet connection, passed as fd:5
 };
+
+// A TCP connection on the loopback: the BBS's end is watched by the
+// session, the door's end is handed to the door as descriptor 5.
+bool ConnectTelnet(VoteCall& C) {
+    int Listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Size = sizeof Address;
+    if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
+        listen(Listener, 1) != 0 ||
+        getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
+        return false;
+    }
+    int Bbs = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(Bbs, reinterpret_cast<sockaddr*>(&Address), Size) != 0) {
+        return false;
+    }
+    C.DoorFd = accept(Listener, nullptr, nullptr);
+    close(Listener);
+    C.Caller = PtyWatchFd(C.S, Bbs);
+    return C.DoorFd >= 0;
+}
 
 // A board with two applicants, Nora Quill and Ben Ash, and the member Wren
 // Hall calling on port 1 (or at the keyboard).
@@ -95,10 +123,18 @@ void SetThresholds(VoteCall& C, int Yes, int No, bool Wait) {
 bool Start(VoteCall& C) {
     FixtureWrite(C.Bbs);
     PtyRun Run = PtyCommand(QUORIX_BINARY, {"/V"}, C.Bbs.Root);
-    if (C.Caller >= 0) {
+    if (C.DoorFd >= 0) {
+        Run.Env.push_back({"QUORIX_COM1", "fd:5"});
+        Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = C.DoorFd});
+    } else if (C.Caller >= 0) {
         Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
     }
-    return PtyStart(C.S, Run);
+    bool Started = PtyStart(C.S, Run);
+    if (C.DoorFd >= 0) {
+        close(C.DoorFd);
+        C.DoorFd = -1;
+    }
+    return Started;
 }
 
 // Waits until Before has been shown to the caller (the local screen for a
@@ -151,32 +187,43 @@ std::string Difference(NuvRecord A, NuvRecord B) {
     return "";
 }
 
+// The same call on a pseudo-terminal and on a telnet connection: the same
+// bytes reach the caller.
 TEST(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
-    VoteCall C;
-    Prepare(C);
-    ASSERT_TRUE(Start(C));
-    At(C, Pause, "x");
-    const std::string Typed = "Fine |12ok";
-    Vote(C, 'y', &Typed);
-    At(C, "More? ", "n");
-    At(C, Pause, "x");
-    PtyResult R = PtyFinish(C.S, WaitMs);
-    EXPECT_EQ(R.ExitCode, 1);
+    for (bool Telnet : {false, true}) {
+        SCOPED_TRACE(Telnet ? "telnet" : "pty");
+        VoteCall C;
+        if (Telnet) {
+            Prepare(C, false);
+            C.Bbs.ChainLines = FixtureChainLines("Wren Hall", 3, 2400, 1);
+            ASSERT_TRUE(ConnectTelnet(C));
+        } else {
+            Prepare(C);
+        }
+        ASSERT_TRUE(Start(C));
+        At(C, Pause, "x");
+        const std::string Typed = "Fine |12ok";
+        Vote(C, 'y', &Typed);
+        At(C, "More? ", "n");
+        At(C, Pause, "x");
+        PtyResult R = PtyFinish(C.S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 1);
 
-    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + "Answers of Nora\r\n" +
-                                  Pause + VoteHead("Nora Quill", 0, 0, 0) + Save + "Y" + Past +
-                                  "\r\nSay " + Save + "Y" + CommentPrompt + Typed + Past + "\r\n" +
-                                  Pause + Menu("Ben Ash") + Ending);
-    // The vote, the comment with its colour code expanded and the voter;
-    // nothing else of the record changes, and Ben's record not at all.
-    NuvRecord Nora = FixtureApplicant("Nora Quill");
-    Nora.YesVotes = 1;
-    Nora.Comments[1] = Comment("Wren Hall", 'Y', "Fine \x1b[1;31;40mok");
-    Nora.Voters[1] = "Wren Hall";
-    EXPECT_EQ(Difference(Record(C, 0), Nora), "");
-    EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
-    EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
-    EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+        EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + "Answers of Nora\r\n" +
+                                      Pause + VoteHead("Nora Quill", 0, 0, 0) + Save + "Y" + Past +
+                                      "\r\nSay " + Save + "Y" + CommentPrompt + Typed + Past +
+                                      "\r\n" + Pause + Menu("Ben Ash") + Ending);
+        // The vote, the comment with its colour code expanded and the voter;
+        // nothing else of the record changes, and Ben's record not at all.
+        NuvRecord Nora = FixtureApplicant("Nora Quill");
+        Nora.YesVotes = 1;
+        Nora.Comments[1] = Comment("Wren Hall", 'Y', "Fine \x1b[1;31;40mok");
+        Nora.Voters[1] = "Wren Hall";
+        EXPECT_EQ(Difference(Record(C, 0), Nora), "");
+        EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+        EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
+        EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+    }
 }
 
 TEST(E2eVoting, NothingToVoteOnShowsPromptOneAndTheResults) {
