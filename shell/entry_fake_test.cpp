@@ -140,31 +140,12 @@ TEST_F(Entry, DisplayIsLocalOnly) {
     EXPECT_EQ(FakeConsoleText, "\r\nx\r\n<15,0>");
 }
 
-TEST_F(EntryDeathTest, InteractiveModesAreNotYetAvailable) {
-    const std::vector<std::pair<std::string, char>> Cases = {
-        {"/N", 'N'},
-        {"/new", 'N'},
-        {"/C", 'C'},
-        {"/c", 'C'},
-    };
-    for (const auto& [Param, Letter] : Cases) {
-        EXPECT_EXIT(
-            {
-                ExitProc = ShowConsoleAtExit;
-                RunEntry({Param});
-            },
-            ::testing::ExitedWithCode(2),
-            std::string("^QUORIX: mode /") + Letter + " is not yet available\r\n$")
-            << Param;
-    }
-}
-
-TEST_F(EntryDeathTest, VotingIsSelectedByTheSecondCharacter) {
-    // In an empty directory the voting call stops at its first step, the
+TEST_F(EntryDeathTest, InteractiveModesAreSelectedByTheSecondCharacter) {
+    // In an empty directory a door call stops at its first step, the
     // loading of QUORIX.CFG; the report follows the exit chain, so the
     // console is shown after it.
     TempDir Dir;
-    for (const char* Param : {"/V", "/v", "-v", "xV", "/VOTE"}) {
+    for (const char* Param : {"/V", "/v", "-v", "xV", "/VOTE", "/N", "/new", "/C", "/c"}) {
         EXPECT_EXIT(
             {
                 std::atexit(ShowConsoleAtExit);

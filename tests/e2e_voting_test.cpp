@@ -3,11 +3,7 @@
 // has written what comes before its wait and is blocked waiting, so no key is
 // thrown away by the purge that begins every wait. The tests check the exact
 // bytes the caller receives, the exit code and the files afterwards.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +11,7 @@
 
 #include "platform/files.h"
 #include "shell/lifecycle.h"
+#include "tests/support/door_session.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"
@@ -55,36 +52,7 @@ std::string VoteHead(const std::string& Name, int Yes, int No, int Abstain) {
 const std::string Ending =
     "Bye\r\n" + std::string(CreditFirstHalf) + std::string(CreditSecondHalf) + Pause;
 
-struct VoteCall {
-    TempDir Dir;
-    FixtureBbs Bbs = FixtureDefault(Dir.Path());
-    PtySession S;
-    int Caller = -1; // -1: a local call
-    int DoorFd = -1; // the door's end of a telnet connection, passed as fd:5
-};
-
-// A TCP connection on the loopback: the BBS's end is watched by the
-// session, the door's end is handed to the door as descriptor 5.
-bool ConnectTelnet(VoteCall& C) {
-    int Listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Size = sizeof Address;
-    if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
-        listen(Listener, 1) != 0 ||
-        getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
-        return false;
-    }
-    int Bbs = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(Bbs, reinterpret_cast<sockaddr*>(&Address), Size) != 0) {
-        return false;
-    }
-    C.DoorFd = accept(Listener, nullptr, nullptr);
-    close(Listener);
-    C.Caller = PtyWatchFd(C.S, Bbs);
-    return C.DoorFd >= 0;
-}
+using VoteCall = DoorSession;
 
 // A board with two applicants, Nora Quill and Ben Ash, and the member Wren
 // Hall calling on port 1 (or at the keyboard).
@@ -110,7 +78,7 @@ void Prepare(VoteCall& C, bool Remote = true, const std::string& Name = "Wren Ha
     B.Users.push_back({.Name = "Ben Ash"});
     B.Applicants = {FixtureApplicant("Nora Quill"), FixtureApplicant("Ben Ash")};
     if (Remote) {
-        C.Caller = PtyOpenLine(C.S);
+        DoorSessionOnPty(C);
     }
 }
 
@@ -121,34 +89,11 @@ void SetThresholds(VoteCall& C, int Yes, int No, bool Wait) {
 }
 
 bool Start(VoteCall& C) {
-    FixtureWrite(C.Bbs);
-    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/V"}, C.Bbs.Root);
-    if (C.DoorFd >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", "fd:5"});
-        Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = C.DoorFd});
-    } else if (C.Caller >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
-    }
-    bool Started = PtyStart(C.S, Run);
-    if (C.DoorFd >= 0) {
-        close(C.DoorFd);
-        C.DoorFd = -1;
-    }
-    return Started;
+    return DoorSessionStart(C, QUORIX_BINARY, "/V");
 }
 
-// Waits until Before has been shown to the caller (the local screen for a
-// local call) and the door waits for input, then types Keys.
 void At(VoteCall& C, const std::string& Before, const std::string& Keys) {
-    bool Shown = C.Caller >= 0 ? PtyWaitForOn(C.S, C.Caller, Before, WaitMs)
-                               : PtyWaitFor(C.S, Before, WaitMs);
-    ASSERT_TRUE(Shown) << "never shown: " << Before;
-    ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs)) << "no input wait after: " << Before;
-    if (C.Caller >= 0) {
-        PtySendOn(C.S, C.Caller, Keys);
-    } else {
-        PtySend(C.S, Keys);
-    }
+    DoorSessionAt(C, Before, Keys);
 }
 
 // Votes Letter on the applicant whose menu comes next, with a comment when
@@ -165,26 +110,12 @@ void Vote(VoteCall& C, char Letter, const std::string* Text = nullptr) {
 }
 
 std::string CallerBytes(const VoteCall& C) {
-    return C.Caller >= 0 ? C.S.Lines[C.Caller].Output : "";
+    return DoorSessionCallerBytes(C);
 }
 
 NuvRecord Record(const VoteCall& C, std::size_t I) {
     std::vector<NuvRecord> All = FixtureReadApplicants(C.Bbs);
     return I < All.size() ? All[I] : NuvRecord{};
-}
-
-// Two record images by their first differing byte ("" when the same), so a
-// failure does not print 4686 bytes.
-std::string Difference(NuvRecord A, NuvRecord B) {
-    NuvEncode(A);
-    NuvEncode(B);
-    for (std::size_t I = 0; I < NuvRecordSize; ++I) {
-        if (A.Image[I] != B.Image[I]) {
-            return "byte " + std::to_string(I) + ": " + std::to_string(A.Image[I]) + " not " +
-                   std::to_string(B.Image[I]);
-        }
-    }
-    return "";
 }
 
 // The same call on a pseudo-terminal and on a telnet connection: the same
@@ -196,7 +127,7 @@ TEST(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
         if (Telnet) {
             Prepare(C, false);
             C.Bbs.ChainLines = FixtureChainLines("Wren Hall", 3, 2400, 1);
-            ASSERT_TRUE(ConnectTelnet(C));
+            ASSERT_TRUE(DoorSessionOnTelnet(C));
         } else {
             Prepare(C);
         }
@@ -219,8 +150,8 @@ TEST(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
         Nora.YesVotes = 1;
         Nora.Comments[1] = Comment("Wren Hall", 'Y', "Fine \x1b[1;31;40mok");
         Nora.Voters[1] = "Wren Hall";
-        EXPECT_EQ(Difference(Record(C, 0), Nora), "");
-        EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+        EXPECT_EQ(NuvDifference(Record(C, 0), Nora), "");
+        EXPECT_EQ(NuvDifference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
         EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
         EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
     }
@@ -379,7 +310,7 @@ TEST(E2eVoting, TheThresholds) {
                       ReadFileBytes(C.Bbs.DataDir + "BLAKLIST.TXT") == "Nora Quill\r\n",
                   K.Blacklisted);
         // Ben waits as he was.
-        EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+        EXPECT_EQ(NuvDifference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
     }
 }
 
@@ -398,10 +329,10 @@ TEST(E2eVoting, DecliningAtTheFirstMenuOnlyClosesTheCallersOwnUndecidedRecords) 
     EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + Ending);
     NuvRecord Closed = FixtureApplicant("Ben Ash");
     Closed.Closed = true;
-    EXPECT_EQ(Difference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
-    EXPECT_EQ(Difference(Record(C, 1), Closed), "");
+    EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_EQ(NuvDifference(Record(C, 1), Closed), "");
     // Voted out and waiting for his callback: he does not escape it.
-    EXPECT_EQ(Difference(Record(C, 2), Decided), "");
+    EXPECT_EQ(NuvDifference(Record(C, 2), Decided), "");
 }
 
 TEST(E2eVoting, ALongNameIsMatchedByItsFirst36Characters) {
@@ -471,7 +402,7 @@ TEST(E2eVoting, CarrierLostBeforeTheWriteBackStoresNothing) {
     ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
     PtyCloseLine(C.S, C.Caller);
     EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
-    EXPECT_EQ(Difference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
     EXPECT_EQ(FixtureLogMessages(C.Bbs), std::vector<std::string>{"Wren Hall DROPPED CARRIER"});
     EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
 }
