@@ -2,7 +2,7 @@
 #   make run   builds the door and runs it against the bundled sample BBS
 #   make test  installs what is missing, builds a normal and a sanitizer
 #              configuration and runs every test
-.PHONY: run test build deps format
+.PHONY: run test build deps format apply callback
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -16,6 +16,14 @@ build: deps
 
 run: build
 	bash scripts/run-sample.sh $(BUILD)
+
+# One local call each on a fresh sample board: a new caller applies, and an
+# applicant the members voted in calls back.
+apply: build
+	bash scripts/try-sample.sh $(BUILD) apply
+
+callback: build
+	bash scripts/try-sample.sh $(BUILD) callback
 
 test: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON

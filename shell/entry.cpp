@@ -4,6 +4,8 @@
 #include <string>
 
 #include "config/config.h"
+#include "nuv/application.h"
+#include "nuv/callback.h"
 #include "nuv/maintenance.h"
 #include "nuv/voting.h"
 #include "platform/console.h"
@@ -65,13 +67,6 @@ std::string ModeParameter(const char* Arg) {
     return Param;
 }
 
-// The interactive modes end the program themselves; until they are in the
-// door they say so and end with an exit code that no finished mode uses.
-[[noreturn]] void ModeNotAvailable(char Letter) {
-    ConsoleWriteLine(std::string("QUORIX: mode /") + Letter + " is not yet available");
-    Halt(2);
-}
-
 void RunMaintenanceMode() {
     ConsoleWriteLine("");
     ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
@@ -121,10 +116,12 @@ int QuorixMain(int Argc, char** Argv) {
     char Letter = Param.size() >= 2 ? Param[1] : '\0';
     switch (Letter) {
     case 'N':
-    case 'C':
-        ModeNotAvailable(Letter);
+        RunApplication();
+        break;
     case 'V':
         RunVoting();
+    case 'C':
+        RunCallbackCheck();
     case 'M':
         RunMaintenanceMode();
         break;

@@ -140,19 +140,21 @@ TEST_F(Entry, DisplayIsLocalOnly) {
     EXPECT_EQ(FakeConsoleText, "\r\nx\r\n<15,0>");
 }
 
-TEST_F(EntryDeathTest, InteractiveModesAreNotYetAvailable) {
-    const std::vector<std::pair<std::string, char>> Cases = {
-        {"/V", 'V'}, {"/v", 'V'},   {"-v", 'V'}, {"xV", 'V'}, {"/VOTE", 'V'},
-        {"/N", 'N'}, {"/new", 'N'}, {"/C", 'C'}, {"/c", 'C'},
-    };
-    for (const auto& [Param, Letter] : Cases) {
+TEST_F(EntryDeathTest, InteractiveModesAreSelectedByTheSecondCharacter) {
+    // In an empty directory a door call stops at its first step, the
+    // loading of QUORIX.CFG; the report follows the exit chain, so the
+    // console is shown after it.
+    TempDir Dir;
+    for (const char* Param : {"/V", "/v", "-v", "xV", "/VOTE", "/N", "/new", "/C", "/c"}) {
         EXPECT_EXIT(
             {
-                ExitProc = ShowConsoleAtExit;
+                std::atexit(ShowConsoleAtExit);
+                if (chdir(Dir.Path().c_str()) != 0) {
+                    std::_Exit(99);
+                }
                 RunEntry({Param});
             },
-            ::testing::ExitedWithCode(2),
-            std::string("^QUORIX: mode /") + Letter + " is not yet available\r\n$")
+            ::testing::ExitedWithCode(2), "^Runtime error 2\r\n.*QUORIX.CFG")
             << Param;
     }
 }

@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "platform/console.h"
 #include "platform/critical.h"
+#include "platform/delay.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
@@ -129,6 +130,22 @@ void ExitDoor() {
     ConsoleWriteLine("");
     PortClose();
     DeleteInUseFlag();
+    Halt(1);
+}
+
+void HangUpCaller() {
+    // A real line would cut the last screen off: it leaves first.
+    for (int Waited = 0; Waited < 5000 && !PortOutputDrained(); Waited += 10) {
+        DelayMs(10);
+    }
+    PortLowerDtr();
+    DelayMs(100);
+    PortRaiseDtr();
+}
+
+void EndHungUpCall() {
+    SetCursorShape('C', 'S');
+    PortClose();
     Halt(1);
 }
 

@@ -60,5 +60,12 @@ void CheckCarrier();
 // Ends the call: standard cursor, a line end, port closed, INUSE.FLG deleted,
 // exit code 1.
 [[noreturn]] void ExitDoor();
+// Hangs the caller up once what was written has left the port (five
+// seconds at most): DTR low for 100 ms. For a refused applicant and one who
+// was voted out.
+void HangUpCaller();
+// The end of such a call: the standard cursor, the port closed, exit code
+// 1; INUSE.FLG stays.
+[[noreturn]] void EndHungUpCall();
 // Closing screen, credit line and pause, then ExitDoor.
 [[noreturn]] void FinishDoor();

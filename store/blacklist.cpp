@@ -4,6 +4,7 @@
 
 #include "config/config.h"
 #include "platform/files.h"
+#include "platform/text_file.h"
 
 void AppendBlacklist(std::string_view Name) {
     std::string Path = DoorConfig.DataDir + "BLAKLIST.TXT";
@@ -15,4 +16,19 @@ void AppendBlacklist(std::string_view Name) {
     Line += "\r\n";
     FileAppendBytes(File, Line);
     FileClose(File);
+}
+
+bool BlacklistHolds(std::string_view Name) {
+    std::string Path = DoorConfig.DataDir + "BLAKLIST.TXT";
+    if (FindFile("BLAKLIST.TXT", DoorConfig.DataDir).empty()) {
+        PlatformFile File = FileCreate(Path);
+        FileClose(File);
+        return false;
+    }
+    TextFile File = TextOpen(Path);
+    bool Listed = false;
+    do {
+        Listed = TextReadLine(File) == Name || Listed;
+    } while (!TextEof(File));
+    return Listed;
 }

@@ -6,3 +6,8 @@
 // Adds Name as a line (ended by CR LF), creating the file when it is absent.
 // Runs inside the caller's critical section.
 void AppendBlacklist(std::string_view Name);
+
+// True when a line of BLAKLIST.TXT equals Name exactly (lines of up to 255
+// characters). A missing file is created empty. Runs inside the caller's
+// critical section.
+bool BlacklistHolds(std::string_view Name);

@@ -1,9 +1,12 @@
 #include "term/input.h"
 
+#include <cassert>
+
 #include "config/config.h"
 #include "platform/cursor.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
+#include "platform/node_lock.h"
 #include "serial/port.h"
 #include "shell/lifecycle.h"
 #include "term/door_output.h"
@@ -37,6 +40,8 @@ void DropInputAfter() {
 // local key. A pass that finds nothing on either side idles until input may
 // be there, and answers 0 - which a received zero byte also gives.
 std::uint8_t PollInput() {
+    // Another node must never wait for the lock while this caller thinks.
+    assert(!NodeLockHeld());
     CheckCarrier();
     if (RemoteActive && !PortInputEmpty()) {
         return PortReceive();
@@ -106,6 +111,7 @@ void PauseForKey(bool ShowPrompt) {
         DoorWrite("\x1b[0;30m");
     }
     // The key that ends the pause is left waiting here and thrown away below.
+    assert(!NodeLockHeld());
     for (;;) {
         CheckCarrier();
         if ((RemoteActive && !PortInputEmpty()) || LocalKeyPressed()) {

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "shell/lifecycle.h"
+#include "tests/support/door_session.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"
@@ -51,12 +52,7 @@ std::string VoteHead(const std::string& Name, int Yes, int No, int Abstain) {
 const std::string Ending =
     "Bye\r\n" + std::string(CreditFirstHalf) + std::string(CreditSecondHalf) + Pause;
 
-struct VoteCall {
-    TempDir Dir;
-    FixtureBbs Bbs = FixtureDefault(Dir.Path());
-    PtySession S;
-    int Caller = -1; // -1: a local call
-};
+using VoteCall = DoorSession;
 
 // A board with two applicants, Nora Quill and Ben Ash, and the member Wren
 // Hall calling on port 1 (or at the keyboard).
@@ -82,7 +78,7 @@ void Prepare(VoteCall& C, bool Remote = true, const std::string& Name = "Wren Ha
     B.Users.push_back({.Name = "Ben Ash"});
     B.Applicants = {FixtureApplicant("Nora Quill"), FixtureApplicant("Ben Ash")};
     if (Remote) {
-        C.Caller = PtyOpenLine(C.S);
+        DoorSessionOnPty(C);
     }
 }
 
@@ -93,26 +89,11 @@ void SetThresholds(VoteCall& C, int Yes, int No, bool Wait) {
 }
 
 bool Start(VoteCall& C) {
-    FixtureWrite(C.Bbs);
-    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/V"}, C.Bbs.Root);
-    if (C.Caller >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
-    }
-    return PtyStart(C.S, Run);
+    return DoorSessionStart(C, QUORIX_BINARY, "/V");
 }
 
-// Waits until Before has been shown to the caller (the local screen for a
-// local call) and the door waits for input, then types Keys.
 void At(VoteCall& C, const std::string& Before, const std::string& Keys) {
-    bool Shown = C.Caller >= 0 ? PtyWaitForOn(C.S, C.Caller, Before, WaitMs)
-                               : PtyWaitFor(C.S, Before, WaitMs);
-    ASSERT_TRUE(Shown) << "never shown: " << Before;
-    ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs)) << "no input wait after: " << Before;
-    if (C.Caller >= 0) {
-        PtySendOn(C.S, C.Caller, Keys);
-    } else {
-        PtySend(C.S, Keys);
-    }
+    DoorSessionAt(C, Before, Keys);
 }
 
 // Votes Letter on the applicant whose menu comes next, with a comment when
@@ -129,7 +110,7 @@ void Vote(VoteCall& C, char Letter, const std::string* Text = nullptr) {
 }
 
 std::string CallerBytes(const VoteCall& C) {
-    return C.Caller >= 0 ? C.S.Lines[C.Caller].Output : "";
+    return DoorSessionCallerBytes(C);
 }
 
 NuvRecord Record(const VoteCall& C, std::size_t I) {
@@ -137,46 +118,43 @@ NuvRecord Record(const VoteCall& C, std::size_t I) {
     return I < All.size() ? All[I] : NuvRecord{};
 }
 
-// Two record images by their first differing byte ("" when the same), so a
-// failure does not print 4686 bytes.
-std::string Difference(NuvRecord A, NuvRecord B) {
-    NuvEncode(A);
-    NuvEncode(B);
-    for (std::size_t I = 0; I < NuvRecordSize; ++I) {
-        if (A.Image[I] != B.Image[I]) {
-            return "byte " + std::to_string(I) + ": " + std::to_string(A.Image[I]) + " not " +
-                   std::to_string(B.Image[I]);
-        }
-    }
-    return "";
-}
-
+// The same call on a pseudo-terminal and on a telnet connection: the same
+// bytes reach the caller.
 TEST(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
-    VoteCall C;
-    Prepare(C);
-    ASSERT_TRUE(Start(C));
-    At(C, Pause, "x");
-    const std::string Typed = "Fine |12ok";
-    Vote(C, 'y', &Typed);
-    At(C, "More? ", "n");
-    At(C, Pause, "x");
-    PtyResult R = PtyFinish(C.S, WaitMs);
-    EXPECT_EQ(R.ExitCode, 1);
+    for (bool Telnet : {false, true}) {
+        SCOPED_TRACE(Telnet ? "telnet" : "pty");
+        VoteCall C;
+        if (Telnet) {
+            Prepare(C, false);
+            C.Bbs.ChainLines = FixtureChainLines("Wren Hall", 3, 2400, 1);
+            ASSERT_TRUE(DoorSessionOnTelnet(C));
+        } else {
+            Prepare(C);
+        }
+        ASSERT_TRUE(Start(C));
+        At(C, Pause, "x");
+        const std::string Typed = "Fine |12ok";
+        Vote(C, 'y', &Typed);
+        At(C, "More? ", "n");
+        At(C, Pause, "x");
+        PtyResult R = PtyFinish(C.S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 1);
 
-    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + "Answers of Nora\r\n" +
-                                  Pause + VoteHead("Nora Quill", 0, 0, 0) + Save + "Y" + Past +
-                                  "\r\nSay " + Save + "Y" + CommentPrompt + Typed + Past + "\r\n" +
-                                  Pause + Menu("Ben Ash") + Ending);
-    // The vote, the comment with its colour code expanded and the voter;
-    // nothing else of the record changes, and Ben's record not at all.
-    NuvRecord Nora = FixtureApplicant("Nora Quill");
-    Nora.YesVotes = 1;
-    Nora.Comments[1] = Comment("Wren Hall", 'Y', "Fine \x1b[1;31;40mok");
-    Nora.Voters[1] = "Wren Hall";
-    EXPECT_EQ(Difference(Record(C, 0), Nora), "");
-    EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
-    EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
-    EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+        EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + "Answers of Nora\r\n" +
+                                      Pause + VoteHead("Nora Quill", 0, 0, 0) + Save + "Y" + Past +
+                                      "\r\nSay " + Save + "Y" + CommentPrompt + Typed + Past +
+                                      "\r\n" + Pause + Menu("Ben Ash") + Ending);
+        // The vote, the comment with its colour code expanded and the voter;
+        // nothing else of the record changes, and Ben's record not at all.
+        NuvRecord Nora = FixtureApplicant("Nora Quill");
+        Nora.YesVotes = 1;
+        Nora.Comments[1] = Comment("Wren Hall", 'Y', "Fine \x1b[1;31;40mok");
+        Nora.Voters[1] = "Wren Hall";
+        EXPECT_EQ(NuvDifference(Record(C, 0), Nora), "");
+        EXPECT_EQ(NuvDifference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+        EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
+        EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+    }
 }
 
 TEST(E2eVoting, NothingToVoteOnShowsPromptOneAndTheResults) {
@@ -332,7 +310,7 @@ TEST(E2eVoting, TheThresholds) {
                       ReadFileBytes(C.Bbs.DataDir + "BLAKLIST.TXT") == "Nora Quill\r\n",
                   K.Blacklisted);
         // Ben waits as he was.
-        EXPECT_EQ(Difference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+        EXPECT_EQ(NuvDifference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
     }
 }
 
@@ -351,10 +329,10 @@ TEST(E2eVoting, DecliningAtTheFirstMenuOnlyClosesTheCallersOwnUndecidedRecords) 
     EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") + Ending);
     NuvRecord Closed = FixtureApplicant("Ben Ash");
     Closed.Closed = true;
-    EXPECT_EQ(Difference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
-    EXPECT_EQ(Difference(Record(C, 1), Closed), "");
+    EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_EQ(NuvDifference(Record(C, 1), Closed), "");
     // Voted out and waiting for his callback: he does not escape it.
-    EXPECT_EQ(Difference(Record(C, 2), Decided), "");
+    EXPECT_EQ(NuvDifference(Record(C, 2), Decided), "");
 }
 
 TEST(E2eVoting, ALongNameIsMatchedByItsFirst36Characters) {
@@ -424,7 +402,7 @@ TEST(E2eVoting, CarrierLostBeforeTheWriteBackStoresNothing) {
     ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
     PtyCloseLine(C.S, C.Caller);
     EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
-    EXPECT_EQ(Difference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
     EXPECT_EQ(FixtureLogMessages(C.Bbs), std::vector<std::string>{"Wren Hall DROPPED CARRIER"});
     EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
 }

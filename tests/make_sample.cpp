@@ -1,5 +1,6 @@
-// quorix-sample SRC DEST: builds the bundled sample BBS "Harbor Light" in the
-// fresh directory DEST.
+// quorix-sample SRC DEST [CALLER]: builds the bundled sample BBS "Harbor
+// Light" in the fresh directory DEST. CHAIN.TXT names the local caller
+// CALLER, by default the sysop.
 //
 // SRC is the repository's sample/ folder: the files at its top (WELCOME.ANS)
 // go to DEST itself, SRC/DATA/ holds what belongs in the door's DataDir
@@ -45,6 +46,8 @@ struct SampleApplicant {
     // raised or lowered the level, or deleted the user, by hand.
     std::uint8_t HostLevel = 10;
     std::uint16_t HostStatus = 0;
+    // Voted in and waiting for the callback that finishes the case.
+    bool Validated = false;
 };
 
 const std::vector<SampleApplicant> Applicants = {
@@ -82,6 +85,21 @@ const std::vector<SampleApplicant> Applicants = {
      {"Ivy", "Nowhere", "Saw it somewhere", "Many", "Whatever", "asdf"},
      {{"Wren Halloway", 'N', "Answers look made up."}},
      5},
+    // Voted in by the members; the board waits for callbacks, so the case
+    // ends when she calls again (`make callback`).
+    {"Cora Vance",
+     "6:20pm",
+     "3/1",
+     {"Cora", "Bergen, Norway", "An old BBS list", "The Lighthouse",
+      "Write in the story "
+      "section",
+      "Glad to find a board like this again."},
+     {{"Wren Halloway", 'Y', "Lovely answers."},
+      {"Tobias Fenn", 'Y', ""},
+      {"Sysop", 'Y', "Welcome aboard, Cora."}},
+     20,
+     0,
+     true},
     {"Rook Danvers",
      "4:45pm",
      "3/7",
@@ -93,6 +111,10 @@ const std::vector<SampleApplicant> Applicants = {
 
 // The members who vote; the sysop is the caller of the sample's CHAIN.TXT.
 const std::vector<std::string> Members = {"Wren Halloway", "Tobias Fenn"};
+
+// A caller the board has just signed up, at the new-user level, who has not
+// applied yet (`make apply`).
+const std::string NewCaller = "Newt Bright";
 
 // A comment as the voting booth stores it: the voter bright white, then
 // "(letter): " and the text in grey.
@@ -172,12 +194,15 @@ FixtureBbs SampleBbs(const fs::path& Source, const std::string& Root) {
         Bbs.Prompts = LinesOf(Prompts->second);
         Bbs.DataFiles.erase(Prompts);
     }
+    // Decisions wait for the applicant's callback.
+    Bbs.ConfigLines[10] = "Y";
     // A name the sysop has already turned away.
     Bbs.DataFiles["BLAKLIST.TXT"] = "Vex Hollowmoor\r\n";
 
     for (const std::string& Member : Members) {
         Bbs.Users.push_back({.Name = Member, .SecurityLevel = 50, .SecondLevel = 50});
     }
+    Bbs.Users.push_back({.Name = NewCaller});
     const std::string& Template = Bbs.Screens.count("NUVINFO2.ANS") != 0
                                       ? Bbs.Screens["NUVINFO2.ANS"]
                                       : Bbs.Screens["NUVINFO1.ANS"];
@@ -200,6 +225,7 @@ FixtureBbs SampleBbs(const fs::path& Source, const std::string& Root) {
                 R.Comments[++Comment] = StoredComment(V.Voter, V.Letter, V.Comment);
             }
         }
+        R.Validated = A.Validated;
         Bbs.Applicants.push_back(R);
         std::vector<std::string> Answers = {A.Name};
         Answers.insert(Answers.end(), A.Answers.begin(), A.Answers.end());
@@ -211,8 +237,8 @@ FixtureBbs SampleBbs(const fs::path& Source, const std::string& Root) {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    if (Argc != 3) {
-        std::fprintf(stderr, "usage: quorix-sample SOURCE-DIR NEW-BBS-DIR\n");
+    if (Argc != 3 && Argc != 4) {
+        std::fprintf(stderr, "usage: quorix-sample SOURCE-DIR NEW-BBS-DIR [CALLER]\n");
         return 2;
     }
     fs::path Source = Argv[1];
@@ -233,6 +259,9 @@ int main(int Argc, char** Argv) {
             Root += '/';
         }
         FixtureBbs Bbs = SampleBbs(Source, Root);
+        if (Argc == 4) {
+            Bbs.ChainLines = FixtureChainLines(Argv[3]);
+        }
         FixtureWrite(Bbs);
         for (const auto& [Name, Bytes] : FilesIn(Source)) {
             WriteFileBytes(Root + Name, Bytes);

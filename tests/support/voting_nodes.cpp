@@ -62,20 +62,26 @@ VotingBoard VotingBoardCreate(const std::string& Root, int Applicants, int Membe
     return Board;
 }
 
-VotingNodeCall VotingNodeCallFor(const VotingBoard& Board, int Node, int V) {
+VotingNodeCall VotingNodeCallOf(const VotingBoard& Board, int Node, const std::string& Mode,
+                                const std::string& Name, std::vector<VotingNodeStep> Steps) {
     VotingNodeCall Call;
     Call.Node = Node;
-    Call.Voter = VotingMemberName(V);
+    Call.Mode = Mode;
+    Call.Voter = Name;
+    Call.Steps = std::move(Steps);
     Call.S = std::make_unique<PtySession>();
     Call.Line = PtyOpenLine(*Call.S);
-
     std::string Dir = NodeDir(Board, Node);
     std::filesystem::create_directories(Dir);
     std::vector<std::string> Config = Board.Bbs.ConfigLines;
     Config[5] = Dir;
     WriteFileBytes(Dir + "QUORIX.CFG", FixtureCrLf(Config));
-    WriteFileBytes(Dir + "CHAIN.TXT", FixtureCrLf(FixtureChainLines(Call.Voter, V + 2, 2400, 1)));
+    WriteFileBytes(Dir + "CHAIN.TXT", FixtureCrLf(FixtureChainLines(Name, Node + 2, 2400, 1)));
+    return Call;
+}
 
+VotingNodeCall VotingNodeCallFor(const VotingBoard& Board, int Node, int V) {
+    VotingNodeCall Call = VotingNodeCallOf(Board, Node, "/V", VotingMemberName(V), {});
     Call.Steps.push_back({Pause, "x"});
     for (int A = 0; A < Board.Applicants; ++A) {
         bool Comment = Comments(Board.Applicants, V, A);
@@ -98,7 +104,7 @@ void VotingNodesRun(const VotingBoard& Board, std::vector<VotingNodeCall>& Calls
                     const std::string& Program, int TimeoutMs,
                     const std::vector<std::pair<std::string, std::string>>& Env) {
     for (VotingNodeCall& Call : Calls) {
-        PtyRun Run = PtyCommand(Program, {"/V"}, NodeDir(Board, Call.Node));
+        PtyRun Run = PtyCommand(Program, {Call.Mode}, NodeDir(Board, Call.Node));
         Run.Env = Env;
         Run.Env.push_back({"QUORIX_COM1", Call.S->Lines[Call.Line].SlavePath});
         if (!PtyStart(*Call.S, Run)) {

@@ -34,6 +34,7 @@ struct VotingNodeStep {
 
 struct VotingNodeCall {
     int Node = 0;
+    std::string Mode = "/V";
     std::string Voter;
     std::unique_ptr<PtySession> S;
     int Line = -1;
@@ -47,7 +48,18 @@ struct VotingNodeCall {
 // A voting call of member V on node Node (from 0): its node directory
 // written, its script made; not started.
 VotingNodeCall VotingNodeCallFor(const VotingBoard& Board, int Node, int V);
-// Starts every call at once (Program with "/V" in each node directory) and
+// A call of another mode on node Node: the caller Name on his own pty,
+// answering Steps in turn.
+VotingNodeCall VotingNodeCallOf(const VotingBoard& Board, int Node, const std::string& Mode,
+                                const std::string& Name, std::vector<VotingNodeStep> Steps);
+// An application (/N) of Name.
+inline VotingNodeCall VotingNodeApplication(const VotingBoard& Board, int Node,
+                                            const std::string& Name,
+                                            std::vector<VotingNodeStep> Steps) {
+    return VotingNodeCallOf(Board, Node, "/N", Name, std::move(Steps));
+}
+// Starts every call at once (Program with the call's mode in its node
+// directory) and
 // answers each as its door asks, until all have ended or TimeoutMs is over.
 // Env is added to each door's environment.
 void VotingNodesRun(const VotingBoard& Board, std::vector<VotingNodeCall>& Calls,

@@ -1,0 +1,188 @@
+#include "nuv/application.h"
+
+#include <string>
+#include <vector>
+
+#include "config/activity_log.h"
+#include "config/chain_file.h"
+#include "config/config.h"
+#include "nuv/application_rules.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/critical.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "serial/port.h"
+#include "shell/lifecycle.h"
+#include "store/blacklist.h"
+#include "store/host_users.h"
+#include "store/nuv_record.h"
+#include "term/door_output.h"
+#include "term/input.h"
+
+namespace {
+
+AnswerList Answers;
+
+// The refusal screen and the endings' status line: each character of a
+// screen file as it stands.
+void ShowTextFile(const std::string& Path) {
+    TextFile File = TextOpen(Path);
+    std::string Text;
+    while (!TextEof(File)) {
+        Text += TextReadChar(File);
+    }
+    DoorWrite(Text);
+}
+
+[[noreturn]] void RefuseCaller() {
+    WriteLog(CallerInfo.UserName + " DELETED was in the blacklist");
+    ShowTextFile(DoorConfig.ScreenDir + "NUVLOGOF.ANS");
+    PauseForKey(true);
+    ShowFinal();
+    HangUpCaller();
+    // The host record is marked deleted only once the caller is gone; a
+    // carrier loss before leaves it as it was, and he is refused again.
+    DeleteHostUser(CallerInfo.UserName);
+    EndHungUpCall();
+}
+
+// The infoform: each "*" is a field; the first shows the caller's name, the
+// 2nd to 40th read an answer, later ones read nothing.
+void FillInfoform(NuvRecord& Record) {
+    TextFile Form = TextOpen(DoorConfig.ScreenDir + "NUVINFO1.ANS");
+    int K = 0;
+    std::string Plain;
+    while (!TextEof(Form)) {
+        char Ch = TextReadChar(Form);
+        if (Ch != '*') {
+            Plain += Ch;
+            continue;
+        }
+        DoorWrite(Plain);
+        Plain.clear();
+        DoorWrite("\x1b[s");
+        ++K;
+        SetCursorShape('C', 'S');
+        if (K == 1) {
+            Record.Name = CallerInfo.UserName.substr(0, NuvNameMax);
+            DoorWrite(CallerInfo.UserName);
+            Answers[1] = CallerInfo.UserName;
+        } else if (K <= AnswerCount) {
+            ReadLine(Answers[static_cast<std::size_t>(K)]);
+        }
+        DoorWrite("\x1b[u");
+        DoorWrite("\x1b[C");
+    }
+    DoorWrite(Plain);
+    SetCursorShape('C', 'O');
+}
+
+// Every record of the NUV file, read under the caller's bracket.
+std::vector<NuvRecord> ReadAll(NuvFile& File) {
+    std::vector<NuvRecord> Records;
+    std::uint32_t Count = NuvRecordCount(File);
+    for (std::uint32_t N = 1; N <= Count; ++N) {
+        Records.push_back(NuvReadNext(File));
+    }
+    return Records;
+}
+
+// The slot the new record takes: the first Closed one, else one after the
+// last; 0 when the file already holds 255 records and none is Closed.
+std::uint32_t FreeSlot(const std::vector<NuvRecord>& Records) {
+    for (std::size_t I = 0; I < Records.size(); ++I) {
+        if (Records[I].Closed) {
+            return static_cast<std::uint32_t>(I + 1);
+        }
+    }
+    return Records.size() < NuvMaxRecords ? static_cast<std::uint32_t>(Records.size() + 1) : 0;
+}
+
+bool NuvFileHasRoom() {
+    CriticalSection Section;
+    NuvFile File;
+    NuvOpenCreating(File);
+    return FreeSlot(ReadAll(File)) != 0;
+}
+
+void WriteAnswerFile(const NuvRecord& Record) {
+    std::string Template = !FindFile("NUVINFO2.ans", DoorConfig.ScreenDir).empty()
+                               ? DoorConfig.ScreenDir + "NUVINFO2.ANS"
+                               : DoorConfig.ScreenDir + "NUVINFO1.ans";
+    PlatformFile Answer = FileCreate(DoorConfig.DataDir + Record.InfoFileName);
+    FileAppendBytes(Answer, ApplicationAnswerText(FileReadAll(Template), Answers));
+    FileClose(Answer);
+}
+
+void StampApplication(NuvRecord& Record) {
+    ClockReading Now = ClockNow();
+    Record.AppliedTime = ApplicationTime(Now.Hour, Now.Minute);
+    Record.AppliedDate = ApplicationDate(Now.Month, Now.Day);
+}
+
+// The answer file and the record, in one hold of the node lock, so that two
+// nodes never take the same slot or the same answer file. False when the
+// NUV file has filled up meanwhile: then nothing is written.
+bool StoreApplication(NuvRecord& Record) {
+    CriticalSection Section;
+    NuvFile File;
+    NuvOpenCreating(File);
+    std::vector<NuvRecord> Records = ReadAll(File);
+    std::uint32_t Slot = FreeSlot(Records);
+    if (Slot == 0) {
+        return false;
+    }
+    Record.InfoFileName =
+        ApplicationChooseFileName(Record.Name, Records, [](const std::string& Name) {
+            return FileIsRegular(DoorConfig.DataDir + Name);
+        });
+    WriteAnswerFile(Record);
+    StampApplication(Record);
+    NuvSeek(File, Slot);
+    NuvWrite(File, Record);
+    NuvClose(File);
+    return true;
+}
+
+// The NUV file holds 255 applicants and none of their slots is free.
+void TurnAwayFull() {
+    WriteLog(CallerInfo.UserName + " could not apply: the NUV file is full");
+    DoorWrite("\r\nNo new applications can be taken right now, please call again later.\r\n");
+    PauseForKey(true);
+    SetCursorShape('C', 'S');
+    PortClose();
+}
+
+} // namespace
+
+void RunApplication() {
+    StartDoor('N');
+    SetCursorShape('C', 'O');
+    ClearConsole();
+    bool Listed = false;
+    {
+        CriticalSection Section;
+        Listed = BlacklistHolds(CallerInfo.UserName);
+    }
+    if (Listed && DoorConfig.EnforceBlacklist) {
+        RefuseCaller();
+    }
+    if (!NuvFileHasRoom()) {
+        TurnAwayFull();
+        return;
+    }
+    NuvRecord Record = NuvNew();
+    FillInfoform(Record);
+    DoorWrite("\x1b[25;1f" + PromptTable[9]);
+    if (!StoreApplication(Record)) {
+        TurnAwayFull();
+        return;
+    }
+    DoorWrite("\x1b[25;1f" + PromptTable[9] + std::string(23, ' '));
+    PauseForKey(true);
+    ShowFinal();
+    PauseForKey(true);
+    SetCursorShape('C', 'S');
+    PortClose();
+}

@@ -1,0 +1,105 @@
+#include "nuv/callback.h"
+
+#include <string>
+
+#include "config/activity_log.h"
+#include "config/config.h"
+#include "nuv/maintenance.h"
+#include "nuv/screens.h"
+#include "nuv/vote_rules.h"
+#include "platform/critical.h"
+#include "shell/lifecycle.h"
+#include "store/answer_files.h"
+#include "store/blacklist.h"
+#include "store/host_users.h"
+#include "store/nuv_record.h"
+#include "term/door_output.h"
+#include "term/input.h"
+
+namespace {
+
+// The caller's first record in file order that is not Closed; its number,
+// or 0 when there is none.
+std::uint32_t FindCallersRecord(NuvRecord& Record) {
+    CriticalSection Section;
+    NuvFile File;
+    NuvOpenCreating(File);
+    std::uint32_t Count = NuvRecordCount(File);
+    for (std::uint32_t Number = 1; Number <= Count; ++Number) {
+        Record = NuvReadNext(File);
+        if (VoteIsOwnRecord(Record, CallerName) && !Record.Closed) {
+            return Number;
+        }
+    }
+    return 0;
+}
+
+// Closes record Number as it is on disk now, when it is still this
+// applicant's open record; the caller holds the node lock.
+void CloseRecord(std::uint32_t Number, const std::string& Name) {
+    NuvFile File;
+    NuvOpenExisting(File);
+    if (Number > NuvRecordCount(File)) {
+        return;
+    }
+    NuvSeek(File, Number);
+    NuvRecord Current = NuvReadNext(File);
+    if (Current.Name != Name || Current.Closed) {
+        return;
+    }
+    Current.Closed = true;
+    NuvSeek(File, Number);
+    NuvWrite(File, Current);
+    NuvClose(File);
+}
+
+void FinishValidated(std::uint32_t Number, const NuvRecord& Record) {
+    {
+        CriticalSection Section;
+        DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Keep);
+        CloseRecord(Number, Record.Name);
+    }
+    DoorWrite(PromptTable[6]);
+    WriteLog(Record.Name + " CALLED BACK he is validated");
+}
+
+[[noreturn]] void FinishNuked(std::uint32_t Number, const NuvRecord& Record) {
+    {
+        CriticalSection Section;
+        if (!DeleteHostUser(Record.Name, Record.InfoFileName)) {
+            // Gone from the user file already: the rest of the deletion
+            // still holds.
+            DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Discard);
+            AppendBlacklist(Record.Name);
+        }
+        CloseRecord(Number, Record.Name);
+    }
+    DoorWrite(PromptTable[5] + "\n\r");
+    WriteLog(Record.Name + " CALLED BACK he is NUKED");
+    PauseForKey(true);
+    HangUpCaller();
+    EndHungUpCall();
+}
+
+} // namespace
+
+void RunCallbackCheck() {
+    StartDoor('C');
+    RunMaintenance();
+    NuvRecord Record;
+    std::uint32_t Number = FindCallersRecord(Record);
+    if (Number != 0) {
+        ShowCheckScreen(Record);
+        if (Record.Validated) {
+            FinishValidated(Number, Record);
+        } else if (Record.Nuked) {
+            FinishNuked(Number, Record);
+        } else {
+            DoorWrite(PromptTable[7]);
+        }
+    } else {
+        DoorWrite("\n\rYour name was not found.");
+    }
+    PauseForKey(true);
+    FinishDoor();
+}

@@ -1,0 +1,235 @@
+// quorix /N through the real binary: the caller fills out the infoform on a
+// second pty; the tests check his bytes, the exit code and the files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nuv/application_rules.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/support/door_session.h"
+#include "tests/support/voting_nodes.h"
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+const std::string Save = "\x1b[s";
+const std::string Back = "\x1b[u\x1b[C";
+const std::string Pause = "\r\n\r\n[P]";
+
+std::string Field(const std::string& Text) {
+    return Save + Text + Back;
+}
+
+// A board whose caller Newt Bright (or Name) applies on port 1.
+void Prepare(DoorSession& D, const std::string& Name = "Newt Bright") {
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines = FixtureChainLines(Name, 3, 2400, 1);
+    B.PausePrompt = "[P]";
+    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
+    B.Screens["NUVINFO1.ANS"] = "Name: *\r\nCity: *\r\n";
+    B.Screens["NUVINFO2.ANS"] = "N=* C=*";
+    B.Screens["NUVLOGOF.ANS"] = "Go away\r\n";
+    B.DataFiles["NUVFINAL.ANS"] = "Bye\r\n";
+    B.Users.push_back({.Name = Name});
+    DoorSessionOnPty(D);
+}
+
+// Applies with the city City and passes the two pauses.
+void Apply(DoorSession& D, const std::string& City = "Leeds") {
+    DoorSessionAt(D, "City: " + Save, City + "\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+}
+
+std::string Applied(const std::string& Name, const std::string& City = "Leeds") {
+    return "Name: " + Field(Name) + "\r\nCity: " + Field(City) + "\r\n\x1b[25;1fP9\x1b[25;1fP9" +
+           std::string(23, ' ') + Pause + "Bye\r\n" + Pause;
+}
+
+NuvRecord Closed(const std::string& Name) {
+    NuvRecord R = FixtureApplicant(Name);
+    R.Closed = true;
+    return R;
+}
+
+TEST(E2eApplication, TheRecordTakesTheFirstClosedSlotOrGoesAtTheEnd) {
+    struct Case {
+        const char* What;
+        std::vector<NuvRecord> Before;
+        std::size_t Slot; // counted from 0
+        std::size_t Count;
+    };
+    NuvRecord Placeholder = NuvPlaceholder();
+    const Case Cases[] = {
+        {"no NUV file", {}, 0, 1},
+        {"the placeholder", {Placeholder}, 0, 1},
+        {"the first Closed slot", {FixtureApplicant("Ann Open"), Closed("Bo"), Closed("Cy")}, 1, 3},
+        {"after the last open record", {FixtureApplicant("Ann Open")}, 1, 2},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        DoorSession D;
+        Prepare(D);
+        D.Bbs.Applicants = C.Before;
+        ClockReading Before = ClockNow();
+        ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+        Apply(D);
+        EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+        ClockReading After = ClockNow();
+        EXPECT_EQ(DoorSessionCallerBytes(D), Applied("Newt Bright"));
+
+        std::vector<NuvRecord> Records = FixtureReadApplicants(D.Bbs);
+        ASSERT_EQ(Records.size(), C.Count);
+        const NuvRecord& R = Records[C.Slot];
+        NuvRecord Expected = NuvNew();
+        Expected.Name = "Newt Bright";
+        Expected.InfoFileName = "Newt_Bri.USR";
+        Expected.AppliedDate = ApplicationDate(After.Month, After.Day);
+        Expected.AppliedTime = R.AppliedTime == ApplicationTime(Before.Hour, Before.Minute)
+                                   ? R.AppliedTime
+                                   : ApplicationTime(After.Hour, After.Minute);
+        EXPECT_EQ(NuvDifference(R, Expected), "");
+        for (std::size_t I = 0; I < Records.size(); ++I) {
+            if (I != C.Slot) {
+                EXPECT_EQ(NuvDifference(Records[I], C.Before[I]), "") << I;
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+                  "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
+        EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{"Newt Bright APPLIED"});
+        EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"), "");
+        EXPECT_TRUE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
+    }
+}
+
+TEST(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
+    for (bool Enforce : {true, false}) {
+        SCOPED_TRACE(Enforce ? "enforced" : "not enforced");
+        DoorSession D;
+        Prepare(D);
+        D.Bbs.ConfigLines[11] = Enforce ? "Y" : "N";
+        D.Bbs.DataFiles["BLAKLIST.TXT"] = "Newt Brigh\r\nNewt Bright\r\n";
+        ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+        if (Enforce) {
+            DoorSessionAt(D, Pause, "x");
+            PtyResult R = PtyFinish(D.S, WaitMs);
+            EXPECT_EQ(R.ExitCode, 1);
+            EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
+            EXPECT_EQ(FixtureLogMessages(D.Bbs),
+                      (std::vector<std::string>{"Newt Bright APPLIED",
+                                                "Newt Bright DELETED was in the blacklist"}));
+            HostUserRecord Host = FixtureReadUsers(D.Bbs).at(1);
+            EXPECT_EQ(Host.SecurityLevel, 1);
+            EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
+            // Only the host record: no index mark, no new blacklist line.
+            EXPECT_EQ(FixtureReadIndex(D.Bbs).at(1).Image[44], 0);
+            EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"),
+                      "Newt Brigh\r\nNewt Bright\r\n");
+            EXPECT_TRUE(FixtureReadApplicants(D.Bbs).empty());
+            EXPECT_TRUE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
+        } else {
+            Apply(D);
+            EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+            EXPECT_EQ(FixtureReadApplicants(D.Bbs).size(), 1u);
+        }
+    }
+}
+
+TEST(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {
+    const std::string Long = "Maximilian Bartholomew Fitzgerald-Worthington"; // 45
+    DoorSession D;
+    Prepare(D, Long);
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    Apply(D);
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(DoorSessionCallerBytes(D), Applied(Long));
+    EXPECT_EQ(FixtureReadApplicants(D.Bbs).at(0).Name, Long.substr(0, 36));
+    EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{Long + " APPLIED"});
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Maximili.USR"),
+              "N=" + Field(Long) + " C=" + Field("Leeds"));
+}
+
+TEST(E2eApplication, AnotherOpenApplicantsAnswerFileIsNeverReplaced) {
+    DoorSession D;
+    Prepare(D);
+    NuvRecord Other = FixtureApplicant("Newt Brighton");
+    D.Bbs.Applicants = {Other};
+    D.Bbs.DataFiles["NEWT_BRI.USR"] = "Brighton's answers";
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    Apply(D);
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "NEWT_BRI.USR"), "Brighton's answers");
+    std::vector<NuvRecord> Records = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Records.size(), 2u);
+    EXPECT_EQ(Records[1].InfoFileName, "Newt_Br1.USR");
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Br1.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
+}
+
+TEST(E2eApplication, AFullNuvFileTakesNoApplication) {
+    DoorSession D;
+    Prepare(D);
+    for (int N = 0; N < 255; ++N) {
+        D.Bbs.Applicants.push_back(FixtureApplicant("Waiting " + std::to_string(N)));
+    }
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    std::string Before = ReadFileBytes(D.Bbs.DataDir + "quorix.DAT");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(DoorSessionCallerBytes(D),
+              "\r\nNo new applications can be taken right now, please call again later.\r\n" +
+                  Pause);
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "quorix.DAT"), Before);
+    EXPECT_FALSE(FileIsRegular(D.Bbs.DataDir + "Newt_Bri.USR"));
+    EXPECT_EQ(FixtureLogMessages(D.Bbs),
+              (std::vector<std::string>{"Newt Bright APPLIED",
+                                        "Newt Bright could not apply: the NUV file is full"}));
+}
+
+TEST(E2eApplication, EightApplicationsAtOnceAreAllStored) {
+    constexpr int Nodes = 8;
+    TempDir Dir;
+    VotingBoard Board = VotingBoardCreate(Dir.Path(), 0, 0);
+    Board.Bbs.Screens["NUVINFO1.ANS"] = "Name: *\r\nCity: *\r\n";
+    // No answer template: the infoform stands in for it.
+    Board.Bbs.Screens.erase("NUVINFO2.ANS");
+    std::filesystem::remove(Board.Bbs.ScreenDir + "NUVINFO2.ANS");
+    Board.Bbs.Applicants = {Closed("Gone One"), FixtureApplicant("Open One"), Closed("Gone Two")};
+    FixtureWrite(Board.Bbs);
+    std::vector<VotingNodeCall> Calls;
+    for (int Node = 0; Node < Nodes; ++Node) {
+        // Names alike in their first eight letters: each needs a file of
+        // its own.
+        std::string Name = "Applicant number " + std::to_string(Node + 1);
+        Calls.push_back(VotingNodeApplication(
+            Board, Node, Name,
+            {{"City: " + Save, "City " + Name + "\r"}, {"[P]", "x"}, {"[P]", "x"}}));
+    }
+    VotingNodesRun(Board, Calls, QUORIX_BINARY, 30000);
+    for (const VotingNodeCall& Call : Calls) {
+        EXPECT_EQ(Call.ExitCode, 0) << Call.Voter;
+    }
+    std::vector<NuvRecord> Records = FixtureReadApplicants(Board.Bbs);
+    ASSERT_EQ(Records.size(), 1u + Nodes);
+    EXPECT_EQ(Records[1].Name, "Open One");
+    std::vector<std::string> Files;
+    for (const NuvRecord& R : Records) {
+        if (R.Name == "Open One") {
+            continue;
+        }
+        SCOPED_TRACE(R.Name);
+        EXPECT_FALSE(R.Closed);
+        EXPECT_EQ(ReadFileBytes(FileDiskPath(Board.Bbs.DataDir + R.InfoFileName)),
+                  "Name: " + Field(R.Name) + "\r\nCity: " + Field("City " + R.Name) + "\r\n");
+        Files.push_back(R.InfoFileName);
+    }
+    std::sort(Files.begin(), Files.end());
+    EXPECT_EQ(std::unique(Files.begin(), Files.end()), Files.end());
+}
+
+} // namespace
