@@ -13,8 +13,9 @@ bool AtPhysicalEnd(const TextFile& File) {
     return File.Pos >= File.Block.size();
 }
 
-// The next block once the one in hand is used up; at the physical end the
-// block stays empty and the file is closed.
+// The next block once the one in hand is used up. The file is closed as
+// soon as its last byte has been read, so a file that fits in one block is
+// closed by the open; at the physical end the block stays empty.
 void Refill(TextFile& File) {
     if (!AtPhysicalEnd(File) || File.File.Fd < 0) {
         return;
@@ -24,7 +25,7 @@ void Refill(TextFile& File) {
         FileReadSome(File.File, reinterpret_cast<std::uint8_t*>(File.Block.data()), TextBlockSize);
     File.Block.resize(Got);
     File.Pos = 0;
-    if (Got == 0) {
+    if (Got < TextBlockSize) {
         FileClose(File.File);
     }
 }

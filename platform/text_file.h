@@ -14,8 +14,8 @@ inline constexpr char TextEndOfFile = 26;
 // The largest read of a text file.
 inline constexpr std::size_t TextBlockSize = 65536;
 
-// An open text file; the file is closed at its physical end, or when the
-// TextFile goes.
+// A text file being read; the file itself is closed once its last block has
+// been read, or when the TextFile goes.
 struct TextFile {
     PlatformFile File;   // its Path names the file in reports
     std::string Block;   // the bytes read last; empty at the physical end

@@ -21,6 +21,9 @@ TEST(TextFile, LineEndsAndEndOfFile) {
     EXPECT_FALSE(TextEof(File));
     EXPECT_EQ(TextReadLine(File), "last");
     EXPECT_TRUE(TextEof(File));
+    EXPECT_LT(File.File.Fd, 0); // its last block is in hand
+    // A file of one block is closed by the open.
+    EXPECT_LT(Open(Dir, "short\r\n").File.Fd, 0);
     EXPECT_EQ(TextReadLine(File), "");
 }
 
@@ -52,6 +55,7 @@ TEST(TextFile, BlockBoundariesAreInvisible) {
     Bytes += std::string(TextBlockSize - 3 - Bytes.size() % TextBlockSize, 'e') + "\r\n1";
     Bytes += "23\r\nlast\x1ahidden";
     TextFile File = Open(Dir, Bytes);
+    EXPECT_GE(File.File.Fd, 0); // open while blocks are left to read
     EXPECT_EQ(TextReadLine(File), std::string(255, 'a'));
     EXPECT_EQ(TextReadLine(File), "bbbbbbbbb");
     EXPECT_EQ(TextReadLine(File), std::string(255, 'c'));
@@ -59,6 +63,9 @@ TEST(TextFile, BlockBoundariesAreInvisible) {
     EXPECT_EQ(TextReadNumberLine(File, 0, 999), 123);
     EXPECT_EQ(TextReadLine(File), "last");
     EXPECT_TRUE(TextEof(File));
+    EXPECT_LT(File.File.Fd, 0); // its last block is in hand
+    // A file of one block is closed by the open.
+    EXPECT_LT(Open(Dir, "short\r\n").File.Fd, 0);
 
     // Runs give the same characters as single reads, up to the Ctrl-Z.
     TextFile Runs = Open(Dir, Bytes);
