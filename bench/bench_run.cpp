@@ -3,7 +3,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -57,26 +57,33 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     int Held = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     fcntl(Pty.Master, F_SETFL, fcntl(Pty.Master, F_GETFL) | O_NONBLOCK);
 
+    // Spawned rather than forked: the time a fork takes grows with the
+    // benchmark's own memory, which would fall on both sides alike and
+    // shrink every ratio. The terminal opened by the new session's leader
+    // becomes its controlling terminal.
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    if (!Program.WorkDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&Actions, Program.WorkDir.c_str());
+    }
+    posix_spawn_file_actions_addopen(&Actions, 0, Pty.Slave.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&Actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&Actions, 0, 2);
+    if (Program.OutputToNull) {
+        posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawnattr_t Attributes;
+    posix_spawnattr_init(&Attributes);
+    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID);
+    pid_t Pid = -1;
     const auto Start = Clock::now();
-    pid_t Pid = fork();
-    if (Pid == 0) {
-        setsid();
-        if (!Program.WorkDir.empty() && chdir(Program.WorkDir.c_str()) != 0) {
-            _exit(127);
-        }
-        int Slave = open(Pty.Slave.c_str(), O_RDWR);
-        ioctl(Slave, TIOCSCTTY, 0);
-        for (int Std = 0; Std <= 2; ++Std) {
-            dup2(Slave, Std);
-        }
-        close(Slave);
-        if (Program.OutputToNull) {
-            int Null = open("/dev/null", O_WRONLY);
-            dup2(Null, 1);
-            close(Null);
-        }
-        execvpe(Argv[0], Argv.data(), Envp);
-        _exit(127);
+    int Failed = posix_spawnp(&Pid, Argv[0], &Actions, &Attributes, Argv.data(), Envp);
+    posix_spawn_file_actions_destroy(&Actions);
+    posix_spawnattr_destroy(&Attributes);
+    if (Failed != 0) {
+        close(Held);
+        close(Pty.Master);
+        return Run;
     }
     // The program's end wakes the same poll as its output.
     int Ended = static_cast<int>(syscall(SYS_pidfd_open, Pid, 0));
