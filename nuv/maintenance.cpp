@@ -1,7 +1,6 @@
 #include "nuv/maintenance.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,13 +55,16 @@ void Reconcile(NuvCase& Applicant, const HostUserMatch& User) {
     }
 }
 
-// Every record's case, in file order, read a few records at a time.
-std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count) {
-    constexpr std::uint32_t Batch = 16;
-    std::vector<std::uint8_t> Bytes(std::size_t{Batch} * NuvRecordSize);
+// The NUV file is read a few records at a time, into one buffer.
+constexpr std::uint32_t ReadBatch = 16;
+
+// Every record's case, in file order.
+std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
+                               std::vector<std::uint8_t>& Bytes) {
     std::vector<NuvCase> Cases;
-    for (std::uint32_t First = 0; First < Count; First += Batch) {
-        std::uint32_t Records = std::min(Batch, Count - First);
+    for (std::uint32_t First = 0; First < Count; First += ReadBatch) {
+        std::uint32_t Records = std::min(ReadBatch, Count - First);
+        NuvSeek(File, First + 1);
         NuvReadBytes(File, Bytes.data(), Records);
         for (std::uint32_t I = 0; I < Records; ++I) {
             Cases.push_back(NuvCaseOf(Bytes.data() + std::size_t{I} * NuvRecordSize));
@@ -92,7 +94,9 @@ void RunMaintenance() {
     NuvOpenExisting(File);
     // An empty file holds no records; the open has refused any shape the
     // door never writes.
-    std::vector<NuvCase> Applicants = ReadCases(File, NuvRecordCount(File));
+    const std::uint32_t Count = NuvRecordCount(File);
+    std::vector<std::uint8_t> Bytes(std::size_t{ReadBatch} * NuvRecordSize);
+    std::vector<NuvCase> Applicants = ReadCases(File, Count, Bytes);
     std::vector<std::string> OpenNames;
     for (const NuvCase& Applicant : Applicants) {
         if (!Applicant.Closed) {
@@ -103,18 +107,34 @@ void RunMaintenance() {
     if (!OpenNames.empty()) {
         HostReadUserTable(Users, OpenNames);
     }
-    std::array<std::uint8_t, NuvRecordSize> Record;
-    for (std::uint32_t Number = 1; Number <= Applicants.size(); ++Number) {
-        NuvCase& Applicant = Applicants[Number - 1];
-        if (!Applicant.Closed) {
-            Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
+    // Every record is written back, also when nothing changed. A changed
+    // record goes back before the next record's changes are made, with the
+    // unchanged ones before it in one write; a stop on the way then loses
+    // nothing, as the records not yet written back hold what they held.
+    for (std::uint32_t First = 0; First < Count; First += ReadBatch) {
+        std::uint32_t Records = std::min(ReadBatch, Count - First);
+        NuvSeek(File, First + 1);
+        NuvReadBytes(File, Bytes.data(), Records);
+        std::uint32_t Written = 0;
+        auto WriteBack = [&](std::uint32_t Upto) {
+            if (Upto == Written) {
+                return;
+            }
+            NuvSeek(File, First + Written + 1);
+            NuvWriteBytes(File, Bytes.data() + std::size_t{Written} * NuvRecordSize,
+                          Upto - Written);
+            Written = Upto;
+        };
+        for (std::uint32_t I = 0; I < Records; ++I) {
+            NuvCase& Applicant = Applicants[First + I];
+            if (!Applicant.Closed) {
+                Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
+            }
+            if (NuvPutCaseFlags(Bytes.data() + std::size_t{I} * NuvRecordSize, Applicant)) {
+                WriteBack(I + 1);
+            }
         }
-        // Written back also when nothing changed.
-        NuvSeek(File, Number);
-        NuvReadBytes(File, Record.data());
-        NuvPutCaseFlags(Record.data(), Applicant);
-        NuvSeek(File, Number);
-        NuvWriteBytes(File, Record.data());
+        WriteBack(Records);
     }
     NuvClose(File);
 }

@@ -41,12 +41,15 @@ std::uint32_t NameHash(std::string_view Name) {
     return Hash;
 }
 
-// The slot that holds Name, or the free slot where it would go.
-std::size_t FindSlot(const HostUserTable& Table, std::string_view Name) {
+// The slot that holds Name (whose hash is Hash), or the free slot where it
+// would go.
+std::size_t FindSlot(const HostUserTable& Table, std::string_view Name, std::uint32_t Hash) {
     std::size_t Mask = Table.Slots.size() - 1;
-    std::size_t At = NameHash(Name) & Mask;
-    while (Table.Slots[At] != 0 && Table.Names[Table.Slots[At] - 1] != Name) {
-        At = (At + 1) & Mask;
+    std::size_t At = Hash & Mask;
+    for (std::uint32_t Slot; (Slot = Table.Slots[At]) != 0; At = (At + 1) & Mask) {
+        if (Table.Hashes[Slot - 1] == Hash && Table.Names[Slot - 1] == Name) {
+            break;
+        }
     }
     return At;
 }
@@ -167,15 +170,21 @@ HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name) {
 void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Names) {
     Table = {};
     std::size_t SlotCount = 16;
-    while (SlotCount < 2 * Names.size()) {
+    while (SlotCount < 4 * Names.size()) {
         SlotCount *= 2;
     }
     Table.Slots.assign(SlotCount, 0);
     for (const std::string& Name : Names) {
-        std::uint32_t& Slot = Table.Slots[FindSlot(Table, Name)];
+        std::uint32_t Hash = NameHash(Name);
+        std::uint32_t& Slot = Table.Slots[FindSlot(Table, Name, Hash)];
         if (Slot == 0) {
             Table.Names.push_back(Name);
+            Table.Hashes.push_back(Hash);
             Slot = static_cast<std::uint32_t>(Table.Names.size());
+            // A longer name is in no record.
+            if (Name.size() <= HostNameMax) {
+                Table.Lengths |= std::uint64_t{1} << Name.size();
+            }
         }
     }
     Table.Matches.assign(Table.Names.size(), {});
@@ -191,7 +200,11 @@ void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Nam
         FileReadAt(Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
         for (std::uint64_t I = 0; I < Records && Missing > 0; ++I) {
             const std::uint8_t* Record = Chunk.data() + I * HostUserSize;
-            std::uint32_t Slot = Table.Slots[FindSlot(Table, NameText(Record))];
+            std::string_view Name = NameText(Record);
+            if ((Table.Lengths >> Name.size() & 1) == 0) {
+                continue;
+            }
+            std::uint32_t Slot = Table.Slots[FindSlot(Table, Name, NameHash(Name))];
             // A name found before keeps its first record, as the scan finds it.
             if (Slot != 0 && !Table.Matches[Slot - 1].Found) {
                 HostUserMatch& Match = Table.Matches[Slot - 1];
@@ -209,7 +222,7 @@ HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name) 
     if (Table.Slots.empty()) {
         return {};
     }
-    std::uint32_t Slot = Table.Slots[FindSlot(Table, Name)];
+    std::uint32_t Slot = Table.Slots[FindSlot(Table, Name, NameHash(Name))];
     return Slot != 0 ? Table.Matches[Slot - 1] : HostUserMatch{};
 }
 

@@ -40,12 +40,15 @@ HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name);
 // writes the file: one read of the file, from record 0 on, finds the first
 // record of each name and keeps it; the read stops once every name is found.
 struct HostUserTable {
-    // One entry for each different name asked for.
+    // One entry for each different name asked for, with its hash.
     std::vector<std::string> Names;
+    std::vector<std::uint32_t> Hashes;
     std::vector<HostUserMatch> Matches;
     // A hash table of entry numbers + 1 (0: free slot); its size is a power
-    // of two.
+    // of two, at least four times the number of entries.
     std::vector<std::uint32_t> Slots;
+    // Bit L set: some name asked for is L characters long.
+    std::uint64_t Lengths = 0;
 };
 
 // Reads USERS.DAT (checked as above) for Names.

@@ -84,10 +84,14 @@ NuvCase NuvCaseOf(const std::uint8_t* Bytes) {
     return C;
 }
 
-void NuvPutCaseFlags(std::uint8_t* Bytes, const NuvCase& Case) {
+bool NuvPutCaseFlags(std::uint8_t* Bytes, const NuvCase& Case) {
+    bool Changed = RecordGetBool(Bytes + OffClosed) != Case.Closed ||
+                   RecordGetBool(Bytes + OffNuked) != Case.Nuked ||
+                   RecordGetBool(Bytes + OffValidated) != Case.Validated;
     RecordUpdateBool(Bytes + OffClosed, Case.Closed);
     RecordUpdateBool(Bytes + OffNuked, Case.Nuked);
     RecordUpdateBool(Bytes + OffValidated, Case.Validated);
+    return Changed;
 }
 
 void NuvEncode(NuvRecord& R) {
@@ -177,15 +181,15 @@ void NuvWrite(NuvFile& File, NuvRecord& Record) {
     NuvWriteBytes(File, Record.Image.data());
 }
 
-void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes) {
+void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count) {
     // The passes count records in one byte; a 256th record would be lost to
     // them, so the file is never made that long.
-    if (File.Position > NuvMaxRecords) {
+    if (Count > 0 && File.Position + Count - 1 > NuvMaxRecords) {
         RunError(DosRangeError, "NUV file " + File.File.Path + " cannot take a 256th record");
     }
     FileWriteAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
-                NuvRecordSize);
-    ++File.Position;
+                std::size_t{Count} * NuvRecordSize);
+    File.Position += Count;
 }
 
 void NuvClose(NuvFile& File) {

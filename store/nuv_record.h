@@ -54,8 +54,9 @@ struct NuvCase {
 };
 NuvCase NuvCaseOf(const std::uint8_t* Bytes);
 // Writes the three flags of Case onto the record's bytes as NuvEncode writes
-// them (only a flag that changed, as 1 or 0); every other byte stays.
-void NuvPutCaseFlags(std::uint8_t* Bytes, const NuvCase& Case);
+// them (only a flag that changed, as 1 or 0); every other byte stays. True
+// when a byte changed.
+bool NuvPutCaseFlags(std::uint8_t* Bytes, const NuvCase& Case);
 
 // Decoding takes NuvRecordSize bytes. Encoding writes the named fields back
 // onto Image: the vote counters always; a string or flag only when it differs
@@ -105,7 +106,8 @@ void NuvSeek(NuvFile& File, std::uint32_t K);
 // one. Writing at record count + 1 appends. A write that would make a 256th
 // record stops with error 201 and writes nothing.
 void NuvWrite(NuvFile& File, NuvRecord& Record);
-// Writes NuvRecordSize bytes at the position as they stand, with NuvWrite's
-// limit, then moves on by one.
-void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes);
+// Writes the bytes of Count records (Count x NuvRecordSize) at the position
+// as they stand, then moves on by Count. NuvWrite's limit holds: a write that
+// would reach a 256th record stops with error 201 and writes nothing.
+void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count = 1);
 void NuvClose(NuvFile& File);

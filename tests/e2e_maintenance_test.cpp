@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -271,6 +272,53 @@ TEST(E2eMaintenance, ApplicantMissingFromTheUserFileIsRemoved) {
                                     }));
         EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
     }
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+}
+
+TEST(E2eMaintenance, ChangesAnywhereAmongManyRecords) {
+    // 40 applicants; the sysop raised the first, two that stand side by
+    // side in the middle and the last.
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    const std::vector<int> Raised = {0, 15, 16, 39};
+    std::string Expected;
+    std::vector<std::string> Log;
+    for (int I = 0; I < 40; ++I) {
+        std::string Name = "Member " + std::to_string(I);
+        bool Up = std::find(Raised.begin(), Raised.end(), I) != Raised.end();
+        Bbs.Users.push_back({.Name = Name, .SecurityLevel = std::uint8_t(Up ? 20 : 10)});
+        NuvRecord R = BusyApplicant(Name);
+        Bbs.Applicants.push_back(R);
+        Expected += Up ? WithFlags(R, {ValidatedByte}) : ImageOf(R);
+        if (Up) {
+            Log.push_back(Name + " VALIDATED by Sysop, removing from NUV");
+        }
+    }
+    FixtureWrite(Bbs);
+    RunMaintenanceOk(Bbs);
+    EXPECT_EQ(NuvBytes(Bbs), Expected);
+    EXPECT_EQ(LogMessages(Bbs), Log);
+}
+
+TEST(E2eMaintenance, StopInThePassKeepsTheRecordsWrittenBefore) {
+    // Jane's case closes without a log line; Bob's needs one, and the log
+    // cannot be written (a directory has its name): the stop comes after
+    // Jane's record is written back and leaves Bob's as it was.
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 10, .StatusSet = 0x0002});
+    Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 20});
+    NuvRecord Jane = BusyApplicant("Jane Doe");
+    NuvRecord Bob = BusyApplicant("Bob");
+    Bbs.Applicants = {Jane, NuvPlaceholder(), Bob};
+    Bbs.DataFiles["Jane_Doe.USR"] = "answers";
+    FixtureWrite(Bbs);
+    std::filesystem::create_directory(Bbs.DataDir + "QUORIX.LOG");
+    PtyResult R = RunDoor(Bbs);
+    EXPECT_EQ(R.ExitCode, 5);
+    EXPECT_EQ(NuvBytes(Bbs),
+              WithFlags(Jane, {ClosedByte}) + ImageOf(NuvPlaceholder()) + ImageOf(Bob));
+    EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
     EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
 }
 
