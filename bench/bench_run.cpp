@@ -1,10 +1,12 @@
 #include "bench/bench_run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,18 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point Start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
+}
+
+// VmHWM of a running program, 0 when it cannot be read.
+long PeakOf(pid_t Pid) {
+    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+    std::string Line;
+    while (std::getline(Status, Line)) {
+        if (Line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(Line.c_str() + 6);
+        }
+    }
+    return 0;
 }
 
 void Take(int Master, BenchRun& Run, bool KeepOutput, Clock::time_point Start) {
@@ -96,16 +110,24 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     }
     pollfd Waits[2] = {{Pty.Master, POLLIN, 0}, {Ended, POLLIN, 0}};
     int Status = 0;
-    rusage Usage{};
+    auto Sampled = Start;
     for (;;) {
-        if (poll(Waits, 2, 60000) <= 0) {
-            kill(Pid, SIGKILL);
+        poll(Waits, 2, Program.WatchMemory ? 1 : 1000);
+        if (MsSince(Start) > 60000) {
+            kill(Pid, SIGKILL); // a program that hangs: its end comes next
         }
         if ((Waits[0].revents & POLLIN) != 0) {
             Take(Pty.Master, Run, KeepOutput, Start);
         }
+        // Once the program has written, it is the program and no longer
+        // the benchmark on its way to exec.
+        if (Program.WatchMemory && Run.Bytes > 0 &&
+            Clock::now() - Sampled >= std::chrono::milliseconds(1)) {
+            Run.PeakKb = std::max(Run.PeakKb, PeakOf(Pid));
+            Sampled = Clock::now();
+        }
         if (Waits[1].revents != 0) {
-            wait4(Pid, &Status, 0, &Usage);
+            waitpid(Pid, &Status, 0);
             break;
         }
     }
@@ -117,7 +139,6 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     Run.EndMs = MsSince(Start);
     close(Ended);
     close(Pty.Master);
-    Run.MaxRssKb = Usage.ru_maxrss;
     Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
     return Run;
 }

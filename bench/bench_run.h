@@ -12,13 +12,17 @@ struct BenchProgram {
     std::string WorkDir{};
     // Standard output on /dev/null instead of the terminal (as `> /dev/null`).
     bool OutputToNull = false;
+    // The program's peak memory is read while it runs (about once a
+    // millisecond, from /proc): what the system reports at its end would
+    // include the benchmark's own memory, which the program starts from.
+    bool WatchMemory = false;
 };
 
 struct BenchRun {
     double FirstByteMs = -1; // the first byte on the terminal; -1: none came
     double EndMs = -1;       // the program ended and all it wrote was read
     std::size_t Bytes = 0;   // what the terminal received
-    long MaxRssKb = 0;       // the program's peak resident memory
+    long PeakKb = 0;         // the program's peak resident memory, when watched
     int ExitCode = -1;       // -1 when a signal ended it or it could not start
     std::string Output{};    // kept only when asked for
 };

@@ -100,14 +100,16 @@ int main(int Argc, char** Argv) {
         BenchSeries First{"first"}, Last{"last"};
         long Peak = 0;
         for (int I = 0; I < SizeRuns; ++I) {
-            BenchRun Run = BenchRunProgram(Display(Dir, "GROWN.ANS"));
+            BenchProgram Program = Display(Dir, "GROWN.ANS");
+            Program.WatchMemory = true;
+            BenchRun Run = BenchRunProgram(Program);
             if (Run.ExitCode != 0) {
                 Failed = true;
                 continue;
             }
             First.Ms.push_back(Run.FirstByteMs);
             Last.Ms.push_back(Run.EndMs);
-            Peak = std::max(Peak, Run.MaxRssKb);
+            Peak = std::max(Peak, Run.PeakKb);
         }
         std::printf("  %7zu KiB %6d %15.3f %15.3f %15ld\n", Size >> 10, SizeRuns,
                     BenchMedian(First), BenchMedian(Last), Peak);
