@@ -167,3 +167,12 @@ void NuvWrite(NuvFile& File, NuvRecord& Record) {
 void NuvClose(NuvFile& File) {
     FileClose(File.File);
 }
+
+std::vector<NuvRecord> NuvReadRest(NuvFile& File) {
+    std::vector<NuvRecord> Records;
+    std::uint32_t Count = NuvRecordCount(File);
+    while (File.Position <= Count) {
+        Records.push_back(NuvReadNext(File));
+    }
+    return Records;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "term/comment_text.h"
@@ -88,3 +89,5 @@ void NuvSeek(NuvFile& File, std::uint32_t K);
 // record stops with error 201 and writes nothing.
 void NuvWrite(NuvFile& File, NuvRecord& Record);
 void NuvClose(NuvFile& File);
+// Every record from the position on to the end of the file.
+std::vector<NuvRecord> NuvReadRest(NuvFile& File);
