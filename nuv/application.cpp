@@ -78,16 +78,6 @@ void FillInfoform(NuvRecord& Record) {
     SetCursorShape('C', 'O');
 }
 
-// Every record of the NUV file, read under the caller's bracket.
-std::vector<NuvRecord> ReadAll(NuvFile& File) {
-    std::vector<NuvRecord> Records;
-    std::uint32_t Count = NuvRecordCount(File);
-    for (std::uint32_t N = 1; N <= Count; ++N) {
-        Records.push_back(NuvReadNext(File));
-    }
-    return Records;
-}
-
 // The slot the new record takes: the first Closed one, else one after the
 // last; 0 when the file already holds 255 records and none is Closed.
 std::uint32_t FreeSlot(const std::vector<NuvRecord>& Records) {
@@ -103,7 +93,7 @@ bool NuvFileHasRoom() {
     CriticalSection Section;
     NuvFile File;
     NuvOpenCreating(File);
-    return FreeSlot(ReadAll(File)) != 0;
+    return FreeSlot(NuvReadRest(File)) != 0;
 }
 
 void WriteAnswerFile(const NuvRecord& Record) {
@@ -128,7 +118,7 @@ bool StoreApplication(NuvRecord& Record) {
     CriticalSection Section;
     NuvFile File;
     NuvOpenCreating(File);
-    std::vector<NuvRecord> Records = ReadAll(File);
+    std::vector<NuvRecord> Records = NuvReadRest(File);
     std::uint32_t Slot = FreeSlot(Records);
     if (Slot == 0) {
         return false;

@@ -57,10 +57,7 @@ void ShowResults() {
         CriticalSection Section;
         NuvFile File;
         NuvOpenCreating(File);
-        std::uint32_t Count = NuvRecordCount(File);
-        for (std::uint32_t N = 1; N <= Count; ++N) {
-            Records.push_back(NuvReadNext(File));
-        }
+        Records = NuvReadRest(File);
         NuvClose(File);
     }
     DoorWrite(ResultsText(Records, CallerName));

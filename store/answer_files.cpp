@@ -22,9 +22,14 @@ std::string FreeKeepName(const std::string& Name) {
 } // namespace
 
 bool AnswerFileNameIsPlain(std::string_view Name) {
+    auto Up = [](char Ch) { return Ch >= 'a' && Ch <= 'z' ? static_cast<char>(Ch - 32) : Ch; };
+    std::string Tail;
+    for (char Ch : Name.substr(Name.size() >= 4 ? Name.size() - 4 : 0)) {
+        Tail += Up(Ch);
+    }
     // The file layer takes "\" as a separator too.
-    return Name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
-           Name != "." && Name != "..";
+    return Name.size() >= 4 && Name.size() <= NuvInfoFileMax && Tail == ".USR" &&
+           Name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 std::string AnswerFileVariant(std::string_view Name, unsigned N) {
@@ -39,7 +44,7 @@ std::string AnswerFileVariant(std::string_view Name, unsigned N) {
 void DisposeInfoFile(std::string_view FileName, InfoFileDisposal Disposal) {
     std::string Name(FileName.substr(0, NuvInfoFileMax));
     CriticalSection Section;
-    if (!AnswerFileNameIsPlain(Name) || FindFile(Name, DoorConfig.DataDir).empty()) {
+    if (!AnswerFileNameIsPlain(Name) || !FileIsRegular(DoorConfig.DataDir + Name)) {
         return;
     }
     // The open proves the file can be used before it is moved or erased.

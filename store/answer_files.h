@@ -11,12 +11,14 @@ enum class InfoFileDisposal { Keep, Discard };
 // earlier applicant with the same first eight letters), the file goes in
 // under the first free variant of the name (AnswerFileVariant 1, 2, ...).
 // Discard: erases DataDir + FileName. Only the first 12 characters of
-// FileName count; nothing happens when the file is absent.
+// FileName count; nothing happens when the file is absent from DataDir
+// itself (a file of that name in the current directory does not count).
 void DisposeInfoFile(std::string_view FileName, InfoFileDisposal Disposal);
 
 // The name comes from the NUV file, which anyone with access to DataDir can
-// write, so it is taken only as a plain file name: one holding "/", "\" or a
-// NUL byte, or "." or "..", counts as absent.
+// write, so it is taken only in the form the application gives it: at most
+// 12 characters ending in ".USR" (in any case), with no "/", "\" or NUL. Any
+// other name - "quorix.DAT", "nuvstr.ans", a path - counts as absent.
 bool AnswerFileNameIsPlain(std::string_view Name);
 
 // Variant N (from 1) of an 8.3 file name: the same shape, the last

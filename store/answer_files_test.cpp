@@ -74,8 +74,21 @@ TEST_F(DisposeInfoFileTest, NamesThatLeaveDataDirCountAsAbsent) {
     WriteFileBytes(Dir / "DATA/SUB/A.USR", "a");
     WriteFileBytes(Dir / "X.USR", "x");
     WriteFileBytes(Dir / "DATA/A", "plain");
+    for (const char* Own : {"quorix.DAT", "nuvstr.ans", "QUORIX.LOG"}) {
+        WriteFileBytes(Dir / ("DATA/" + std::string(Own)), "the door's own");
+    }
     const std::string Names[] = {
-        "SUB/A.USR", "SUB\\A.USR", "../X.USR", "..\\X.USR", std::string("A\0.USR", 6), ".", "..",
+        "SUB/A.USR",
+        "SUB\\A.USR",
+        "../X.USR",
+        "..\\X.USR",
+        std::string("A\0.USR", 6),
+        ".",
+        "..",
+        // The door's own files are no answer files.
+        "quorix.DAT",
+        "nuvstr.ans",
+        "QUORIX.LOG",
     };
     for (const std::string& Name : Names) {
         for (InfoFileDisposal Keep : {InfoFileDisposal::Keep, InfoFileDisposal::Discard}) {
@@ -83,6 +96,9 @@ TEST_F(DisposeInfoFileTest, NamesThatLeaveDataDirCountAsAbsent) {
             EXPECT_TRUE(PathExists(Dir / "DATA/SUB/A.USR")) << Name;
             EXPECT_TRUE(PathExists(Dir / "X.USR")) << Name;
             EXPECT_TRUE(PathExists(Dir / "DATA/A")) << Name;
+            EXPECT_TRUE(PathExists(Dir / "DATA/quorix.DAT")) << Name;
+            EXPECT_TRUE(PathExists(Dir / "DATA/nuvstr.ans")) << Name;
+            EXPECT_TRUE(PathExists(Dir / "DATA/QUORIX.LOG")) << Name;
             EXPECT_TRUE(std::filesystem::is_empty(Dir / "KEEP/SUB")) << Name;
         }
     }

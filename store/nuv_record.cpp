@@ -195,3 +195,12 @@ void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count
 void NuvClose(NuvFile& File) {
     FileClose(File.File);
 }
+
+std::vector<NuvRecord> NuvReadRest(NuvFile& File) {
+    std::vector<NuvRecord> Records;
+    std::uint32_t Count = NuvRecordCount(File);
+    while (File.Position <= Count) {
+        Records.push_back(NuvReadNext(File));
+    }
+    return Records;
+}

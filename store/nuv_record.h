@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "term/comment_text.h"
@@ -111,3 +112,5 @@ void NuvWrite(NuvFile& File, NuvRecord& Record);
 // would reach a 256th record stops with error 201 and writes nothing.
 void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count = 1);
 void NuvClose(NuvFile& File);
+// Every record from the position on to the end of the file.
+std::vector<NuvRecord> NuvReadRest(NuvFile& File);
