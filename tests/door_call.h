@@ -2,6 +2,18 @@
 // A door call run by the test driver for the end-to-end tests: a fixture BBS,
 // the local screen and keyboard on one pseudo-terminal and, for a remote call,
 // the caller on a second one (port 1 at 2400 baud).
+//
+// The caller's line is served by the FOSSIL service, or by the built-in UART
+// driver over the modelled UART. A suite whose door calls are to run over
+// both back ends is declared once and its tests written with TEST_P:
+//
+//     QUORIX_OVER_BOTH_BACK_ENDS(E2eVoting);
+//     TEST_P(E2eVoting, ...) { DoorCall C; ... }   // runs as .../Fossil and .../Uart
+//
+// Every DoorCall made inside such a test takes the test's back end; a plain
+// TEST's door calls use the FOSSIL service. A test that sets QUORIX_COM<N>
+// itself passes its line through PortSetting(C.BackEnd, Line).
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -9,7 +21,33 @@
 #include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"
 
+enum class PortBackEnd { Fossil, Uart };
+
+// What QUORIX_COM<N> holds for Line ("/dev/pts/7", "fd:5") over BackEnd.
+inline std::string PortSetting(PortBackEnd BackEnd, const std::string& Line) {
+    return BackEnd == PortBackEnd::Uart ? "uart:" + Line : Line;
+}
+
+// The back end of the test that runs now.
+inline PortBackEnd DoorCallBackEnd = PortBackEnd::Fossil;
+
+class OverBothBackEnds : public ::testing::TestWithParam<PortBackEnd> {
+  protected:
+    void SetUp() override { DoorCallBackEnd = GetParam(); }
+    void TearDown() override { DoorCallBackEnd = PortBackEnd::Fossil; }
+};
+
+inline std::string BackEndName(const ::testing::TestParamInfo<PortBackEnd>& Info) {
+    return Info.param == PortBackEnd::Uart ? "Uart" : "Fossil";
+}
+
+#define QUORIX_OVER_BOTH_BACK_ENDS(Suite)                                                          \
+    class Suite : public OverBothBackEnds {};                                                      \
+    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(PortBackEnd::Fossil, PortBackEnd::Uart),   \
+                             BackEndName)
+
 struct DoorCall {
+    PortBackEnd BackEnd = DoorCallBackEnd;
     TempDir Dir;
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     PtySession S;
@@ -28,7 +66,7 @@ inline bool StartCall(DoorCall& C, std::vector<std::string> Args) {
     FixtureWrite(C.Bbs);
     PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER, std::move(Args), C.Bbs.Root);
     if (C.Caller >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
+        Run.Env.push_back({"QUORIX_COM1", PortSetting(C.BackEnd, C.S.Lines[C.Caller].SlavePath)});
     }
     return PtyStart(C.S, Run);
 }
