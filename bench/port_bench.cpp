@@ -1,11 +1,13 @@
-// quorix-bench-port: what the caller's line costs the door on Linux.
+// quorix-bench-port: what the caller's line costs the door on Linux, through
+// the built-in UART driver (QUORIX_COM1=uart:<pty>) and through the FOSSIL
+// service (QUORIX_COM1=<pty>).
 //
-//  1. CPU seconds used by the door while it waits SECONDS (default 10) in
+//  1. CPU seconds used by each door while it waits SECONDS (default 10) in
 //     GetKey for a key from a caller on a pty - local screen and keyboard on
-//     a second pty - next to the CPU seconds of `sleep SECONDS`, run at the
-//     same time; and how soon the key, once sent, is answered.
+//     a second pty - next to the CPU seconds of `sleep SECONDS`, all three
+//     run at the same time; and how soon the key, once sent, is answered.
 //  2. The time to send a 64 KiB ANSI screen through DoorWrite to a caller on
-//     a pty, next to `cat` of the same bytes into the same kind of pty. Both
+//     a pty, next to `cat` of the same bytes into the same kind of pty. The
 //     programs are started and waiting before the clock starts: the door is
 //     told to go through a pipe, cat is given the bytes through its standard
 //     input. The clock stops when the last byte has arrived at the caller's
@@ -26,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/exit_chain.h"
 #include "platform/idle.h"
 #include "serial/port.h"
 #include "term/door_output.h"
@@ -35,6 +38,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+enum class BackEnd { Uart, Fossil };
+constexpr BackEnd BackEnds[] = {BackEnd::Uart, BackEnd::Fossil};
+
+const char* BackEndName(BackEnd Which) {
+    return Which == BackEnd::Uart ? "door, built-in UART driver:" : "door, FOSSIL service:";
+}
+
+// The goals: the built-in driver within 5 times the FOSSIL service's time,
+// and under 1% of a core while waiting.
+constexpr double ScreenGoal = 5.0;
+constexpr double IdleGoalPercent = 1.0;
 
 PtyPair OpenPty() {
     PtyPair Pty = PtyPairOpen();
@@ -53,11 +68,12 @@ void ClosePty(PtyPair& Pty) {
 
 // The door's side of a run: its own session, the local pty as controlling
 // terminal, the caller's pty as port 1.
-void BecomeDoor(const PtyPair& Local, const PtyPair& Caller) {
+void BecomeDoor(const PtyPair& Local, const PtyPair& Caller, BackEnd Over) {
     setsid();
     int Terminal = open(Local.Slave.c_str(), O_RDWR);
     ioctl(Terminal, TIOCSCTTY, 0);
-    setenv("QUORIX_COM1", Caller.Slave.c_str(), 1);
+    const std::string Setting = (Over == BackEnd::Uart ? "uart:" : "") + Caller.Slave;
+    setenv("QUORIX_COM1", Setting.c_str(), 1);
     PortInstallExitHook();
     std::uint16_t Result = 0;
     PortOpen(1, Result, true);
@@ -105,55 +121,74 @@ double CpuSeconds(const rusage& Usage) {
            static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
 
-void WaitingForAKey(int Seconds) {
-    PtyPair Local = OpenPty();
-    PtyPair Caller = OpenPty();
+struct WaitingDoor {
+    PtyPair Local;
+    PtyPair Caller;
+    pid_t Pid = -1;
+};
+
+WaitingDoor StartWaitingDoor(BackEnd Over) {
+    WaitingDoor Door{OpenPty(), OpenPty()};
     int Ready[2];
     if (pipe(Ready) != 0) {
         std::exit(2);
     }
-    pid_t Door = fork();
-    if (Door == 0) {
-        BecomeDoor(Local, Caller);
+    Door.Pid = fork();
+    if (Door.Pid == 0) {
+        BecomeDoor(Door.Local, Door.Caller, Over);
         (void)!write(Ready[1], "r", 1);
         std::uint8_t Key = 0;
         GetKey(Key);
-        _exit(Key == 'k' ? 0 : 1);
+        Halt(Key == 'k' ? 0 : 1);
     }
     char Byte;
     if (read(Ready[0], &Byte, 1) != 1) {
         std::fprintf(stderr, "the door did not start\n");
         std::exit(2);
     }
+    close(Ready[0]);
+    close(Ready[1]);
+    return Door;
+}
+
+void WaitingForAKey(int Seconds) {
+    WaitingDoor Doors[] = {StartWaitingDoor(BackEnd::Uart), StartWaitingDoor(BackEnd::Fossil)};
     pid_t Sleep = fork();
     if (Sleep == 0) {
         const std::string Text = std::to_string(Seconds);
         execlp("sleep", "sleep", Text.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    Drain({Local.Master, Caller.Master}, -1, 0, Seconds * 1000);
-    const auto Sent = Clock::now();
-    (void)!write(Caller.Master, "k", 1);
-    int Status = 0;
-    rusage DoorUsage{};
-    wait4(Door, &Status, 0, &DoorUsage);
-    const auto Answered = Clock::now();
-    const bool DoorOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-    rusage SleepUsage{};
-    wait4(Sleep, &Status, 0, &SleepUsage);
-    const double DoorCpu = CpuSeconds(DoorUsage);
+    std::vector<int> Masters;
+    for (const WaitingDoor& Door : Doors) {
+        Masters.push_back(Door.Local.Master);
+        Masters.push_back(Door.Caller.Master);
+    }
+    Drain(Masters, -1, 0, Seconds * 1000);
     std::printf("Waiting %d s for a key (GetKey, caller on a pty, local keyboard on a pty)\n",
                 Seconds);
-    std::printf("  %-28s %8.3f s CPU  (%.3f%% of a core)%s\n", "door:", DoorCpu,
-                100.0 * DoorCpu / Seconds, DoorOk ? "" : "  [the door did not take the key]");
-    std::printf("  %-28s %8.3f s CPU\n", ("sleep " + std::to_string(Seconds) + ":").c_str(),
+    for (std::size_t I = 0; I < std::size(Doors); ++I) {
+        const auto Sent = Clock::now();
+        (void)!write(Doors[I].Caller.Master, "k", 1);
+        int Status = 0;
+        rusage Usage{};
+        wait4(Doors[I].Pid, &Status, 0, &Usage);
+        const auto Answered = Clock::now();
+        const bool DoorOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+        const double Cpu = CpuSeconds(Usage);
+        std::printf("  %-30s %8.3f s CPU  (%.3f%% of a core; goal under %.0f%%), key answered in "
+                    "%.3f ms%s\n",
+                    BackEndName(BackEnds[I]), Cpu, 100.0 * Cpu / Seconds, IdleGoalPercent,
+                    std::chrono::duration<double, std::milli>(Answered - Sent).count(),
+                    DoorOk ? "" : "  [the door did not take the key]");
+        ClosePty(Doors[I].Local);
+        ClosePty(Doors[I].Caller);
+    }
+    int Status = 0;
+    rusage SleepUsage{};
+    wait4(Sleep, &Status, 0, &SleepUsage);
+    std::printf("  %-30s %8.3f s CPU\n", ("sleep " + std::to_string(Seconds) + ":").c_str(),
                 CpuSeconds(SleepUsage));
-    std::printf("  %-28s %8.3f ms\n", "key sent to door ended:",
-                std::chrono::duration<double, std::milli>(Answered - Sent).count());
-    ClosePty(Local);
-    ClosePty(Caller);
-    close(Ready[0]);
-    close(Ready[1]);
 }
 
 // About 64 KiB of an ANSI screen: colour changes, block characters of the
@@ -181,7 +216,7 @@ double Median(std::vector<double> Values) {
 }
 
 // One run of the door; the milliseconds from go to the caller's last byte.
-double DoorScreenRun(const std::string& Screen) {
+double DoorScreenRun(const std::string& Screen, BackEnd Over) {
     PtyPair Local = OpenPty();
     PtyPair Caller = OpenPty();
     int Ready[2], Go[2];
@@ -190,7 +225,7 @@ double DoorScreenRun(const std::string& Screen) {
     }
     pid_t Door = fork();
     if (Door == 0) {
-        BecomeDoor(Local, Caller);
+        BecomeDoor(Local, Caller, Over);
         (void)!write(Ready[1], "r", 1);
         char Byte;
         if (read(Go[0], &Byte, 1) != 1) {
@@ -200,8 +235,7 @@ double DoorScreenRun(const std::string& Screen) {
         while (!PortOutputDrained()) {
             IdleWhileDraining();
         }
-        PortClose();
-        _exit(0);
+        Halt(0);
     }
     char Byte;
     (void)!read(Ready[0], &Byte, 1);
@@ -250,21 +284,31 @@ double CatScreenRun(const std::string& Screen) {
                                 : -1;
 }
 
+void PrintScreenRow(const char* What, const std::vector<double>& Times, const char* Note = "") {
+    std::printf("  %-30s %8.3f ms  %8.3f ms%s\n", What, Median(Times),
+                *std::min_element(Times.begin(), Times.end()), Note);
+}
+
 void SendingAScreen(int Runs) {
     const std::string Screen = AnsiScreen();
-    std::vector<double> Door, Cat;
+    std::vector<double> Uart, Fossil, Cat;
     for (int I = 0; I < Runs; ++I) {
-        Door.push_back(DoorScreenRun(Screen));
+        Uart.push_back(DoorScreenRun(Screen, BackEnd::Uart));
+        Fossil.push_back(DoorScreenRun(Screen, BackEnd::Fossil));
         Cat.push_back(CatScreenRun(Screen));
     }
-    const bool Failed =
-        std::count(Door.begin(), Door.end(), -1.0) + std::count(Cat.begin(), Cat.end(), -1.0) > 0;
+    bool Failed = false;
+    for (const auto* Times : {&Uart, &Fossil, &Cat}) {
+        Failed = Failed || std::count(Times->begin(), Times->end(), -1.0) > 0;
+    }
     std::printf("Sending a %zu-byte ANSI screen to a caller on a pty (%d runs; median, best)\n",
                 Screen.size(), Runs);
-    std::printf("  %-28s %8.3f ms  %8.3f ms\n", "door (DoorWrite):", Median(Door),
-                *std::min_element(Door.begin(), Door.end()));
-    std::printf("  %-28s %8.3f ms  %8.3f ms\n", "cat:", Median(Cat),
-                *std::min_element(Cat.begin(), Cat.end()));
+    char Ratio[96];
+    std::snprintf(Ratio, sizeof Ratio, "  (%.2f times the FOSSIL service; goal within %.0f times)",
+                  Median(Uart) / Median(Fossil), ScreenGoal);
+    PrintScreenRow(BackEndName(BackEnd::Uart), Uart, Ratio);
+    PrintScreenRow(BackEndName(BackEnd::Fossil), Fossil);
+    PrintScreenRow("cat:", Cat);
     if (Failed) {
         std::printf("  [some runs did not deliver the whole screen]\n");
     }
@@ -279,6 +323,9 @@ int main(int Argc, char** Argv) {
         std::fprintf(stderr, "usage: quorix-bench-port [SECONDS] [RUNS]\n");
         return 64;
     }
+    // The doors are forked and end through the exit chain, which flushes
+    // standard output: nothing of ours may be waiting in it then.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     WaitingForAKey(Seconds);
     SendingAScreen(Runs);
     return 0;

@@ -32,4 +32,3 @@ void SetInterruptVector(std::uint8_t Vector, InterruptHandler Handler);
 // The processor's STI, HLT: interrupts on, then a wait until an interrupt has
 // been served, or the timer's next tick (55 ms) has come.
 void WaitForInterrupt();
-

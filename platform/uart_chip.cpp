@@ -217,10 +217,11 @@ void UartChipArrive(UartChip& Chip, std::string_view Bytes) {
     FeedReceiver(Chip);
 }
 
-std::string UartChipTakeSent(UartChip& Chip) {
-    std::string Sent = std::exchange(Chip.Out, std::string());
+std::string UartChipTakeSent(UartChip& Chip, std::string Spare) {
+    Spare.clear();
+    std::swap(Spare, Chip.Out);
     Run(Chip);
-    return Sent;
+    return Spare;
 }
 
 void UartChipSetLineSignals(UartChip& Chip, std::uint8_t Signals) {

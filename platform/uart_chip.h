@@ -96,9 +96,10 @@ bool UartChipInterrupt(const UartChip& Chip);
 bool UartChipDtr(const UartChip& Chip);
 
 // The line's side. Bytes arrive; the line takes what was shifted out, making
-// room for the transmitter; the line's modem signals change.
+// room for the transmitter (and may hand back the buffer of its last take,
+// which the UART fills next); the line's modem signals change.
 void UartChipArrive(UartChip& Chip, std::string_view Bytes);
-std::string UartChipTakeSent(UartChip& Chip);
+std::string UartChipTakeSent(UartChip& Chip, std::string Spare = {});
 void UartChipSetLineSignals(UartChip& Chip, std::uint8_t Signals);
 // At the end: what the transmitter holds is shifted out whatever the room.
 std::string UartChipTakeEverything(UartChip& Chip);

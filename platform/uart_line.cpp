@@ -25,6 +25,7 @@ struct LineService {
     std::atomic<bool> Stop = false;
     std::uint32_t DtrApplied = 0;
     std::uint8_t Signals = 0;
+    std::string Sent;
 };
 
 LineService Service;
@@ -61,7 +62,9 @@ void FollowSignals(LineService& S) {
 bool ServeOnce(LineService& S, bool Readable) {
     const UartModelWork Work = UartModelWorkFor(S.Port);
     if (Work.Sent) {
-        FossilLentWrite(UartModelTakeSent(S.Port));
+        // The buffer of the last batch goes back to the UART to be filled again.
+        S.Sent = UartModelTakeSent(S.Port, std::move(S.Sent));
+        FossilLentWrite(S.Sent);
     }
     if (Work.DtrSerial != S.DtrApplied) {
         FossilLentDtr(Work.Dtr);
@@ -149,6 +152,7 @@ void UartLineCloseAll() {
     if (Service.Port == 0) {
         return;
     }
+    UartModelHalt();
     Service.Stop = true;
     Signal(Service.WakeFd);
     Service.Thread.join();

@@ -12,7 +12,7 @@
 // The serial side of the modelled UART of port Port (1 to 4). Each call
 // takes the interrupt it raises on the calling thread.
 void UartModelArrive(int Port, std::string_view Bytes);
-std::string UartModelTakeSent(int Port);
+std::string UartModelTakeSent(int Port, std::string Spare = {});
 std::string UartModelTakeEverything(int Port);
 void UartModelSetSignals(int Port, std::uint8_t Signals);
 // What the line's service thread is to do next: take what was shifted out,
@@ -29,6 +29,10 @@ UartModelWork UartModelWorkFor(int Port);
 void UartModelDtrDone(int Port, std::uint32_t Serial);
 // The line has been let go: the UART stays, wired to nothing.
 void UartModelLineGone(int Port);
+
+// The program ends: a thread that still has interrupts off lets the machine
+// go, so that the line's service thread can stop.
+void UartModelHalt();
 
 // For tests: the machine as at power-on, every line let go; a UART of the
 // given kind at port Port's base whose line is the test itself (the line

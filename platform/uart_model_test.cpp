@@ -166,12 +166,21 @@ TEST_F(UartModel, WhatArrivesFromAnotherThreadInterruptsThere) {
     }).join();
     EXPECT_EQ(Received, "1");
     EXPECT_EQ(LastThread, LineThread);
-    // Held back while this thread has interrupts off, then taken here.
+    // While this thread has interrupts off the line waits, as it would for
+    // an interrupt; then what it brings is taken.
     InterruptsOff();
-    std::thread([] { UartModelArrive(1, "2"); }).join();
-    EXPECT_EQ(Received, "1");
+    std::thread Late([] { UartModelArrive(1, "2"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Entries, 1);
     InterruptsOn();
+    Late.join();
     EXPECT_EQ(Received, "12");
+    // Arrived while the UART could not ask (OUT2 off): taken here, at once,
+    // when this thread's write lets it ask.
+    IoWrite(Com1 + 4, 0x03);
+    UartModelArrive(1, "3");
+    IoWrite(Com1 + 4, 0x0B);
+    EXPECT_EQ(Received, "123");
     EXPECT_EQ(LastThread, std::this_thread::get_id());
 }
 

@@ -58,19 +58,32 @@ struct SavedUartState {
 };
 SavedUartState Saved;
 
-// Positions run from 1 to the size. Count is shared with the handler and
-// tested without masking interrupts, so it is read and written whole.
+// A ring's Count is shared with the handler and tested without masking
+// interrupts, so it is read and written whole.
+template <typename T> class SharedCount {
+  public:
+    operator T() const { return Value.load(std::memory_order_acquire); }
+    SharedCount& operator=(T New) {
+        Value.store(New, std::memory_order_release);
+        return *this;
+    }
+
+  private:
+    std::atomic<T> Value = 0;
+};
+
+// Positions run from 1 to the size.
 struct ReceiveRingState {
     std::uint8_t Buffer[ReceiveSize] = {};
     std::uint16_t Head = 1;
     std::uint16_t Tail = 1;
-    std::atomic<std::uint16_t> Count = 0;
+    SharedCount<std::uint16_t> Count;
 };
 struct TransmitRingState {
     std::uint8_t Buffer[TransmitSize] = {};
     std::int16_t Head = 1;
     std::int16_t Tail = 1;
-    std::atomic<std::int16_t> Count = 0;
+    SharedCount<std::int16_t> Count;
 };
 ReceiveRingState ReceiveRing;
 TransmitRingState TransmitRing;
