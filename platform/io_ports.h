@@ -17,8 +17,9 @@
 // takeable, or on a line's service thread for what arrives from the line.
 // The requests are level-sensitive: after the end of interrupt a UART that
 // still asks is served again. A handler runs to its end before any
-// processor operation of another thread goes on, and is never re-entered.
-// An empty vector is served by a stand-in that only ends the interrupt.
+// processor operation of another thread goes on, and is never re-entered;
+// while a thread has interrupts off, the lines wait for it. An empty vector
+// is served by a stand-in that only ends the interrupt.
 #include <cstdint>
 
 using InterruptHandler = void (*)();
