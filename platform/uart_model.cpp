@@ -311,6 +311,7 @@ void Deliver() {
             WriteHeld(PicCommandPort, 0x20);
         }
         RunningHandler = false;
+        Cpu.InterruptsOn = true; // the return from the interrupt restores the flags
         ++Cpu.Served;
         TellWaiting();
     }
