@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Register offsets from the base address.
 enum : std::uint8_t {
@@ -62,14 +63,14 @@ struct UartChip {
     std::uint8_t Tsr = 0;
     bool ThrFull = false;
     bool TsrFull = false;
-    bool ThrePending =
-        false; // the transmitter-empty interrupt, until IIR tells it or THR is written
+    // The transmitter-empty interrupt, until IIR tells it or THR is written.
+    bool ThrePending = false;
     std::uint8_t Ier = 0;
     std::uint8_t Lcr = 0x03; // 8N1
     // DTR and RTS on, interrupts off: a line as a BBS hands it to a door.
     std::uint8_t Mcr = McrDtr | McrRts;
-    std::uint8_t LineStatus =
-        0; // data ready and the error bits; THRE and TEMT follow the transmitter
+    // Data ready and the error bits; THRE and TEMT follow the transmitter.
+    std::uint8_t LineStatus = 0;
     std::uint8_t ModemDeltas = 0; // MSR bits 0 to 3
     std::uint8_t ModemInputs = 0; // MSR bits 4 to 7 as the UART sees them now
     std::uint16_t Divisor = 1;
@@ -85,15 +86,16 @@ struct UartChip {
 // A power-on UART of the given kind with the line's signals as they are.
 UartChip UartChipMake(UartKind Kind, std::uint8_t LineSignals, std::size_t OutRoom);
 
-std::uint8_t UartChipRead(UartChip& Chip, std::uint8_t Offset);
-void UartChipWrite(UartChip& Chip, std::uint8_t Offset, std::uint8_t Value);
+// A register read or write (defined below, with the chip's own steps).
+inline std::uint8_t UartChipRead(UartChip& Chip, std::uint8_t Offset);
+inline void UartChipWrite(UartChip& Chip, std::uint8_t Offset, std::uint8_t Value);
 
 // The UART's interrupt output as it reaches the interrupt controller: an
 // enabled cause is pending and OUT2 is on (in loopback the output pins,
 // OUT2 among them, are held inactive).
-bool UartChipInterrupt(const UartChip& Chip);
+inline bool UartChipInterrupt(const UartChip& Chip);
 // DTR as the line sees it (held inactive in loopback).
-bool UartChipDtr(const UartChip& Chip);
+inline bool UartChipDtr(const UartChip& Chip);
 
 // The line's side. Bytes arrive; the line takes what was shifted out, making
 // room for the transmitter (and may hand back the buffer of its last take,
@@ -105,3 +107,206 @@ void UartChipSetLineSignals(UartChip& Chip, std::uint8_t Signals);
 std::string UartChipTakeEverything(UartChip& Chip);
 // Bytes arrived that have not yet entered the receiver.
 std::size_t UartChipArrivedWaiting(const UartChip& Chip);
+
+// The register accesses are on the path of every byte the door sends or
+// receives, so they are defined here, where the machine can inline them.
+
+// IIR identification values, highest priority first.
+enum : std::uint8_t {
+    IirLineStatus = 0x06,
+    IirReceived = 0x04,
+    IirTransmitEmpty = 0x02,
+    IirModemStatus = 0x00,
+};
+
+[[gnu::always_inline]] inline bool UartChipLooped(const UartChip& Chip) {
+    return (Chip.Mcr & McrLoop) != 0;
+}
+
+[[gnu::always_inline]] inline bool UartChipDivisorLatch(const UartChip& Chip) {
+    return (Chip.Lcr & LcrDivisorLatch) != 0;
+}
+
+// In loopback the modem inputs are wired to the modem control outputs.
+[[gnu::always_inline]] inline std::uint8_t UartChipInputsNow(const UartChip& Chip) {
+    if (!UartChipLooped(Chip)) {
+        return Chip.LineSignals & 0xF0;
+    }
+    std::uint8_t Inputs = 0;
+    Inputs |= (Chip.Mcr & McrRts) != 0 ? MsrCts : 0;
+    Inputs |= (Chip.Mcr & McrDtr) != 0 ? MsrDsr : 0;
+    Inputs |= (Chip.Mcr & McrOut1) != 0 ? MsrRing : 0;
+    Inputs |= (Chip.Mcr & McrOut2) != 0 ? MsrCarrier : 0;
+    return Inputs;
+}
+
+[[gnu::always_inline]] inline void UartChipFollowModemInputs(UartChip& Chip) {
+    const std::uint8_t Now = UartChipInputsNow(Chip);
+    const std::uint8_t Changed = Now ^ Chip.ModemInputs;
+    Chip.ModemDeltas |= (Changed & MsrCts) != 0 ? 0x01 : 0;
+    Chip.ModemDeltas |= (Changed & MsrDsr) != 0 ? 0x02 : 0;
+    // Ring: only the end of a ring counts.
+    Chip.ModemDeltas |= (Changed & MsrRing) != 0 && (Now & MsrRing) == 0 ? 0x04 : 0;
+    Chip.ModemDeltas |= (Changed & MsrCarrier) != 0 ? 0x08 : 0;
+    Chip.ModemInputs = Now;
+}
+
+// A character completes in the receiver; one still unread is overrun.
+[[gnu::always_inline]] inline void UartChipReceive(UartChip& Chip, std::uint8_t Ch) {
+    if ((Chip.LineStatus & LsrDataReady) != 0) {
+        Chip.LineStatus |= LsrOverrun;
+    }
+    Chip.Rbr = Ch;
+    Chip.LineStatus |= LsrDataReady;
+}
+
+// The line's next byte enters the receiver once the last one was read.
+[[gnu::always_inline]] inline void UartChipFeedReceiver(UartChip& Chip) {
+    if (UartChipLooped(Chip) || (Chip.LineStatus & LsrDataReady) != 0 ||
+        Chip.InNext >= Chip.In.size()) {
+        return;
+    }
+    UartChipReceive(Chip, static_cast<std::uint8_t>(Chip.In[Chip.InNext++]));
+    if (Chip.InNext == Chip.In.size()) {
+        Chip.In.clear();
+        Chip.InNext = 0;
+    }
+}
+
+// The transmitter moves on as far as the line has room: the shift register
+// goes out (to the receiver in loopback), the holding register follows it,
+// and the holding register's emptying raises the transmitter-empty cause.
+[[gnu::always_inline]] inline void UartChipRunTransmitter(UartChip& Chip) {
+    for (;;) {
+        if (Chip.TsrFull) {
+            if (UartChipLooped(Chip)) {
+                UartChipReceive(Chip, Chip.Tsr);
+            } else if (Chip.Out.size() < Chip.OutRoom) {
+                Chip.Out += static_cast<char>(Chip.Tsr);
+            } else {
+                return;
+            }
+            Chip.TsrFull = false;
+        }
+        if (!Chip.ThrFull) {
+            return;
+        }
+        Chip.Tsr = Chip.Thr;
+        Chip.TsrFull = true;
+        Chip.ThrFull = false;
+        Chip.ThrePending = true;
+    }
+}
+
+[[gnu::always_inline]] inline void UartChipRun(UartChip& Chip) {
+    UartChipRunTransmitter(Chip);
+    UartChipFeedReceiver(Chip);
+}
+
+[[gnu::always_inline]] inline std::uint8_t UartChipIdentification(const UartChip& Chip) {
+    if ((Chip.Ier & IerLineStatus) != 0 && (Chip.LineStatus & LsrErrors) != 0) {
+        return IirLineStatus;
+    }
+    if ((Chip.Ier & IerReceived) != 0 && (Chip.LineStatus & LsrDataReady) != 0) {
+        return IirReceived;
+    }
+    if ((Chip.Ier & IerTransmitEmpty) != 0 && Chip.ThrePending) {
+        return IirTransmitEmpty;
+    }
+    if ((Chip.Ier & IerModemStatus) != 0 && Chip.ModemDeltas != 0) {
+        return IirModemStatus;
+    }
+    return IirNonePending;
+}
+
+[[gnu::always_inline]] inline std::uint8_t UartChipRead(UartChip& Chip, std::uint8_t Offset) {
+    switch (Offset) {
+    case UartData: {
+        if (UartChipDivisorLatch(Chip)) {
+            return static_cast<std::uint8_t>(Chip.Divisor & 0xFF);
+        }
+        const std::uint8_t Ch = Chip.Rbr;
+        Chip.LineStatus &= static_cast<std::uint8_t>(~LsrDataReady);
+        UartChipFeedReceiver(Chip);
+        return Ch;
+    }
+    case UartIer:
+        return UartChipDivisorLatch(Chip) ? static_cast<std::uint8_t>(Chip.Divisor >> 8) : Chip.Ier;
+    case UartIir: {
+        const std::uint8_t Id = UartChipIdentification(Chip);
+        // Telling the transmitter-empty cause is what clears it.
+        if (Id == IirTransmitEmpty) {
+            Chip.ThrePending = false;
+        }
+        return Chip.FifoOn ? (Id | IirFifoBits) : Id;
+    }
+    case UartLcr:
+        return Chip.Lcr;
+    case UartMcr:
+        return Chip.Mcr;
+    case UartLsr: {
+        std::uint8_t Status = Chip.LineStatus;
+        Status |= Chip.ThrFull ? 0 : LsrThrEmpty;
+        Status |= Chip.ThrFull || Chip.TsrFull ? 0 : LsrTransmitterEmpty;
+        Chip.LineStatus &= static_cast<std::uint8_t>(~LsrErrors);
+        return Status;
+    }
+    case UartMsr: {
+        const std::uint8_t Status = Chip.ModemInputs | Chip.ModemDeltas;
+        Chip.ModemDeltas = 0;
+        return Status;
+    }
+    default:
+        return 0xFF;
+    }
+}
+
+[[gnu::always_inline]] inline void UartChipWrite(UartChip& Chip, std::uint8_t Offset,
+                                                 std::uint8_t Value) {
+    switch (Offset) {
+    case UartData:
+        if (UartChipDivisorLatch(Chip)) {
+            Chip.Divisor = static_cast<std::uint16_t>((Chip.Divisor & 0xFF00) | Value);
+            return;
+        }
+        Chip.Thr = Value;
+        Chip.ThrFull = true;
+        Chip.ThrePending = false;
+        UartChipRunTransmitter(Chip);
+        return;
+    case UartIer:
+        if (UartChipDivisorLatch(Chip)) {
+            Chip.Divisor = static_cast<std::uint16_t>((Chip.Divisor & 0x00FF) | (Value << 8));
+            return;
+        }
+        Chip.Ier = Value & 0x0F;
+        // Enabling the transmitter-empty interrupt while the holding register
+        // is empty raises it at once, however often it is enabled.
+        Chip.ThrePending = (Chip.Ier & IerTransmitEmpty) != 0 && !Chip.ThrFull;
+        return;
+    case UartIir:
+        if (Chip.Kind == UartKind::Uart16550) {
+            Chip.FifoOn = (Value & 0x01) != 0;
+        }
+        return;
+    case UartLcr:
+        Chip.Lcr = Value;
+        return;
+    case UartMcr:
+        Chip.Mcr = Value & 0x1F;
+        UartChipFollowModemInputs(Chip);
+        UartChipRun(Chip);
+        return;
+    default:
+        return;
+    }
+}
+
+[[gnu::always_inline]] inline bool UartChipInterrupt(const UartChip& Chip) {
+    return (Chip.Mcr & McrOut2) != 0 && !UartChipLooped(Chip) &&
+           UartChipIdentification(Chip) != IirNonePending;
+}
+
+[[gnu::always_inline]] inline bool UartChipDtr(const UartChip& Chip) {
+    return (Chip.Mcr & McrDtr) != 0 && !UartChipLooped(Chip);
+}
