@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -44,6 +45,7 @@ struct LineState {
     bool Owned = false; // opened by the service, so closed by it
     bool Modem = false; // a serial device with modem lines: the carrier is DCD
     bool Dead = false;  // the caller is gone for good: nothing is read or sent
+    bool Lent = false;  // a "uart:" line, lent to the modelled UART's service thread
     TelnetFilter Filter;
     std::string Transmit; // bytes as they go on the line, not yet handed over
     std::uint8_t Receive[ReceiveSize] = {};
@@ -108,10 +110,20 @@ bool CanWrite(int Fd) {
     return Flags >= 0 && (Flags & O_ACCMODE) != O_RDONLY;
 }
 
-// Finds the descriptors of the line that serves port Index + 1.
-bool FindLine(std::uint16_t Index) {
+// Finds the descriptors of the line that serves port Index + 1. A setting
+// "uart:<line>" names a line wired to the built-in UART's model instead: the
+// service does not answer for that port, and opens the line only to lend it.
+bool FindLine(std::uint16_t Index, FossilLineUser User) {
     const std::string Name = "QUORIX_COM" + std::to_string(Index + 1);
     const char* Setting = std::getenv(Name.c_str());
+    constexpr std::string_view UartPrefix = "uart:";
+    const bool ForUart = Setting != nullptr && std::string_view(Setting).starts_with(UartPrefix);
+    if (ForUart != (User == FossilLineUser::Uart)) {
+        return false;
+    }
+    if (ForUart) {
+        Setting += UartPrefix.size();
+    }
     std::string Path;
     if (Setting == nullptr) {
         if (Index >= 4) {
@@ -224,17 +236,19 @@ void ForEachTty(void (*Action)(int, std::uint8_t), std::uint8_t Value) {
     }
 }
 
-std::uint16_t Initialise(std::uint16_t Index) {
+std::uint16_t Initialise(std::uint16_t Index, FossilLineUser User = FossilLineUser::Fossil) {
     if (Line.Open) {
         // One line at a time; asking again for the same port is harmless.
-        return Line.Index == Index ? FossilSignature : 0;
+        return Line.Index == Index && !Line.Lent && User == FossilLineUser::Fossil ? FossilSignature
+                                                                                   : 0;
     }
     Line = LineState{};
-    if (!FindLine(Index)) {
+    if (!FindLine(Index, User)) {
         Line = LineState{};
         return 0;
     }
     Line.Open = true;
+    Line.Lent = User == FossilLineUser::Uart;
     Line.Index = Index;
     // Everything is saved before anything changes: standard input and output
     // are often the same terminal.
@@ -547,7 +561,7 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
         FossilFlush();
         return Initialise(Dx);
     }
-    const bool Serving = Line.Open && Line.Index == Dx;
+    const bool Serving = Line.Open && !Line.Lent && Line.Index == Dx;
     if (Function == FossilTransmit) {
         if (Serving) {
             Transmit(Al);
@@ -614,12 +628,14 @@ std::uint16_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, 
 
 void FossilFlush() {
     ConsoleFlush();
-    SendPending();
+    if (!Line.Lent) {
+        SendPending();
+    }
 }
 
 void FossilShutdown() {
     ConsoleFlush();
-    if (Line.Open) {
+    if (Line.Open && !Line.Lent) {
         Deinitialise();
     }
 }
@@ -629,9 +645,71 @@ void FossilRestoreLineSettings() {
 }
 
 int FossilPollFd() {
-    return Line.Open && !Line.Dead ? Line.In.Fd : -1;
+    return Line.Open && !Line.Lent && !Line.Dead ? Line.In.Fd : -1;
 }
 
 bool FossilInputPending() {
-    return Line.Open && InputWaiting();
+    return Line.Open && !Line.Lent && InputWaiting();
+}
+
+bool FossilLendLine(std::uint16_t Index) {
+    SignalsInstall();
+    FossilFlush();
+    if (Initialise(Index, FossilLineUser::Uart) != FossilSignature) {
+        return false;
+    }
+    // An 8250 has no flow control of its own.
+    ForEachTty(SetFlowControl, 0xF0);
+    return true;
+}
+
+std::size_t FossilLentRead(std::uint8_t* Buffer, std::size_t Size) {
+    return Line.Dead ? 0 : Take(Buffer, Size);
+}
+
+void FossilLentWrite(std::string_view Bytes) {
+    if (Line.Dead) {
+        return;
+    }
+    if (Line.Out.Telnet) {
+        for (char Ch : Bytes) {
+            TelnetAppendOutput(static_cast<std::uint8_t>(Ch), Line.Transmit);
+        }
+    } else {
+        Line.Transmit.append(Bytes);
+    }
+    SendPending();
+}
+
+FossilLineSignals FossilLentSignals() {
+    FossilLineSignals Signals;
+    Signals.Carrier = CarrierNow();
+    int Bits = 0;
+    if (!Line.Modem) {
+        // No modem lines: the caller is there, or gone.
+        Signals.Cts = Signals.Dsr = Signals.Carrier;
+    } else if (!Line.Dead && ::ioctl(Line.In.Fd, TIOCMGET, &Bits) == 0) {
+        Signals.Cts = (Bits & TIOCM_CTS) != 0;
+        Signals.Dsr = (Bits & TIOCM_DSR) != 0;
+        Signals.Ring = (Bits & TIOCM_RNG) != 0;
+    }
+    return Signals;
+}
+
+void FossilLentDtr(bool Raise) {
+    SetDtr(Raise);
+}
+
+int FossilLentPollFd() {
+    return Line.Open && Line.Lent && !Line.Dead ? Line.In.Fd : -1;
+}
+
+bool FossilLentIsSocket() {
+    return Line.In.Socket;
+}
+
+void FossilReturnLine() {
+    if (Line.Open && Line.Lent) {
+        Deinitialise();
+    }
 }

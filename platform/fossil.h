@@ -6,8 +6,12 @@
 //   stdio           the caller is on the door's standard input and output;
 //   fd:K            descriptor K inherited from the BBS (a tty or a socket).
 // Unset, ports 1 to 4 use /dev/ttyS0 to /dev/ttyS3; other ports have no line.
+// "uart:" before any of these wires the line to the built-in UART's model
+// instead (see FossilLendLine): the service does not answer for that port.
 // One line is served at a time.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 enum : std::uint8_t {
     FossilTransmit = 0x01,     // AL = byte; transmit with wait
@@ -58,3 +62,33 @@ void FossilRestoreLineSettings();
 // already waiting in the service.
 int FossilPollFd();
 bool FossilInputPending();
+
+// The line of a port whose setting is "uart:<line>", lent to the modelled
+// UART (platform/uart_line): opened and put in raw mode as an initialise
+// does, then used only by the UART's service thread through the calls below
+// until it is returned, which puts it back as it was found. The calls above
+// leave a lent line alone. False when the port has no such line, or a line
+// is already open.
+enum class FossilLineUser { Fossil, Uart };
+bool FossilLendLine(std::uint16_t Index);
+// Bytes from the caller now, without telnet commands; 0 when none are there.
+std::size_t FossilLentRead(std::uint8_t* Buffer, std::size_t Size);
+// Bytes to the caller (a telnet 255 doubled): waits while the line is blocked,
+// drops them once the caller is gone.
+void FossilLentWrite(std::string_view Bytes);
+// The line's modem signals now: a line without modem lines has all of them
+// while the caller is connected, and none once he is gone.
+struct FossilLineSignals {
+    bool Carrier = false;
+    bool Cts = false;
+    bool Dsr = false;
+    bool Ring = false;
+};
+FossilLineSignals FossilLentSignals();
+// DTR as the initialise call's DTR function sets it: lowering it hangs up a
+// line without modem control.
+void FossilLentDtr(bool Raise);
+// The descriptor the caller's bytes arrive on; -1 once he is gone.
+int FossilLentPollFd();
+bool FossilLentIsSocket();
+void FossilReturnLine();

@@ -5,6 +5,7 @@
 
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
+#include "platform/uart_line.h"
 
 namespace {
 
@@ -17,13 +18,15 @@ constexpr int DrainWaitMs = 5;
 
 void IdleUntilInput() {
     FossilFlush();
+    UartLineFlush();
     if (FossilInputPending() || KeyboardHasPending()) {
         return;
     }
-    pollfd Waits[2];
+    pollfd Waits[3];
     nfds_t Count = 0;
     int LineAt = -1;
     int KeysAt = -1;
+    int UartAt = -1;
     if (int Fd = FossilPollFd(); Fd >= 0) {
         LineAt = static_cast<int>(Count);
         Waits[Count++] = {Fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
@@ -32,9 +35,17 @@ void IdleUntilInput() {
         KeysAt = static_cast<int>(Count);
         Waits[Count++] = {Fd, POLLIN, 0};
     }
+    // The built-in UART's line: its service thread tells of what came in.
+    if (int Fd = UartLinePollFd(); Fd >= 0) {
+        UartAt = static_cast<int>(Count);
+        Waits[Count++] = {Fd, POLLIN, 0};
+    }
     int Ready = ::poll(Waits, Count, IdleWaitMs);
     if (Ready <= 0) {
         return; // timed out, or a signal (a hang-up) came
+    }
+    if (UartAt >= 0 && (Waits[UartAt].revents & POLLIN) != 0) {
+        UartLineQuiet();
     }
     // A hang-up without input is the carrier watch's business, but must not
     // make every later wait return at once: the rest of this wait is spent
@@ -55,5 +66,6 @@ void IdleUntilInput() {
 
 void IdleWhileDraining() {
     FossilFlush();
+    UartLineFlush();
     ::poll(nullptr, 0, DrainWaitMs);
 }

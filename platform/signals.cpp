@@ -4,6 +4,7 @@
 
 #include "platform/fossil.h"
 #include "platform/keyboard.h"
+#include "platform/uart_line.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ bool SignalsHangupSeen() {
 }
 
 void TerminalsRestore() {
+    // The built-in UART's line first: its service thread must stop before
+    // the console's last bytes and the line's settings go back.
+    UartLineCloseAll();
     FossilShutdown();
     KeyboardRestore();
 }

@@ -5,11 +5,11 @@
 #include "platform/exit_chain.h"
 #include "platform/fossil.h"
 #include "platform/signals.h"
+#include "serial/uart.h"
 
-// The port is served by a FOSSIL driver when one answers for it. Until the
-// built-in UART driver exists, a port no FOSSIL takes stays Closed: PortOpen
-// reports the number or the missing UART, and every operation answers
-// harmlessly.
+// The port is served by a FOSSIL driver when one answers for it, and by the
+// built-in UART driver (serial/uart) otherwise: the choice PortOpen makes
+// holds until PortClose, and every operation follows FossilActive.
 
 namespace {
 
@@ -52,26 +52,30 @@ void PortOpen(std::uint16_t Port, std::uint16_t& Result, bool TryFossil) {
     if (FossilActive) {
         return;
     }
-    // No built-in driver yet: no UART answers at any base address.
-    Result = (Port < 1 || Port > 4) ? PortBadNumber : PortNoUart;
+    UartOpenPort(Port, Result);
 }
 
 void PortClose() {
     if (FossilActive) {
         FossilActive = false;
         Fossil(FossilDeinitialise);
+    } else {
+        UartClosePort();
     }
 }
 
 bool PortCarrier() {
-    return FossilActive && (Fossil(FossilStatus) & FossilCarrierBit) != 0;
+    return FossilActive ? (Fossil(FossilStatus) & FossilCarrierBit) != 0 : UartCarrier();
 }
 
 bool PortInputEmpty() {
-    return !FossilActive || Fossil(FossilLookAhead) == FossilNothing;
+    return FossilActive ? Fossil(FossilLookAhead) == FossilNothing : UartInputEmpty();
 }
 
 std::uint8_t PortReceive() {
+    if (!FossilActive) {
+        return UartReceive();
+    }
     if (PortInputEmpty()) {
         return 0;
     }
@@ -79,16 +83,18 @@ std::uint8_t PortReceive() {
 }
 
 bool PortCanSend() {
-    return true;
+    return FossilActive || UartCanSend();
 }
 
 bool PortOutputDrained() {
-    return !FossilActive || (Fossil(FossilStatus) & FossilOutputEmptyBit) != 0;
+    return FossilActive ? (Fossil(FossilStatus) & FossilOutputEmptyBit) != 0 : UartOutputDrained();
 }
 
 void PortSend(std::uint8_t Ch) {
     if (FossilActive) {
         Fossil(FossilTransmit, Ch);
+    } else {
+        UartSend(Ch);
     }
 }
 
@@ -101,28 +107,41 @@ void PortSendBlock(const std::uint8_t* Bytes, std::size_t Size) {
         Bytes += Taken;
         Size -= Taken;
     }
+    // The built-in driver has no block transmit: its 16-byte ring takes the
+    // bytes one by one as the UART sends them.
+    for (std::size_t I = 0; !FossilActive && I < Size; ++I) {
+        UartSend(Bytes[I]);
+    }
 }
 
 void PortPurgeInput() {
     if (FossilActive) {
         Fossil(FossilPurgeInput);
+    } else {
+        UartPurgeInput();
     }
 }
 
 void PortPurgeOutput() {
     if (FossilActive) {
         Fossil(FossilPurgeOutput);
+    } else {
+        UartPurgeOutput();
     }
 }
 
 void PortLowerDtr() {
     if (FossilActive) {
         Fossil(FossilDtr, 0);
+    } else {
+        UartLowerDtr();
     }
 }
 
 void PortRaiseDtr() {
     if (FossilActive) {
         Fossil(FossilDtr, 1);
+    } else {
+        UartRaiseDtr();
     }
 }

@@ -1,5 +1,6 @@
-// The port module over the FOSSIL service, with a pseudo-terminal as the
-// caller's line (QUORIX_COM<N>), and its Closed state where no line serves.
+// The port module over the FOSSIL service and over the built-in UART driver
+// ("uart:" before the line), with a pseudo-terminal as the caller's line
+// (QUORIX_COM<N>), and its Closed state where no line serves.
 #include "serial/port.h"
 
 #include <cstdlib>
@@ -7,13 +8,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/delay.h"
 #include "platform/exit_chain.h"
+#include "platform/io_ports.h"
 #include "platform/run_error.h"
+#include "platform/uart_model.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
@@ -56,10 +60,15 @@ bool SeesHangup(int Fd) {
     return false;
 }
 
+enum class BackEnd { Fossil, Uart };
+
 class Port : public ::testing::Test {
   protected:
+    void SetUp() override { UartModelReset(); }
     void TearDown() override {
         PortClose();
+        // The program's end: the built-in UART's line is let go.
+        UartModelReset();
         for (const char* Name : {"QUORIX_COM1", "QUORIX_COM2", "QUORIX_COM3", "QUORIX_COM5"}) {
             unsetenv(Name);
         }
@@ -67,12 +76,19 @@ class Port : public ::testing::Test {
             close(Pty.Master);
         }
     }
-    void ServeWithPty(const char* Variable) {
+    void ServeWithPty(const char* Variable, BackEnd Over = BackEnd::Fossil) {
         Pty = PtyPairOpen();
-        setenv(Variable, Pty.Slave.c_str(), 1);
+        setenv(Variable, ((Over == BackEnd::Uart ? "uart:" : "") + Pty.Slave).c_str(), 1);
     }
     PtyPair Pty;
 };
+
+// Tests that run over both back ends.
+class PortLine : public Port, public ::testing::WithParamInterface<BackEnd> {};
+INSTANTIATE_TEST_SUITE_P(, PortLine, ::testing::Values(BackEnd::Fossil, BackEnd::Uart),
+                         [](const ::testing::TestParamInfo<BackEnd>& Info) {
+                             return Info.param == BackEnd::Uart ? "Uart" : "Fossil";
+                         });
 
 void ExpectClosedAnswers() {
     EXPECT_FALSE(PortCarrier());
@@ -91,6 +107,8 @@ void ExpectClosedAnswers() {
 
 TEST_F(Port, WithoutALineThePortStaysClosed) {
     setenv("QUORIX_COM2", "/nonexistent/ttyS1", 1);
+    setenv("QUORIX_COM1", "uart:/nonexistent/ttyS0", 1);
+    setenv("QUORIX_COM5", "uart:/dev/null", 1);
     ServeWithPty("QUORIX_COM3");
     struct Case {
         std::uint16_t Number;
@@ -99,8 +117,9 @@ TEST_F(Port, WithoutALineThePortStaysClosed) {
     };
     const Case Cases[] = {
         {0, true, PortBadNumber}, // no port 0 on the FOSSIL path either
-        {5, true, PortBadNumber}, // no line for port 5
+        {5, true, PortBadNumber}, // a line for the UART, but no UART for port 5
         {2, true, PortNoUart},    // a line that cannot be opened
+        {1, true, PortNoUart},    // a UART line that cannot be opened: no UART answers
         {3, false, PortNoUart},   // a line is there, but no FOSSIL is asked
     };
     for (const Case& C : Cases) {
@@ -152,8 +171,8 @@ TEST_F(Port, FossilServesThePortUntilClosed) {
     ExpectClosedAnswers();
 }
 
-TEST_F(Port, HangUpDropsTheCaller) {
-    ServeWithPty("QUORIX_COM1");
+TEST_P(PortLine, HangUpDropsTheCaller) {
+    ServeWithPty("QUORIX_COM1", GetParam());
     std::uint16_t Result = 99;
     PortOpen(1, Result, true);
     ASSERT_EQ(Result, PortOpened);
@@ -172,8 +191,8 @@ void MarkerExitProc() {
     (void)!write(MarkerPipe, "m", 1);
 }
 
-TEST_F(Port, RunErrorStopClosesThePortThroughTheExitChain) {
-    ServeWithPty("QUORIX_COM1");
+TEST_P(PortLine, RunErrorStopClosesThePortThroughTheExitChain) {
+    ServeWithPty("QUORIX_COM1", GetParam());
     SetSlaveFlags(Pty, IXON, ICANON | ECHO);
     int Marker[2];
     ASSERT_EQ(pipe(Marker), 0);
@@ -200,6 +219,110 @@ TEST_F(Port, RunErrorStopClosesThePortThroughTheExitChain) {
     EXPECT_NE(After.c_iflag & IXON, 0u);
     EXPECT_EQ(ReadBytes(Marker[0], 1), "m");
     close(Marker[0]);
+}
+
+TEST_F(Port, BuiltInDriverServesAUartLine) {
+    ServeWithPty("QUORIX_COM3", BackEnd::Uart);
+    SetSlaveFlags(Pty, IXON | IXOFF, ICANON | ECHO);
+    const termios Before = PtyPairSettings(Pty);
+    // The FOSSIL is asked and declines: the driver takes the port.
+    std::uint16_t Result = 99;
+    PortOpen(3, Result, true);
+    ASSERT_EQ(Result, PortOpened);
+    EXPECT_NE(GetInterruptVector(0x0C), nullptr);
+    EXPECT_TRUE(PortCarrier());
+    const termios Raw = PtyPairSettings(Pty);
+    EXPECT_EQ(Raw.c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_EQ(Raw.c_lflag & (ICANON | ECHO), 0u);
+
+    const std::string Out = "hi\x13\xff\0" + std::string(3000, '.');
+    for (char Ch : Out) {
+        PortSend(static_cast<std::uint8_t>(Ch));
+    }
+    // Waits of the door hand the line what was sent.
+    while (!PortOutputDrained()) {
+        DelayMs(1);
+    }
+    DelayMs(1);
+    EXPECT_EQ(ReadBytes(Pty.Master, Out.size()), Out);
+    ASSERT_EQ(write(Pty.Master, "a\0\x11", 3), 3);
+    std::string Got;
+    for (int Pass = 0; Got.size() < 3 && Pass < WaitMs / 10; ++Pass) {
+        if (PortInputEmpty()) {
+            usleep(10000);
+        } else {
+            Got += static_cast<char>(PortReceive());
+        }
+    }
+    EXPECT_EQ(Got, std::string("a\0\x11", 3));
+
+    // The close leaves DTR as the BBS had it, so the caller stays on the
+    // line; the program's end puts the line back.
+    PortClose();
+    EXPECT_FALSE(PortCarrier());
+    pollfd Wait{Pty.Master, POLLIN, 0};
+    EXPECT_EQ(poll(&Wait, 1, 100), 0);
+    UartModelReset();
+    EXPECT_TRUE(SeesHangup(Pty.Master));
+    const termios After = PtyPairSettings(Pty);
+    EXPECT_EQ(After.c_lflag, Before.c_lflag);
+    EXPECT_EQ(After.c_iflag, Before.c_iflag);
+}
+
+TEST_F(Port, BuiltInDriverOnStandardInputAndOutput) {
+    int Pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, Pair), 0);
+    pid_t Pid = fork();
+    if (Pid == 0) {
+        dup2(Pair[0], 0);
+        dup2(Pair[0], 1);
+        setenv("QUORIX_COM4", "uart:stdio", 1);
+        PortInstallExitHook();
+        std::uint16_t Result = 99;
+        PortOpen(4, Result, true);
+        for (char Ch : std::string("hello")) {
+            PortSend(static_cast<std::uint8_t>(Ch));
+        }
+        std::string Got;
+        while (Result == PortOpened && Got.size() < 2 && PortCarrier()) {
+            if (PortInputEmpty()) {
+                DelayMs(10);
+            } else {
+                Got += static_cast<char>(PortReceive());
+            }
+        }
+        Halt(Got == "ok" ? 0 : 10);
+    }
+    close(Pair[0]);
+    EXPECT_EQ(ReadBytes(Pair[1], 5), "hello");
+    ASSERT_EQ(write(Pair[1], "ok", 2), 2);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0);
+    close(Pair[1]);
+}
+
+TEST_F(Port, BuiltInDriverSeesTheCallerHangUp) {
+    ServeWithPty("QUORIX_COM2", BackEnd::Uart);
+    std::uint16_t Result = 99;
+    PortOpen(2, Result, true);
+    ASSERT_EQ(Result, PortOpened);
+    ASSERT_TRUE(PortCarrier());
+    close(Pty.Master);
+    Pty.Master = -1;
+    bool Gone = false;
+    for (int Pass = 0; Pass < WaitMs / 10 && !Gone; ++Pass) {
+        Gone = !PortCarrier();
+        usleep(10000);
+    }
+    EXPECT_TRUE(Gone);
+    // Sending to a caller who is gone never blocks.
+    for (int I = 0; I < 100000; ++I) {
+        PortSend('x');
+    }
+    while (!PortOutputDrained()) {
+        DelayMs(1);
+    }
 }
 
 } // namespace

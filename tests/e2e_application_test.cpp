@@ -15,6 +15,8 @@
 
 namespace {
 
+QUORIX_OVER_BOTH_BACK_ENDS(E2eApplication);
+
 constexpr int WaitMs = 10000;
 
 const std::string Save = "\x1b[s";
@@ -57,7 +59,7 @@ NuvRecord Closed(const std::string& Name) {
     return R;
 }
 
-TEST(E2eApplication, TheRecordTakesTheFirstClosedSlotOrGoesAtTheEnd) {
+TEST_P(E2eApplication, TheRecordTakesTheFirstClosedSlotOrGoesAtTheEnd) {
     struct Case {
         const char* What;
         std::vector<NuvRecord> Before;
@@ -107,7 +109,7 @@ TEST(E2eApplication, TheRecordTakesTheFirstClosedSlotOrGoesAtTheEnd) {
     }
 }
 
-TEST(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
+TEST_P(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
     for (bool Enforce : {true, false}) {
         SCOPED_TRACE(Enforce ? "enforced" : "not enforced");
         DoorSession D;
@@ -140,7 +142,7 @@ TEST(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
     }
 }
 
-TEST(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {
+TEST_P(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {
     const std::string Long = "Maximilian Bartholomew Fitzgerald-Worthington"; // 45
     DoorSession D;
     Prepare(D, Long);
@@ -154,7 +156,7 @@ TEST(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {
               "N=" + Field(Long) + " C=" + Field("Leeds"));
 }
 
-TEST(E2eApplication, AnotherOpenApplicantsAnswerFileIsNeverReplaced) {
+TEST_P(E2eApplication, AnotherOpenApplicantsAnswerFileIsNeverReplaced) {
     DoorSession D;
     Prepare(D);
     NuvRecord Other = FixtureApplicant("Newt Brighton");
@@ -171,7 +173,7 @@ TEST(E2eApplication, AnotherOpenApplicantsAnswerFileIsNeverReplaced) {
               "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
 }
 
-TEST(E2eApplication, AFullNuvFileTakesNoApplication) {
+TEST_P(E2eApplication, AFullNuvFileTakesNoApplication) {
     DoorSession D;
     Prepare(D);
     for (int N = 0; N < 255; ++N) {
@@ -191,7 +193,7 @@ TEST(E2eApplication, AFullNuvFileTakesNoApplication) {
                                         "Newt Bright could not apply: the NUV file is full"}));
 }
 
-TEST(E2eApplication, EightApplicationsAtOnceAreAllStored) {
+TEST(E2eApplicationNodes, EightApplicationsAtOnceAreAllStored) {
     constexpr int Nodes = 8;
     TempDir Dir;
     VotingBoard Board = VotingBoardCreate(Dir.Path(), 0, 0);

@@ -11,6 +11,8 @@
 
 namespace {
 
+QUORIX_OVER_BOTH_BACK_ENDS(E2eCallback);
+
 constexpr int WaitMs = 10000;
 
 const std::string Save = "\x1b[s";
@@ -48,7 +50,7 @@ void Prepare(DoorSession& D, bool Remote = true, const std::string& Name = "Nora
     }
 }
 
-TEST(E2eCallback, TheVoteStillOpen) {
+TEST_P(E2eCallback, TheVoteStillOpen) {
     DoorSession D;
     Prepare(D);
     ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/C"));
@@ -61,7 +63,7 @@ TEST(E2eCallback, TheVoteStillOpen) {
     EXPECT_FALSE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
 }
 
-TEST(E2eCallback, AValidatedApplicantKeepsHisAnswersAndTheCaseCloses) {
+TEST_P(E2eCallback, AValidatedApplicantKeepsHisAnswersAndTheCaseCloses) {
     // Both flags set counts as validated: nothing is deleted.
     for (bool AlsoNuked : {false, true}) {
         SCOPED_TRACE(AlsoNuked ? "validated and nuked" : "validated");
@@ -87,7 +89,7 @@ TEST(E2eCallback, AValidatedApplicantKeepsHisAnswersAndTheCaseCloses) {
     }
 }
 
-TEST(E2eCallback, AVotedOutApplicantIsDeletedToldAndHungUp) {
+TEST_P(E2eCallback, AVotedOutApplicantIsDeletedToldAndHungUp) {
     DoorSession D;
     Prepare(D);
     D.Bbs.Applicants[0].Nuked = true;
@@ -111,7 +113,7 @@ TEST(E2eCallback, AVotedOutApplicantIsDeletedToldAndHungUp) {
     EXPECT_TRUE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
 }
 
-TEST(E2eCallback, TheFirstOpenRecordIsTheOneDecided) {
+TEST_P(E2eCallback, TheFirstOpenRecordIsTheOneDecided) {
     DoorSession D;
     Prepare(D);
     NuvRecord Decided = Nora();
@@ -131,7 +133,7 @@ TEST(E2eCallback, TheFirstOpenRecordIsTheOneDecided) {
     EXPECT_EQ(NuvDifference(Records[2], Nora()), "");
 }
 
-TEST(E2eCallback, NoOpenRecordOfTheCaller) {
+TEST_P(E2eCallback, NoOpenRecordOfTheCaller) {
     struct Case {
         const char* What;
         bool Remote;
@@ -162,7 +164,7 @@ TEST(E2eCallback, NoOpenRecordOfTheCaller) {
     }
 }
 
-TEST(E2eCallback, ALongNameIsFoundByItsFirst36Characters) {
+TEST_P(E2eCallback, ALongNameIsFoundByItsFirst36Characters) {
     const std::string Long = "Maximilian Bartholomew Fitzgerald-Worthington";
     DoorSession D;
     Prepare(D, true, Long);

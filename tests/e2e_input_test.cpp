@@ -16,6 +16,8 @@ namespace {
 
 using namespace std::string_literals;
 
+QUORIX_OVER_BOTH_BACK_ENDS(E2eInput);
+
 constexpr int WaitMs = 5000;
 constexpr int LocalKeys = -1; // "line" of the local keyboard
 const std::string Erase = "\x1b[1D \x1b[1D";
@@ -91,7 +93,7 @@ void ExpectReadLine(const LineCase& Case, bool Remote) {
     }
 }
 
-TEST(E2eInput, ReadLineFromTheCaller) {
+TEST_P(E2eInput, ReadLineFromTheCaller) {
     const LineCase Cases[] = {
         {"CR first gives the empty line", 0, "\r", "", ""},
         {"BS erases with three writes", 0, "AB\bC\r", "AC", "AB" + Erase + "C"},
@@ -104,7 +106,7 @@ TEST(E2eInput, ReadLineFromTheCaller) {
     }
 }
 
-TEST(E2eInput, ReadLineFromTheLocalKeyboard) {
+TEST_P(E2eInput, ReadLineFromTheLocalKeyboard) {
     const LineCase Cases[] = {
         // The sysop's keys reach the caller's screen too.
         {"a local key during a remote call", LocalKeys, "Hi\bo\r", "Ho", "Hi" + Erase + "o"},
@@ -117,13 +119,13 @@ TEST(E2eInput, ReadLineFromTheLocalKeyboard) {
     ExpectReadLine({"a local call", LocalKeys, "Local\r", "Local", "Local"}, false);
 }
 
-TEST(E2eInput, ReadLineStopsTakingCharactersAt255) {
+TEST_P(E2eInput, ReadLineStopsTakingCharactersAt255) {
     ExpectReadLine({"300 characters typed", 0, std::string(300, 'x') + "\bY\r",
                     std::string(254, 'x') + "Y", std::string(255, 'x') + Erase + "Y"},
                    true);
 }
 
-TEST(E2eInput, GetKeyTakesOnlyBsCrAndPrintables) {
+TEST_P(E2eInput, GetKeyTakesOnlyBsCrAndPrintables) {
     struct Case {
         int Side;
         std::string Burst;
@@ -159,7 +161,7 @@ TEST(E2eInput, GetKeyTakesOnlyBsCrAndPrintables) {
     EXPECT_EQ(CallerOutput(C), "");
 }
 
-TEST(E2eInput, InputTypedBeforeTheWaitIsIgnored) {
+TEST_P(E2eInput, InputTypedBeforeTheWaitIsIgnored) {
     DoorCall C;
     PrepareCall(C, true);
     ASSERT_TRUE(StartCall(C, {"V", "pending", "mark=<ready>", "wait-both", "mark=<go>", "readline",
@@ -180,7 +182,7 @@ TEST(E2eInput, InputTypedBeforeTheWaitIsIgnored) {
     EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 0);
 }
 
-TEST(E2eInput, PauseShowsThePromptCutTo255AndEatsTheKey) {
+TEST_P(E2eInput, PauseShowsThePromptCutTo255AndEatsTheKey) {
     struct Case {
         const char* What;
         std::string Prompt;
@@ -207,7 +209,7 @@ TEST(E2eInput, PauseShowsThePromptCutTo255AndEatsTheKey) {
     }
 }
 
-TEST(E2eInput, PauseWithoutPromptOnlyResetsTheColour) {
+TEST_P(E2eInput, PauseWithoutPromptOnlyResetsTheColour) {
     DoorCall C;
     PrepareCall(C, true);
     ASSERT_TRUE(StartCall(C, {"V", "pause-quiet"}));
@@ -217,7 +219,7 @@ TEST(E2eInput, PauseWithoutPromptOnlyResetsTheColour) {
     EXPECT_EQ(CallerOutput(C), "\x1b[0;30m");
 }
 
-TEST(E2eInput, KeyTypedBeforeThePauseDoesNotEndIt) {
+TEST_P(E2eInput, KeyTypedBeforeThePauseDoesNotEndIt) {
     DoorCall C;
     PrepareCall(C, true);
     ASSERT_TRUE(StartCall(C, {"V", "mark=<ready>", "wait-port", "pause"}));
@@ -234,7 +236,7 @@ TEST(E2eInput, KeyTypedBeforeThePauseDoesNotEndIt) {
 // A caller on a TCP connection that the BBS hands over as descriptor 5: the
 // door is the telnet end, so commands vanish from the input and a 255 byte
 // goes out doubled.
-TEST(E2eInput, TelnetCallerOnAnInheritedSocket) {
+TEST_P(E2eInput, TelnetCallerOnAnInheritedSocket) {
     int Listener = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(Listener, 0);
     sockaddr_in Address{};
@@ -257,7 +259,7 @@ TEST(E2eInput, TelnetCallerOnAnInheritedSocket) {
     FixtureWrite(C.Bbs);
     PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER,
                             {"V", "mark=<go>", "readline", "write=\xff", "getkey"}, C.Bbs.Root);
-    Run.Env.push_back({"QUORIX_COM1", "fd:5"});
+    Run.Env.push_back({"QUORIX_COM1", PortSetting(C.BackEnd, "fd:5")});
     Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = Door});
     ASSERT_TRUE(PtyStart(C.S, Run));
     close(Door);

@@ -13,6 +13,8 @@
 
 namespace {
 
+QUORIX_OVER_BOTH_BACK_ENDS(E2eLifecycle);
+
 constexpr int WaitMs = 5000;
 const std::string LongName = "Bartholomew Fitzgerald Montgomery-Smythe III"; // 44 characters
 
@@ -28,7 +30,7 @@ std::string Flag(const DoorCall& C) {
     return C.Bbs.DataDir + "INUSE.FLG";
 }
 
-TEST(E2eLifecycle, StartDiffersByMode) {
+TEST_P(E2eLifecycle, StartDiffersByMode) {
     struct Case {
         char Mode;
         bool Remote;
@@ -67,7 +69,7 @@ TEST(E2eLifecycle, StartDiffersByMode) {
     }
 }
 
-TEST(E2eLifecycle, CarrierLostWhileWaitingEndsTheCall) {
+TEST_P(E2eLifecycle, CarrierLostWhileWaitingEndsTheCall) {
     for (const char* Wait : {"readline", "getkey", "pause"}) {
         SCOPED_TRACE(Wait);
         DoorCall C;
@@ -91,7 +93,7 @@ TEST(E2eLifecycle, CarrierLostWhileWaitingEndsTheCall) {
     }
 }
 
-TEST(E2eLifecycle, ScreensReachBothSidesUnchanged) {
+TEST_P(E2eLifecycle, ScreensReachBothSidesUnchanged) {
     DoorCall C;
     PrepareCall(C, true);
     C.Bbs.DataFiles["NUVINTRO.ANS"] = "";
@@ -108,7 +110,7 @@ TEST(E2eLifecycle, ScreensReachBothSidesUnchanged) {
     EXPECT_NE(R.Output.find("<go>\r\n" + Shown), std::string::npos) << R.Output;
 }
 
-TEST(E2eLifecycle, FinishDoorShowsTheCreditLineAndPauses) {
+TEST_P(E2eLifecycle, FinishDoorShowsTheCreditLineAndPauses) {
     DoorCall C;
     PrepareCall(C, true);
     C.Bbs.DataFiles["NUVFINAL.ANS"] = "Goodbye!\r\n";
@@ -125,7 +127,7 @@ TEST(E2eLifecycle, FinishDoorShowsTheCreditLineAndPauses) {
     EXPECT_FALSE(PathExists(Flag(C)));
 }
 
-TEST(E2eLifecycle, EndingsAndTheFlag) {
+TEST(E2eLifecycleLocal, EndingsAndTheFlag) {
     struct Case {
         const char* What;
         char Mode;
@@ -161,7 +163,7 @@ TEST(E2eLifecycle, EndingsAndTheFlag) {
     }
 }
 
-TEST(E2eLifecycle, FlagInTheCurrentDirectoryOnly) {
+TEST(E2eLifecycleLocal, FlagInTheCurrentDirectoryOnly) {
     DoorCall C;
     PrepareCall(C, false);
     WriteFileBytes(C.Bbs.Root + "INUSE.FLG", "other node");

@@ -18,6 +18,8 @@
 
 namespace {
 
+QUORIX_OVER_BOTH_BACK_ENDS(E2eVoting);
+
 constexpr int WaitMs = 10000;
 
 const std::string Save = "\x1b[s";
@@ -120,7 +122,7 @@ NuvRecord Record(const VoteCall& C, std::size_t I) {
 
 // The same call on a pseudo-terminal and on a telnet connection: the same
 // bytes reach the caller.
-TEST(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
+TEST_P(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
     for (bool Telnet : {false, true}) {
         SCOPED_TRACE(Telnet ? "telnet" : "pty");
         VoteCall C;
@@ -157,7 +159,7 @@ TEST(E2eVoting, OneVoteWithACommentThenDeclineAtTheNextMenu) {
     }
 }
 
-TEST(E2eVoting, NothingToVoteOnShowsPromptOneAndTheResults) {
+TEST_P(E2eVoting, NothingToVoteOnShowsPromptOneAndTheResults) {
     struct Case {
         const char* What;
         std::vector<NuvRecord> Applicants;
@@ -195,7 +197,7 @@ TEST(E2eVoting, NothingToVoteOnShowsPromptOneAndTheResults) {
     }
 }
 
-TEST(E2eVoting, TheThresholds) {
+TEST_P(E2eVoting, TheThresholds) {
     struct Case {
         const char* What;
         int Yes, No;
@@ -314,7 +316,7 @@ TEST(E2eVoting, TheThresholds) {
     }
 }
 
-TEST(E2eVoting, DecliningAtTheFirstMenuOnlyClosesTheCallersOwnUndecidedRecords) {
+TEST_P(E2eVoting, DecliningAtTheFirstMenuOnlyClosesTheCallersOwnUndecidedRecords) {
     VoteCall C;
     Prepare(C, true, "Ben Ash", Caller::NotInUserFile);
     NuvRecord Decided = FixtureApplicant("Ben Ash");
@@ -335,7 +337,7 @@ TEST(E2eVoting, DecliningAtTheFirstMenuOnlyClosesTheCallersOwnUndecidedRecords) 
     EXPECT_EQ(NuvDifference(Record(C, 2), Decided), "");
 }
 
-TEST(E2eVoting, ALongNameIsMatchedByItsFirst36Characters) {
+TEST_P(E2eVoting, ALongNameIsMatchedByItsFirst36Characters) {
     const std::string Long = "Bartholomew Fitzgerald-Worthington III"; // 38 characters
     VoteCall C;
     // Still an applicant in the user file, as the host cuts his name.
@@ -351,7 +353,7 @@ TEST(E2eVoting, ALongNameIsMatchedByItsFirst36Characters) {
     EXPECT_TRUE(Record(C, 0).Closed);
 }
 
-TEST(E2eVoting, TenCommentsAndAMissingAnswerFile) {
+TEST_P(E2eVoting, TenCommentsAndAMissingAnswerFile) {
     VoteCall C;
     Prepare(C);
     NuvRecord Nora = FixtureApplicant("Nora Quill");
@@ -390,7 +392,7 @@ TEST(E2eVoting, TenCommentsAndAMissingAnswerFile) {
     EXPECT_EQ(Record(C, 1).AbstainVotes, 1);
 }
 
-TEST(E2eVoting, CarrierLostBeforeTheWriteBackStoresNothing) {
+TEST_P(E2eVoting, CarrierLostBeforeTheWriteBackStoresNothing) {
     VoteCall C;
     Prepare(C);
     ASSERT_TRUE(Start(C));
@@ -407,7 +409,7 @@ TEST(E2eVoting, CarrierLostBeforeTheWriteBackStoresNothing) {
     EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
 }
 
-TEST(E2eVoting, AtTheThresholdAnApplicantGoneFromTheUserFileIsClosed) {
+TEST_P(E2eVoting, AtTheThresholdAnApplicantGoneFromTheUserFileIsClosed) {
     VoteCall C;
     Prepare(C);
     SetThresholds(C, 1, 3, false);
@@ -441,7 +443,7 @@ TEST(E2eVoting, AtTheThresholdAnApplicantGoneFromTheUserFileIsClosed) {
                                   "Nora Quill not in user file, removing from NUV"}));
 }
 
-TEST(E2eVoting, AKeptAnswerFileNeverReplacesOneInKeepDir) {
+TEST_P(E2eVoting, AKeptAnswerFileNeverReplacesOneInKeepDir) {
     VoteCall C;
     Prepare(C);
     SetThresholds(C, 1, 3, false);
@@ -460,7 +462,7 @@ TEST(E2eVoting, AKeptAnswerFileNeverReplacesOneInKeepDir) {
     EXPECT_TRUE(Record(C, 0).Validated);
 }
 
-TEST(E2eVoting, ALocalCallVotesAtTheKeyboard) {
+TEST_P(E2eVoting, ALocalCallVotesAtTheKeyboard) {
     VoteCall C;
     Prepare(C, false);
     ASSERT_TRUE(Start(C));

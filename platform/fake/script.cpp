@@ -240,3 +240,24 @@ int FossilPollFd() {
 bool FossilInputPending() {
     return Script.LineOpen && Waits(ScriptStepKind::LineKey);
 }
+
+// The scripted line is never lent to the modelled UART: a script call runs
+// over the FOSSIL binding.
+bool FossilLendLine(std::uint16_t) {
+    return false;
+}
+std::size_t FossilLentRead(std::uint8_t*, std::size_t) {
+    return 0;
+}
+void FossilLentWrite(std::string_view) {}
+FossilLineSignals FossilLentSignals() {
+    return {};
+}
+void FossilLentDtr(bool) {}
+int FossilLentPollFd() {
+    return -1;
+}
+bool FossilLentIsSocket() {
+    return false;
+}
+void FossilReturnLine() {}

@@ -41,10 +41,12 @@ bool DoorSessionStart(DoorSession& D, const std::string& Program, const std::str
     FixtureWrite(D.Bbs);
     PtyRun Run = PtyCommand(Program, {Mode}, D.Bbs.Root);
     if (D.DoorFd >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", "fd:5"});
+        Run.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, "fd:5")});
         Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = D.DoorFd});
     } else if (D.Caller >= 0) {
-        Run.Env.push_back({"QUORIX_COM1", D.S.Lines[static_cast<std::size_t>(D.Caller)].SlavePath});
+        Run.Env.push_back(
+            {"QUORIX_COM1", PortSetting(DoorCallBackEnd,
+                                        D.S.Lines[static_cast<std::size_t>(D.Caller)].SlavePath)});
     }
     bool Started = PtyStart(D.S, Run);
     if (D.DoorFd >= 0) {

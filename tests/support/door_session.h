@@ -6,6 +6,7 @@
 // blocked waiting, so the purge at the start of every wait never eats them.
 #include <string>
 
+#include "tests/support/back_ends.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"
@@ -23,7 +24,8 @@ void DoorSessionOnPty(DoorSession& D);
 // The caller on a TCP connection on the loopback whose door end is handed
 // over as descriptor 5 (QUORIX_COM1=fd:5).
 bool DoorSessionOnTelnet(DoorSession& D);
-// Writes the BBS and starts Program with Mode in the BBS directory.
+// Writes the BBS and starts Program with Mode in the BBS directory; the
+// caller's line is served by the back end of the test that runs now.
 bool DoorSessionStart(DoorSession& D, const std::string& Program, const std::string& Mode);
 // Waits until Before has reached the caller (the local screen for a local
 // call) and the door waits for input, then types Keys.

@@ -1,0 +1,332 @@
+// quorix-bench-uart: what the caller's line costs the door on Linux, through
+// the built-in UART driver (QUORIX_COM1=uart:<pty>) and through the FOSSIL
+// service (QUORIX_COM1=<pty>).
+//
+//  1. CPU seconds used by each door while it waits SECONDS (default 10) in
+//     GetKey for a key from a caller on a pty - local screen and keyboard on
+//     a second pty - next to the CPU seconds of `sleep SECONDS`, all three
+//     run at the same time; and how soon the key, once sent, is answered.
+//  2. The time to send a 64 KiB ANSI screen through DoorWrite to a caller on
+//     a pty, next to `cat` of the same bytes into the same kind of pty. The
+//     programs are started and waiting before the clock starts: the door is
+//     told to go through a pipe, cat is given the bytes through its standard
+//     input. The clock stops when the last byte has arrived at the caller's
+//     end. The door also draws every byte on its local screen.
+//
+//     quorix-bench-uart [SECONDS] [RUNS]      (RUNS of part 2, default 20)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/exit_chain.h"
+#include "platform/idle.h"
+#include "serial/port.h"
+#include "term/door_output.h"
+#include "term/input.h"
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class BackEnd { Uart, Fossil };
+constexpr BackEnd BackEnds[] = {BackEnd::Uart, BackEnd::Fossil};
+
+const char* BackEndName(BackEnd Which) {
+    return Which == BackEnd::Uart ? "door, built-in UART driver:" : "door, FOSSIL service:";
+}
+
+// The goals: the built-in driver within 5 times the FOSSIL service's time,
+// and under 1% of a core while waiting.
+constexpr double ScreenGoal = 5.0;
+constexpr double IdleGoalPercent = 1.0;
+
+PtyPair OpenPty() {
+    PtyPair Pty = PtyPairOpen();
+    if (Pty.Master < 0) {
+        std::perror("pty");
+        std::exit(2);
+    }
+    PtyPairMakeRaw(Pty);
+    return Pty;
+}
+
+void ClosePty(PtyPair& Pty) {
+    close(Pty.Master);
+    Pty.Master = -1;
+}
+
+// The door's side of a run: its own session, the local pty as controlling
+// terminal, the caller's pty as port 1.
+void BecomeDoor(const PtyPair& Local, const PtyPair& Caller, BackEnd Over) {
+    setsid();
+    int Terminal = open(Local.Slave.c_str(), O_RDWR);
+    ioctl(Terminal, TIOCSCTTY, 0);
+    const std::string Setting = (Over == BackEnd::Uart ? "uart:" : "") + Caller.Slave;
+    setenv("QUORIX_COM1", Setting.c_str(), 1);
+    PortInstallExitHook();
+    std::uint16_t Result = 0;
+    PortOpen(1, Result, true);
+    RemoteActive = PortCarrier();
+    if (!RemoteActive) {
+        std::fprintf(stderr, "no carrier on the caller's pty\n");
+        _exit(3);
+    }
+}
+
+// Reads whatever the ptys have until Until says stop or TimeoutMs passes;
+// returns the bytes that came from Counted.
+std::size_t Drain(const std::vector<int>& Fds, int Counted, std::size_t Want, int TimeoutMs,
+                  Clock::time_point* LastByte = nullptr) {
+    std::size_t Got = 0;
+    const auto End = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    std::vector<pollfd> Waits;
+    for (int Fd : Fds) {
+        Waits.push_back({Fd, POLLIN, 0});
+    }
+    while ((Want == 0 || Got < Want) && Clock::now() < End) {
+        auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(End - Clock::now());
+        if (poll(Waits.data(), Waits.size(), static_cast<int>(Left.count()) + 1) <= 0) {
+            continue;
+        }
+        for (pollfd& W : Waits) {
+            if ((W.revents & POLLIN) == 0) {
+                continue;
+            }
+            char Buffer[65536];
+            ssize_t N = read(W.fd, Buffer, sizeof Buffer);
+            if (N > 0 && W.fd == Counted) {
+                Got += static_cast<std::size_t>(N);
+                if (LastByte != nullptr) {
+                    *LastByte = Clock::now();
+                }
+            }
+        }
+    }
+    return Got;
+}
+
+double CpuSeconds(const rusage& Usage) {
+    return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+           static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct WaitingDoor {
+    PtyPair Local;
+    PtyPair Caller;
+    pid_t Pid = -1;
+};
+
+WaitingDoor StartWaitingDoor(BackEnd Over) {
+    WaitingDoor Door{OpenPty(), OpenPty()};
+    int Ready[2];
+    if (pipe(Ready) != 0) {
+        std::exit(2);
+    }
+    Door.Pid = fork();
+    if (Door.Pid == 0) {
+        BecomeDoor(Door.Local, Door.Caller, Over);
+        (void)!write(Ready[1], "r", 1);
+        std::uint8_t Key = 0;
+        GetKey(Key);
+        Halt(Key == 'k' ? 0 : 1);
+    }
+    char Byte;
+    if (read(Ready[0], &Byte, 1) != 1) {
+        std::fprintf(stderr, "the door did not start\n");
+        std::exit(2);
+    }
+    close(Ready[0]);
+    close(Ready[1]);
+    return Door;
+}
+
+void WaitingForAKey(int Seconds) {
+    WaitingDoor Doors[] = {StartWaitingDoor(BackEnd::Uart), StartWaitingDoor(BackEnd::Fossil)};
+    pid_t Sleep = fork();
+    if (Sleep == 0) {
+        const std::string Text = std::to_string(Seconds);
+        execlp("sleep", "sleep", Text.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::vector<int> Masters;
+    for (const WaitingDoor& Door : Doors) {
+        Masters.push_back(Door.Local.Master);
+        Masters.push_back(Door.Caller.Master);
+    }
+    Drain(Masters, -1, 0, Seconds * 1000);
+    std::printf("Waiting %d s for a key (GetKey, caller on a pty, local keyboard on a pty)\n",
+                Seconds);
+    for (std::size_t I = 0; I < std::size(Doors); ++I) {
+        const auto Sent = Clock::now();
+        (void)!write(Doors[I].Caller.Master, "k", 1);
+        int Status = 0;
+        rusage Usage{};
+        wait4(Doors[I].Pid, &Status, 0, &Usage);
+        const auto Answered = Clock::now();
+        const bool DoorOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+        const double Cpu = CpuSeconds(Usage);
+        std::printf("  %-30s %8.3f s CPU  (%.3f%% of a core; goal under %.0f%%), key answered in "
+                    "%.3f ms%s\n",
+                    BackEndName(BackEnds[I]), Cpu, 100.0 * Cpu / Seconds, IdleGoalPercent,
+                    std::chrono::duration<double, std::milli>(Answered - Sent).count(),
+                    DoorOk ? "" : "  [the door did not take the key]");
+        ClosePty(Doors[I].Local);
+        ClosePty(Doors[I].Caller);
+    }
+    int Status = 0;
+    rusage SleepUsage{};
+    wait4(Sleep, &Status, 0, &SleepUsage);
+    std::printf("  %-30s %8.3f s CPU\n", ("sleep " + std::to_string(Seconds) + ":").c_str(),
+                CpuSeconds(SleepUsage));
+}
+
+// About 64 KiB of an ANSI screen: colour changes, block characters of the
+// PC character set, CR LF line ends.
+std::string AnsiScreen() {
+    std::string Screen;
+    for (int Line = 0; Screen.size() < 64 * 1024; ++Line) {
+        Screen += "\x1b[" + std::to_string(Line % 2) + ";" + std::to_string(31 + Line % 7) + "m";
+        for (int Column = 0; Column < 78; ++Column) {
+            Screen +=
+                static_cast<char>((Column + Line) % 9 == 0 ? ' ' : 0xB0 + (Column + Line) % 4);
+            if (Column % 20 == 19) {
+                Screen += "\x1b[" + std::to_string(40 + Column / 20) + "m";
+            }
+        }
+        Screen += "\r\n";
+    }
+    Screen.resize(64 * 1024);
+    return Screen;
+}
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+// One run of the door; the milliseconds from go to the caller's last byte.
+double DoorScreenRun(const std::string& Screen, BackEnd Over) {
+    PtyPair Local = OpenPty();
+    PtyPair Caller = OpenPty();
+    int Ready[2], Go[2];
+    if (pipe(Ready) != 0 || pipe(Go) != 0) {
+        std::exit(2);
+    }
+    pid_t Door = fork();
+    if (Door == 0) {
+        BecomeDoor(Local, Caller, Over);
+        (void)!write(Ready[1], "r", 1);
+        char Byte;
+        if (read(Go[0], &Byte, 1) != 1) {
+            _exit(1);
+        }
+        DoorWrite(Screen);
+        while (!PortOutputDrained()) {
+            IdleWhileDraining();
+        }
+        Halt(0);
+    }
+    char Byte;
+    (void)!read(Ready[0], &Byte, 1);
+    Clock::time_point Last{};
+    const auto Start = Clock::now();
+    (void)!write(Go[1], "g", 1);
+    std::size_t Got =
+        Drain({Local.Master, Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
+    waitpid(Door, nullptr, 0);
+    for (int Fd : {Ready[0], Ready[1], Go[0], Go[1]}) {
+        close(Fd);
+    }
+    ClosePty(Local);
+    ClosePty(Caller);
+    return Got == Screen.size() ? std::chrono::duration<double, std::milli>(Last - Start).count()
+                                : -1;
+}
+
+double CatScreenRun(const std::string& Screen) {
+    PtyPair Caller = OpenPty();
+    int Input[2];
+    if (pipe(Input) != 0) {
+        std::exit(2);
+    }
+    fcntl(Input[1], F_SETPIPE_SZ, 1 << 17); // the whole screen fits: writing it never waits
+    pid_t Cat = fork();
+    if (Cat == 0) {
+        dup2(Input[0], 0);
+        int Out = open(Caller.Slave.c_str(), O_WRONLY | O_NOCTTY);
+        dup2(Out, 1);
+        close(Input[1]);
+        execlp("cat", "cat", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(Input[0]);
+    // cat is up once its standard input is opened; give it a moment to block there.
+    usleep(100000);
+    Clock::time_point Last{};
+    const auto Start = Clock::now();
+    (void)!write(Input[1], Screen.data(), Screen.size());
+    close(Input[1]);
+    std::size_t Got = Drain({Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
+    waitpid(Cat, nullptr, 0);
+    ClosePty(Caller);
+    return Got == Screen.size() ? std::chrono::duration<double, std::milli>(Last - Start).count()
+                                : -1;
+}
+
+void PrintScreenRow(const char* What, const std::vector<double>& Times, const char* Note = "") {
+    std::printf("  %-30s %8.3f ms  %8.3f ms%s\n", What, Median(Times),
+                *std::min_element(Times.begin(), Times.end()), Note);
+}
+
+void SendingAScreen(int Runs) {
+    const std::string Screen = AnsiScreen();
+    std::vector<double> Uart, Fossil, Cat;
+    for (int I = 0; I < Runs; ++I) {
+        Uart.push_back(DoorScreenRun(Screen, BackEnd::Uart));
+        Fossil.push_back(DoorScreenRun(Screen, BackEnd::Fossil));
+        Cat.push_back(CatScreenRun(Screen));
+    }
+    bool Failed = false;
+    for (const auto* Times : {&Uart, &Fossil, &Cat}) {
+        Failed = Failed || std::count(Times->begin(), Times->end(), -1.0) > 0;
+    }
+    std::printf("Sending a %zu-byte ANSI screen to a caller on a pty (%d runs; median, best)\n",
+                Screen.size(), Runs);
+    char Ratio[96];
+    std::snprintf(Ratio, sizeof Ratio, "  (%.2f times the FOSSIL service; goal within %.0f times)",
+                  Median(Uart) / Median(Fossil), ScreenGoal);
+    PrintScreenRow(BackEndName(BackEnd::Uart), Uart, Ratio);
+    PrintScreenRow(BackEndName(BackEnd::Fossil), Fossil);
+    PrintScreenRow("cat:", Cat);
+    if (Failed) {
+        std::printf("  [some runs did not deliver the whole screen]\n");
+    }
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    const int Seconds = Argc > 1 ? std::atoi(Argv[1]) : 10;
+    const int Runs = Argc > 2 ? std::atoi(Argv[2]) : 20;
+    if (Seconds < 1 || Runs < 1) {
+        std::fprintf(stderr, "usage: quorix-bench-uart [SECONDS] [RUNS]\n");
+        return 64;
+    }
+    // The doors are forked and end through the exit chain, which flushes
+    // standard output: nothing of ours may be waiting in it then.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    WaitingForAKey(Seconds);
+    SendingAScreen(Runs);
+    return 0;
+}
