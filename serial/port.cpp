@@ -107,10 +107,8 @@ void PortSendBlock(const std::uint8_t* Bytes, std::size_t Size) {
         Bytes += Taken;
         Size -= Taken;
     }
-    // The built-in driver has no block transmit: its 16-byte ring takes the
-    // bytes one by one as the UART sends them.
-    for (std::size_t I = 0; !FossilActive && I < Size; ++I) {
-        UartSend(Bytes[I]);
+    if (!FossilActive) {
+        UartSendBlock(Bytes, Size);
     }
 }
 

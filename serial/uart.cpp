@@ -283,6 +283,22 @@ void UartSend(std::uint8_t Ch) {
     InterruptsOn();
 }
 
+void UartSendBlock(const std::uint8_t* Bytes, std::size_t Size) {
+    while (UartOpen && Size > 0) {
+        while (!UartCanSend()) {
+        }
+        InterruptsOff();
+        while (Size > 0 && TransmitRing.Count < TransmitSize) {
+            TransmitRing.Buffer[TransmitRing.Head - 1] = *Bytes++;
+            TransmitRing.Head = NextTransmitPosition(TransmitRing.Head);
+            TransmitRing.Count = static_cast<std::int16_t>(TransmitRing.Count + 1);
+            --Size;
+        }
+        IoWrite(IerReg, IoRead(IerReg) | IerTransmitEmpty);
+        InterruptsOn();
+    }
+}
+
 void UartPurgeInput() {
     EmptyReceiveRing();
 }

@@ -6,6 +6,7 @@
 // empties, one byte per transmitter-empty interrupt. It never writes the
 // divisor latch, so the port keeps the speed that the BBS left it at. Every
 // operation answers harmlessly when no port is open.
+#include <cstddef>
 #include <cstdint>
 
 // Opens port Port (1 to 4); Result as PortOpen gives it: 0, or 3 when a port
@@ -23,6 +24,10 @@ bool UartCanSend();
 bool UartOutputDrained();
 // Waits while the transmit ring is full.
 void UartSend(std::uint8_t Ch);
+// Size bytes, as UartSend would send them one by one, but as many at a time
+// as the ring has room for: one bracket of interrupts and one enabling of the
+// transmit interrupt for each filling of the ring.
+void UartSendBlock(const std::uint8_t* Bytes, std::size_t Size);
 void UartPurgeInput();
 void UartPurgeOutput();
 void UartLowerDtr();
