@@ -174,6 +174,11 @@ void HostStringSetContinuePrompt(HostStringRecord& Record, std::string_view Text
     RecordPutString(Record.Image.data() + StringContinuePrompt, HostContinuePromptMax, Text);
 }
 
+void HostUserSetText8(HostUserRecord& R, std::string_view Text8) {
+    R.Text8 = std::string(Text8.substr(0, HostText8Max));
+    RecordPutString(R.Image.data() + UserText8, HostText8Max, R.Text8);
+}
+
 HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number) {
     std::array<std::uint8_t, HostUserSize> Bytes;
     FileReadAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Bytes.data(), HostUserSize);

@@ -4,6 +4,7 @@
 
 #include "config/config.h"
 #include "platform/run_error.h"
+#include "store/nuv_journal.h"
 #include "store/record_bytes.h"
 
 namespace {
@@ -131,7 +132,14 @@ std::string NuvFilePath() {
 }
 
 bool NuvFileExists() {
+    NuvJournalRecover();
     return !FindFile(NuvFileName, DoorConfig.DataDir).empty();
+}
+
+void NuvCreateWithPlaceholder() {
+    NuvRecord Placeholder = NuvPlaceholder();
+    FileCreateWhole(NuvFilePath(), DoorConfig.DataDir + NuvNewFileName, Placeholder.Image.data(),
+                    NuvRecordSize);
 }
 
 void NuvCreate(NuvFile& File) {
@@ -148,6 +156,7 @@ void NuvOpenCreating(NuvFile& File) {
 }
 
 void NuvOpenExisting(NuvFile& File) {
+    NuvJournalRecover();
     File.File = FileOpen(NuvFilePath(), FileMode::ReadWrite);
     File.Position = 1;
     CheckedCount(File);
@@ -187,8 +196,11 @@ void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count
     if (Count > 0 && File.Position + Count - 1 > NuvMaxRecords) {
         RunError(DosRangeError, "NUV file " + File.File.Path + " cannot take a 256th record");
     }
-    FileWriteAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
-                std::size_t{Count} * NuvRecordSize);
+    std::uint64_t Offset = static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize;
+    std::size_t Size = std::size_t{Count} * NuvRecordSize;
+    NuvJournalBegin(File.File, Offset, Size);
+    FileWriteAt(File.File, Offset, Bytes, Size);
+    NuvJournalEnd();
     File.Position += Count;
 }
 
