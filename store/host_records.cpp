@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/run_error.h"
+#include "platform/write_journal.h"
 #include "store/record_bytes.h"
 
 namespace {
@@ -187,8 +188,8 @@ HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number) {
 
 void HostWriteUser(const PlatformFile& File, std::uint32_t Number, HostUserRecord& Record) {
     HostUserEncode(Record);
-    FileWriteAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Record.Image.data(),
-                HostUserSize);
+    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Record.Image.data(),
+                   HostUserSize);
 }
 
 HostIndexRecord HostReadIndex(const PlatformFile& File, std::uint32_t Number) {
@@ -200,8 +201,8 @@ HostIndexRecord HostReadIndex(const PlatformFile& File, std::uint32_t Number) {
 
 void HostWriteIndex(const PlatformFile& File, std::uint32_t Number, HostIndexRecord& Record) {
     HostIndexEncode(Record);
-    FileWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Record.Image.data(),
-                HostIndexSize);
+    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Record.Image.data(),
+                   HostIndexSize);
 }
 
 HostSystemRecord HostReadSystemFile(std::string_view Path) {

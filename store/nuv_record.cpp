@@ -4,7 +4,7 @@
 
 #include "config/config.h"
 #include "platform/run_error.h"
-#include "store/nuv_journal.h"
+#include "platform/write_journal.h"
 #include "store/record_bytes.h"
 
 namespace {
@@ -132,7 +132,6 @@ std::string NuvFilePath() {
 }
 
 bool NuvFileExists() {
-    NuvJournalRecover();
     return !FindFile(NuvFileName, DoorConfig.DataDir).empty();
 }
 
@@ -156,7 +155,6 @@ void NuvOpenCreating(NuvFile& File) {
 }
 
 void NuvOpenExisting(NuvFile& File) {
-    NuvJournalRecover();
     File.File = FileOpen(NuvFilePath(), FileMode::ReadWrite);
     File.Position = 1;
     CheckedCount(File);
@@ -198,9 +196,7 @@ void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count
     }
     std::uint64_t Offset = static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize;
     std::size_t Size = std::size_t{Count} * NuvRecordSize;
-    NuvJournalBegin(File.File, Offset, Size);
-    FileWriteAt(File.File, Offset, Bytes, Size);
-    NuvJournalEnd();
+    JournalWriteAt(File.File, Offset, Bytes, Size);
     File.Position += Count;
 }
 

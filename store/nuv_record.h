@@ -81,8 +81,7 @@ struct NuvFile {
 
 // DataDir + "quorix.DAT".
 std::string NuvFilePath();
-// FindFile("quorix.DAT", DataDir) finds something. Like both opens, it first
-// puts back what an interrupted write left (store/nuv_journal.h).
+// FindFile("quorix.DAT", DataDir) finds something.
 bool NuvFileExists();
 // Creates DataDir + "quorix.DAT" holding the placeholder record alone, or
 // not at all: never empty or cut short, whenever the run ends. An existing
@@ -112,7 +111,7 @@ void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes, std::uint32_t Count = 1);
 // The next read or write acts on record K (counted from 1).
 void NuvSeek(NuvFile& File, std::uint32_t K);
 // Encodes Record and writes all 4686 bytes at the position, then moves on by
-// one. Every write is journalled (store/nuv_journal.h). Writing at record count + 1 appends. A
+// one. Every write is journalled (platform/write_journal.h). Writing at record count + 1 appends. A
 // write that would make a 256th record stops with error 201 and writes nothing.
 void NuvWrite(NuvFile& File, NuvRecord& Record);
 // Writes the bytes of Count records (Count x NuvRecordSize) at the position
