@@ -9,7 +9,8 @@ namespace {
 constexpr std::string_view Magic = "QXJ2";
 
 // The journal of the bracket now held, open from its first journalled write.
-PlatformFile Journal;
+// Never destroyed: a close at the program's end would come after the stop.
+PlatformFile& Journal = *new PlatformFile;
 
 void PutU64(std::string& To, std::uint64_t Value) {
     for (int I = 0; I < 8; ++I) {
