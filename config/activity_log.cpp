@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/critical.h"
 #include "platform/files.h"
+#include "platform/text_file.h"
 #include "term/door_output.h"
 
 void WriteLog(std::string_view Message) {
@@ -19,7 +20,6 @@ void WriteLog(std::string_view Message) {
                        TwoDigits(static_cast<std::uint16_t>(Now.Minute)) + " ";
     Line += Message;
     Line = CutText(Line);
-    Line += "\r\n";
 
     CriticalSection Section;
     // The existence test also looks in the current directory; a log found
@@ -29,6 +29,6 @@ void WriteLog(std::string_view Message) {
                            ? FileCreate(Path)
                            : FileOpen(Path, FileMode::Append);
     // One write, so a line from another node never lands inside this one.
-    FileAppendBytes(Log, Line);
+    TextAppendLine(Log, Line);
     FileClose(Log);
 }

@@ -55,17 +55,21 @@ void CloseRecord(std::uint32_t Number, const std::string& Name) {
 
 void FinishValidated(std::uint32_t Number, const NuvRecord& Record) {
     {
+        // The log line comes first: a run that ends before the case is
+        // closed leaves it open for the next call, which logs it again,
+        // while one that ends after could never write it.
         CriticalSection Section;
+        WriteLog(Record.Name + " CALLED BACK he is validated");
         DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Keep);
         CloseRecord(Number, Record.Name);
     }
     DoorWrite(PromptTable[6]);
-    WriteLog(Record.Name + " CALLED BACK he is validated");
 }
 
 [[noreturn]] void FinishNuked(std::uint32_t Number, const NuvRecord& Record) {
     {
         CriticalSection Section;
+        WriteLog(Record.Name + " CALLED BACK he is NUKED");
         if (!DeleteHostUser(Record.Name, Record.InfoFileName)) {
             // Gone from the user file already: the rest of the deletion
             // still holds.
@@ -75,7 +79,6 @@ void FinishValidated(std::uint32_t Number, const NuvRecord& Record) {
         CloseRecord(Number, Record.Name);
     }
     DoorWrite(PromptTable[5] + "\n\r");
-    WriteLog(Record.Name + " CALLED BACK he is NUKED");
     PauseForKey(true);
     HangUpCaller();
     EndHungUpCall();

@@ -19,9 +19,8 @@ namespace {
 // The pass counts records in 16-bit signed numbers.
 constexpr std::uint32_t MaintenanceMaxNumber = 32767;
 
-// The sysop deleted the user by hand, or he is gone from USERS.DAT: the
-// case is over, the answers are thrown away and the name may not apply
-// again.
+// The sysop deleted the user by hand: the case is over, the answers are thrown away and the name
+// may not apply again.
 void CloseDeleted(NuvCase& Applicant) {
     Applicant.Closed = true;
     DisposeInfoFile(Applicant.InfoFileName, InfoFileDisposal::Discard);
@@ -31,9 +30,11 @@ void CloseDeleted(NuvCase& Applicant) {
 // What the sysop changed in the user record of an open applicant.
 void Reconcile(NuvCase& Applicant, const HostUserMatch& User) {
     if (!User.Found) {
-        // A stale record must not stop every later run of the door.
+        // A stale record must not stop every later run of the door. A name
+        // the host renamed or changed the case of is no reason to ban it or
+        // throw the answers away: the case is closed, nothing more.
         WriteLog(Applicant.Name + " not in user file, removing from NUV");
-        CloseDeleted(Applicant);
+        Applicant.Closed = true;
         return;
     }
     if (User.Number > MaintenanceMaxNumber) {
@@ -78,11 +79,7 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
 void RunMaintenance() {
     CriticalSection Section;
     if (!NuvFileExists()) {
-        NuvFile File;
-        NuvCreate(File);
-        NuvRecord Placeholder = NuvPlaceholder();
-        NuvWrite(File, Placeholder);
-        NuvClose(File);
+        NuvCreateWithPlaceholder();
         return;
     }
     // The pass holds the files throughout, so the NUV file stays open for

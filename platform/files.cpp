@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_ops.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -67,17 +68,41 @@ int ErrorFor(int Err, DosOperation Op, const std::string& DiskPath) {
 int OpenOrFail(const std::string& Disk, int Flags, DosOperation Op, std::string_view Verb) {
     int Fd;
     do {
-        Fd = ::open(Disk.c_str(), Flags | O_CLOEXEC, 0666);
+        Fd = FileOps.Open(Disk.c_str(), Flags | O_CLOEXEC, 0666);
     } while (Fd < 0 && errno == EINTR);
     if (Fd < 0) {
         Fail(errno, Op, Verb, Disk);
     }
     struct stat Info {};
     if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-        ::close(Fd);
+        FileOps.Close(Fd);
         Fail(EISDIR, Op, Verb, Disk);
     }
     return Fd;
+}
+
+} // namespace
+
+namespace {
+
+// The entry of directory Dir ("" for the current one) that matches Name
+// without regard to case; of several spellings the first in byte order wins,
+// so the choice does not depend on the order of the directory. Empty when
+// there is none.
+std::string MatchInDirectory(const std::string& Dir, std::string_view Name) {
+    DIR* Handle = opendir(Dir.empty() ? "." : Dir.c_str());
+    if (Handle == nullptr) {
+        return "";
+    }
+    std::string Match;
+    while (dirent* Entry = readdir(Handle)) {
+        std::string_view Found(Entry->d_name);
+        if (SameNameIgnoringCase(Found, Name) && (Match.empty() || Found < Match)) {
+            Match = Found;
+        }
+    }
+    closedir(Handle);
+    return Match;
 }
 
 } // namespace
@@ -88,27 +113,32 @@ std::string FileDiskPath(std::string_view Path) {
     if (Host.empty() || stat(Host.c_str(), &Info) == 0) {
         return Host;
     }
-    std::size_t Slash = Host.rfind('/');
-    std::string Prefix = Slash == std::string::npos ? "" : Host.substr(0, Slash + 1);
-    std::string Base = Slash == std::string::npos ? Host : Host.substr(Slash + 1);
-    if (Base.empty()) {
-        return Host;
-    }
-    DIR* Dir = opendir(Prefix.empty() ? "." : Prefix.c_str());
-    if (Dir == nullptr) {
-        return Host;
-    }
-    // Of several spellings of one name, the first in byte order wins, so the
-    // choice does not depend on the order of the directory.
-    std::string Match;
-    while (dirent* Entry = readdir(Dir)) {
-        std::string_view Name(Entry->d_name);
-        if (SameNameIgnoringCase(Name, Base) && (Match.empty() || Name < Match)) {
-            Match = Name;
+    // Part by part: a part spelled as on disk is taken as it stands, another
+    // is looked up in the directory found so far.
+    std::string Result;
+    std::size_t Start = 0;
+    while (Start <= Host.size()) {
+        std::size_t Slash = Host.find('/', Start);
+        std::size_t End = Slash == std::string::npos ? Host.size() : Slash;
+        std::string Part = Host.substr(Start, End - Start);
+        if (!Part.empty() && Part != "." && Part != "..") {
+            std::string Exact = Result + Part;
+            if (lstat(Exact.c_str(), &Info) != 0) {
+                std::string Match = MatchInDirectory(Result, Part);
+                if (Match.empty()) {
+                    return Result + Host.substr(Start);
+                }
+                Part = Match;
+            }
         }
+        Result += Part;
+        if (Slash == std::string::npos) {
+            break;
+        }
+        Result += '/';
+        Start = Slash + 1;
     }
-    closedir(Dir);
-    return Match.empty() ? Host : Prefix + Match;
+    return Result;
 }
 
 std::string FileReportPath(const std::string& DiskPath) {
@@ -161,7 +191,7 @@ PlatformFile FileOpen(std::string_view Path, FileMode Mode) {
     std::string Disk = FileDiskPath(Path);
     int Flags = Mode == FileMode::ReadOnly    ? O_RDONLY
                 : Mode == FileMode::ReadWrite ? O_RDWR
-                                              : (O_WRONLY | O_APPEND);
+                                              : (O_RDWR | O_APPEND);
     return {OpenOrFail(Disk, Flags, DosOperation::Open, "open"), FileReportPath(Disk)};
 }
 
@@ -185,9 +215,14 @@ PlatformFile::~PlatformFile() {
 }
 
 void FileClose(PlatformFile& File) {
-    if (File.Fd >= 0) {
-        ::close(File.Fd);
-        File.Fd = -1;
+    if (File.Fd < 0) {
+        return;
+    }
+    // The descriptor is gone whatever close says; a failure there may be a
+    // write the disk did not take.
+    int Fd = std::exchange(File.Fd, -1);
+    if (FileOps.Close(Fd) != 0 && errno != EINTR) {
+        Fail(errno, DosOperation::Write, "close", File.Path);
     }
 }
 
@@ -203,7 +238,7 @@ void FileReadAt(const PlatformFile& File, std::uint64_t Offset, std::uint8_t* Da
                 std::size_t Size) {
     ssize_t Got;
     do {
-        Got = ::pread(File.Fd, Data, Size, static_cast<off_t>(Offset));
+        Got = FileOps.ReadAt(File.Fd, Data, Size, static_cast<off_t>(Offset));
     } while (Got < 0 && errno == EINTR);
     if (Got < 0) {
         Fail(errno, DosOperation::Read, "read", File.Path);
@@ -217,7 +252,7 @@ void FileWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::uint
                  std::size_t Size) {
     ssize_t Put;
     do {
-        Put = ::pwrite(File.Fd, Data, Size, static_cast<off_t>(Offset));
+        Put = FileOps.WriteAt(File.Fd, Data, Size, static_cast<off_t>(Offset));
     } while (Put < 0 && errno == EINTR);
     if (Put < 0) {
         Fail(errno, DosOperation::Write, "write", File.Path);
@@ -230,7 +265,7 @@ void FileWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::uint
 std::size_t FileReadSome(const PlatformFile& File, std::uint8_t* Data, std::size_t Size) {
     std::size_t Got = 0;
     while (Got < Size) {
-        ssize_t Read = ::read(File.Fd, Data + Got, Size - Got);
+        ssize_t Read = FileOps.Read(File.Fd, Data + Got, Size - Got);
         if (Read < 0 && errno == EINTR) {
             continue;
         }
@@ -246,15 +281,36 @@ std::size_t FileReadSome(const PlatformFile& File, std::uint8_t* Data, std::size
 }
 
 void FileAppendBytes(const PlatformFile& File, std::string_view Bytes) {
+    // Appends run under the node lock, so the end found here is the end the
+    // write starts at.
+    std::uint64_t Before = FileSize(File);
     ssize_t Put;
     do {
-        Put = ::write(File.Fd, Bytes.data(), Bytes.size());
+        Put = FileOps.Write(File.Fd, Bytes.data(), Bytes.size());
     } while (Put < 0 && errno == EINTR);
-    if (Put < 0) {
-        Fail(errno, DosOperation::Write, "write", File.Path);
+    if (Put >= 0 && static_cast<std::size_t>(Put) == Bytes.size()) {
+        return;
     }
-    if (static_cast<std::size_t>(Put) != Bytes.size()) {
-        RunError(DosWriteFault, "write " + File.Path);
+    int Err = Put < 0 ? errno : 0;
+    // What a failed append left of itself would glue the next one to it.
+    if (Put != 0) {
+        FileOps.Truncate(File.Fd, static_cast<off_t>(Before));
+    }
+    if (Err != 0) {
+        Fail(Err, DosOperation::Write, "write", File.Path);
+    }
+    RunError(DosWriteFault, "write " + File.Path);
+}
+
+void FileTruncate(const PlatformFile& File, std::uint64_t Size) {
+    if (FileOps.Truncate(File.Fd, static_cast<off_t>(Size)) != 0) {
+        Fail(errno, DosOperation::Write, "truncate", File.Path);
+    }
+}
+
+void FileSync(const PlatformFile& File) {
+    if (FileOps.Sync(File.Fd) != 0) {
+        Fail(errno, DosOperation::Write, "sync", File.Path);
     }
 }
 
@@ -263,7 +319,7 @@ std::string FileReadAll(std::string_view Path) {
     std::string Data;
     char Block[65536];
     for (;;) {
-        ssize_t Got = ::read(File.Fd, Block, sizeof Block);
+        ssize_t Got = FileOps.Read(File.Fd, Block, sizeof Block);
         if (Got < 0 && errno == EINTR) {
             continue;
         }
@@ -288,19 +344,10 @@ void FileRename(std::string_view From, std::string_view To) {
     if (stat(ToDisk.c_str(), &Info) == 0) {
         RunError(DosAccessDenied, What);
     }
-    if (::renameat2(AT_FDCWD, FromDisk.c_str(), AT_FDCWD, ToDisk.c_str(), RENAME_NOREPLACE) == 0) {
+    if (FileOps.RenameNoReplace(FromDisk.c_str(), ToDisk.c_str()) == 0) {
         return;
     }
     int Err = errno;
-    if (Err == EINVAL || Err == ENOSYS) {
-        // A file system without the no-replace rename: a hard link never
-        // replaces either.
-        if (::link(FromDisk.c_str(), ToDisk.c_str()) == 0) {
-            ::unlink(FromDisk.c_str());
-            return;
-        }
-        Err = errno;
-    }
     // ENOENT names whichever side is missing: the file itself or the target directory.
     bool FromMissing = stat(FromDisk.c_str(), &Info) != 0;
     RunError(ErrorFor(Err, DosOperation::Rename, FromMissing ? FromDisk : ToDisk), What);
@@ -308,7 +355,19 @@ void FileRename(std::string_view From, std::string_view To) {
 
 void FileErase(std::string_view Path) {
     std::string Disk = FileDiskPath(Path);
-    if (::unlink(Disk.c_str()) != 0) {
+    if (FileOps.Unlink(Disk.c_str()) != 0) {
         Fail(errno, DosOperation::Erase, "erase", Disk);
     }
+}
+
+void FileCreateWhole(std::string_view Path, std::string_view TempPath, const std::uint8_t* Data,
+                     std::size_t Size) {
+    // A kill or a failure on the way leaves at most the temporary file, which
+    // the next creation empties and writes again; the name itself appears
+    // only with every byte behind it.
+    PlatformFile Temp = FileCreate(TempPath);
+    FileWriteAt(Temp, 0, Data, Size);
+    FileSync(Temp);
+    FileClose(Temp);
+    FileRename(TempPath, Path);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// DOS file services on a Linux file system. Paths are host paths in which a
-// "\" stands for "/"; the last part of a path (the file name) is matched
+// DOS file services on a Linux file system, over the system calls of
+// platform/file_ops.h. Paths are host paths in which a "\" stands for "/";
+// every part of a path (the directories and the file name) is matched
 // without regard to ASCII letter case, as DOS does. Every failure ends the
 // program with the run-time error stop; nothing here returns an error.
 #include <cstddef>
@@ -27,9 +28,10 @@ struct PlatformFile {
 
 enum class FileMode { ReadOnly, ReadWrite, Append };
 
-// The path as it is on disk: "\" turned into "/", and the file name replaced
-// by the spelling of an existing file that matches it without regard to case.
-// A file that does not exist keeps the spelling given.
+// The path as it is on disk: "\" turned into "/", and each part replaced by
+// the spelling of an existing directory or file that matches it without
+// regard to case. A part that does not exist keeps the spelling given, and
+// so does the rest of the path after it.
 std::string FileDiskPath(std::string_view Path);
 
 // A disk path as the sysop is shown it in a report: relative paths are
@@ -58,8 +60,19 @@ void FileWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::uint
 // Reads up to Size bytes from the file position on and moves it on; fewer
 // only at the end of the file, 0 there.
 std::size_t FileReadSome(const PlatformFile& File, std::uint8_t* Data, std::size_t Size);
-// Appends at the end of a file opened with FileMode::Append or FileCreate.
+// Appends at the end of a file opened with FileMode::Append or FileCreate,
+// in one write. A write that fails or falls short is cut off again, so the
+// file ends as it did before, and then stops the program.
 void FileAppendBytes(const PlatformFile& File, std::string_view Bytes);
+// Cuts the file to Size bytes.
+void FileTruncate(const PlatformFile& File, std::uint64_t Size);
+// Waits until the file's data are on the disk.
+void FileSync(const PlatformFile& File);
+// Creates Path holding Data and nothing else, or not at all: the bytes go
+// under TempPath (in the same directory) first, which is then renamed to
+// Path without replacing anything there.
+void FileCreateWhole(std::string_view Path, std::string_view TempPath, const std::uint8_t* Data,
+                     std::size_t Size);
 // Opens, reads the whole file and closes it.
 std::string FileReadAll(std::string_view Path);
 // Never replaces an existing file: a rename onto an existing name is the

@@ -20,6 +20,24 @@ TEST(Files, NamesInsideADirectoryIgnoreCase) {
     EXPECT_TRUE(PathExists(Dir / "New.Log"));
 }
 
+TEST(Files, EveryDirectoryOfAPathIgnoresCase) {
+    // QUORIX.CFG says "hostdata\" for HOSTDATA/, "bbs\Data\" for BBS/DATA/.
+    TempDir Dir;
+    mkdir((Dir / "HOSTDATA").c_str(), 0777);
+    mkdir((Dir / "BBS").c_str(), 0777);
+    mkdir((Dir / "BBS/DATA").c_str(), 0777);
+    WriteFileBytes(Dir / "HOSTDATA/USERS.DAT", "u");
+    WriteFileBytes(Dir / "BBS/DATA/QUORIX.LOG", "l");
+    EXPECT_EQ(FileReadAll(Dir.Path() + "hostdata\\users.dat"), "u");
+    EXPECT_EQ(FileDiskPath(Dir.Path() + "bbs\\Data\\quorix.log"), Dir / "BBS/DATA/QUORIX.LOG");
+    // A new file goes into the directory found, under the name given.
+    PlatformFile Created = FileCreate(Dir.Path() + "bbs/data/BLAKLIST.TXT");
+    FileClose(Created);
+    EXPECT_TRUE(PathExists(Dir / "BBS/DATA/BLAKLIST.TXT"));
+    // A directory that is not there keeps the rest of the path as given.
+    EXPECT_EQ(FileDiskPath(Dir.Path() + "nowhere/Data/x"), Dir / "nowhere/Data/x");
+}
+
 TEST(Files, BackslashesAreSeparators) {
     TempDir Dir;
     mkdir((Dir / "NUV").c_str(), 0777);

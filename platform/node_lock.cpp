@@ -99,6 +99,10 @@ void NodeLockRelease() {
     }
 }
 
+std::string NodeLockDir() {
+    return DirSet ? LockDir : "";
+}
+
 bool NodeLockHeld() {
     return Held;
 }

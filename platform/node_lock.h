@@ -26,6 +26,8 @@ void NodeLockForgetDir();
 void NodeLockAcquire();
 void NodeLockRelease();
 
+// The directory set by NodeLockUseDir ("" when none).
+std::string NodeLockDir();
 // The lock is held by this process now.
 bool NodeLockHeld();
 // The longest time one acquisition has waited in this run, in microseconds.

@@ -12,9 +12,7 @@ void AppendBlacklist(std::string_view Name) {
                             ? FileCreate(Path)
                             : FileOpen(Path, FileMode::Append);
     // One write, so the line arrives whole.
-    std::string Line(Name);
-    Line += "\r\n";
-    FileAppendBytes(File, Line);
+    TextAppendLine(File, Name);
     FileClose(File);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/run_error.h"
+#include "platform/write_journal.h"
 #include "store/record_bytes.h"
 
 namespace {
@@ -174,6 +175,11 @@ void HostStringSetContinuePrompt(HostStringRecord& Record, std::string_view Text
     RecordPutString(Record.Image.data() + StringContinuePrompt, HostContinuePromptMax, Text);
 }
 
+void HostUserSetText8(HostUserRecord& R, std::string_view Text8) {
+    R.Text8 = std::string(Text8.substr(0, HostText8Max));
+    RecordPutString(R.Image.data() + UserText8, HostText8Max, R.Text8);
+}
+
 HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number) {
     std::array<std::uint8_t, HostUserSize> Bytes;
     FileReadAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Bytes.data(), HostUserSize);
@@ -182,8 +188,8 @@ HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number) {
 
 void HostWriteUser(const PlatformFile& File, std::uint32_t Number, HostUserRecord& Record) {
     HostUserEncode(Record);
-    FileWriteAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Record.Image.data(),
-                HostUserSize);
+    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Record.Image.data(),
+                   HostUserSize);
 }
 
 HostIndexRecord HostReadIndex(const PlatformFile& File, std::uint32_t Number) {
@@ -195,8 +201,8 @@ HostIndexRecord HostReadIndex(const PlatformFile& File, std::uint32_t Number) {
 
 void HostWriteIndex(const PlatformFile& File, std::uint32_t Number, HostIndexRecord& Record) {
     HostIndexEncode(Record);
-    FileWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Record.Image.data(),
-                HostIndexSize);
+    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Record.Image.data(),
+                   HostIndexSize);
 }
 
 HostSystemRecord HostReadSystemFile(std::string_view Path) {

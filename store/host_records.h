@@ -79,6 +79,10 @@ struct HostStringRecord {
 // a string only when it differs from what Image holds now.
 HostUserRecord HostUserDecode(const std::uint8_t* Bytes);
 void HostUserEncode(HostUserRecord& Record);
+// Sets Text8 and writes it onto Image at once, length byte included, also
+// when its first characters already read the same: a profile that sets it
+// leaves no oversized length byte behind.
+void HostUserSetText8(HostUserRecord& Record, std::string_view Text8);
 HostIndexRecord HostIndexDecode(const std::uint8_t* Bytes);
 void HostIndexEncode(HostIndexRecord& Record);
 

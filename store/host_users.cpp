@@ -93,7 +93,7 @@ void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
     User.SecondLevel = Profile.NewSecondLevel;
     User.LongTotal = AddLongTotal(User.LongTotal, Profile.LongAddend);
     User.LongValue = static_cast<std::int32_t>(Profile.LongSetting);
-    User.Text8 = Profile.NewText8.substr(0, HostText8Max);
+    HostUserSetText8(User, Profile.NewText8);
     User.LetterSet = Profile.NewLetterSet;
     for (std::size_t B = 0; B < User.OptionSet.size(); ++B) {
         User.OptionSet[B] = Profile.MergeOptions ? (User.OptionSet[B] | Profile.NewOptionSet[B])

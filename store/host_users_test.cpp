@@ -98,6 +98,27 @@ TEST(ValidateHostUser, AppliesTheProfileToTheUsersRecord) {
     }
 }
 
+TEST(ValidateHostUser, Text8IsWrittenWhenItsFirstCharactersAlreadyMatch) {
+    // A damaged field: length byte 20, the profile's eight characters after
+    // it. It reads as "VALIDATD" and must still be written as a field of 8.
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back(Jane());
+    Bbs.Profiles = {{'A', BusyProfile(true)}};
+    UseBbs(Bbs);
+    std::string Before = UsersBytes(Bbs);
+    const std::size_t Text8At = HostUserSize + 352;
+    Before[Text8At] = 20;
+    Before.replace(Text8At + 1, 8, "VALIDATD");
+    WriteFileBytes(Bbs.HostDataDir + "USERS.DAT", Before);
+
+    EXPECT_TRUE(ValidateHostUser(Applicant("Jane Doe")));
+
+    std::string After = UsersBytes(Bbs);
+    EXPECT_EQ(After[Text8At], 8);
+    EXPECT_EQ(After.substr(Text8At + 1, 8), "VALIDATD");
+}
+
 TEST(ValidateHostUser, TotalsOverflowingStopWithTheRecordUnchanged) {
     struct Case {
         std::int16_t ShortTotal, ShortAddend;

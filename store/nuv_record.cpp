@@ -4,6 +4,7 @@
 
 #include "config/config.h"
 #include "platform/run_error.h"
+#include "platform/write_journal.h"
 #include "store/record_bytes.h"
 
 namespace {
@@ -134,6 +135,12 @@ bool NuvFileExists() {
     return !FindFile(NuvFileName, DoorConfig.DataDir).empty();
 }
 
+void NuvCreateWithPlaceholder() {
+    NuvRecord Placeholder = NuvPlaceholder();
+    FileCreateWhole(NuvFilePath(), DoorConfig.DataDir + NuvNewFileName, Placeholder.Image.data(),
+                    NuvRecordSize);
+}
+
 void NuvCreate(NuvFile& File) {
     File.File = FileCreate(NuvFilePath());
     File.Position = 1;
@@ -187,8 +194,9 @@ void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count
     if (Count > 0 && File.Position + Count - 1 > NuvMaxRecords) {
         RunError(DosRangeError, "NUV file " + File.File.Path + " cannot take a 256th record");
     }
-    FileWriteAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
-                std::size_t{Count} * NuvRecordSize);
+    std::uint64_t Offset = static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize;
+    std::size_t Size = std::size_t{Count} * NuvRecordSize;
+    JournalWriteAt(File.File, Offset, Bytes, Size);
     File.Position += Count;
 }
 

@@ -24,6 +24,9 @@ inline constexpr std::size_t NuvCommentMax = 255;
 inline constexpr std::size_t NuvVoterMax = 40;
 // The file's name as the door creates it in DataDir.
 inline constexpr const char* NuvFileName = "quorix.DAT";
+// The name in DataDir under which a new NUV file is written before it takes
+// its own name.
+inline constexpr const char* NuvNewFileName = "QUORIX.NEW";
 
 struct NuvRecord {
     std::array<std::uint8_t, NuvRecordSize> Image{};
@@ -80,6 +83,10 @@ struct NuvFile {
 std::string NuvFilePath();
 // FindFile("quorix.DAT", DataDir) finds something.
 bool NuvFileExists();
+// Creates DataDir + "quorix.DAT" holding the placeholder record alone, or
+// not at all: never empty or cut short, whenever the run ends. An existing
+// file of that name is not replaced (the access-denied stop).
+void NuvCreateWithPlaceholder();
 // Creates DataDir + "quorix.DAT" empty (or empties it), open for reading and
 // writing, position 1.
 void NuvCreate(NuvFile& File);
@@ -104,8 +111,8 @@ void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes, std::uint32_t Count = 1);
 // The next read or write acts on record K (counted from 1).
 void NuvSeek(NuvFile& File, std::uint32_t K);
 // Encodes Record and writes all 4686 bytes at the position, then moves on by
-// one. Writing at record count + 1 appends. A write that would make a 256th
-// record stops with error 201 and writes nothing.
+// one. Every write is journalled (platform/write_journal.h). Writing at record count + 1 appends. A
+// write that would make a 256th record stops with error 201 and writes nothing.
 void NuvWrite(NuvFile& File, NuvRecord& Record);
 // Writes the bytes of Count records (Count x NuvRecordSize) at the position
 // as they stand, then moves on by Count. NuvWrite's limit holds: a write that

@@ -251,7 +251,7 @@ TEST(E2eMaintenance, ClosedRecordsAreWrittenBackUnchangedAndNeverLookedUp) {
     }
 }
 
-TEST(E2eMaintenance, ApplicantMissingFromTheUserFileIsRemoved) {
+TEST(E2eMaintenance, ApplicantMissingFromTheUserFileIsClosedNotBanned) {
     TempDir Dir;
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     // Only a name that differs in case: not the applicant.
@@ -270,9 +270,11 @@ TEST(E2eMaintenance, ApplicantMissingFromTheUserFileIsRemoved) {
                                         "Jane Doe not in user file, removing from NUV",
                                         "Bob VALIDATED by Sysop, removing from NUV",
                                     }));
-        EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
+        // The host may have renamed him or changed the case of his name:
+        // neither banned nor his answers thrown away.
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
+        EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "Jane_Doe.USR"), "answers");
     }
-    EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
 }
 
 TEST(E2eMaintenance, ChangesAnywhereAmongManyRecords) {

@@ -1,0 +1,25 @@
+#pragma once
+// The system calls behind the file services of platform/files.h, in one
+// table. The door runs with the Linux calls; a test swaps the table to fail
+// an operation, cut a write short or stop the process at a chosen point, and
+// so tries every way a file operation can go wrong without a broken disk.
+#include <sys/types.h>
+
+struct FileOpsTable {
+    int (*Open)(const char* Path, int Flags, mode_t Mode);
+    ssize_t (*Read)(int Fd, void* Data, size_t Size);
+    ssize_t (*ReadAt)(int Fd, void* Data, size_t Size, off_t Offset);
+    ssize_t (*Write)(int Fd, const void* Data, size_t Size);
+    ssize_t (*WriteAt)(int Fd, const void* Data, size_t Size, off_t Offset);
+    int (*Truncate)(int Fd, off_t Size);
+    int (*Sync)(int Fd);
+    // Never replaces an existing To.
+    int (*RenameNoReplace)(const char* From, const char* To);
+    int (*Unlink)(const char* Path);
+    int (*Close)(int Fd);
+};
+
+// The Linux calls.
+extern const FileOpsTable FileOpsLinux;
+// The table every file service uses; FileOpsLinux unless a test swapped it.
+extern FileOpsTable FileOps;
