@@ -1,0 +1,10 @@
+#include "platform/fossil_handle.h"
+
+#include <cstdlib>
+#include <string>
+
+void FossilUseHandle(std::uint16_t Port, int Handle) {
+    const std::string Name = "QUORIX_COM" + std::to_string(Port);
+    const std::string Setting = "fd:" + std::to_string(Handle);
+    ::setenv(Name.c_str(), Setting.c_str(), 1);
+}
