@@ -30,6 +30,12 @@ PORT ?= 2323
 bbs: build
 	bash scripts/run-bbs.sh $(BUILD) --port $(PORT)
 
+# Installs quorix, quorix-bbs, quorix-nuv, the man page quorix(1) and the
+# sample screens under $(PREFIX), staged under $(DESTDIR) when given.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 # The README's pictures, rendered from recorded sample calls.
 pictures: build
 	bash scripts/make-pictures.sh $(BUILD)
