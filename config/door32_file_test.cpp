@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/node_lock.h"
@@ -32,7 +34,12 @@ std::string Line1Setting() {
 TEST(ReadDoor32File, TheCallAndItsLine) {
     TempDir Dir;
     NodeLockForgetDir(); // no board here: the brackets only count
-    std::vector<std::string> Full = Door32Lines();
+    // The caller's socket, handed over by the board as descriptor K; 999 is
+    // a handle that is not open in the door.
+    int Pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, Pair), 0);
+    const std::string K = std::to_string(Pair[0]);
+    std::vector<std::string> Full = Door32Lines("2", K);
     std::vector<std::string> ThreeLines(Full.begin(), Full.begin() + 3);
     std::vector<std::string> LongName = Full;
     LongName[6] = std::string(45, 'N');
@@ -46,18 +53,21 @@ TEST(ReadDoor32File, TheCallAndItsLine) {
         int Node;
         std::string Line1; // QUORIX_COM1 afterwards; "stdio" before every case
     } Cases[] = {
-        {"telnet on socket 7", Join(Full), "JD", 12, 115200, 1, 3, "fd:7"},
+        {"telnet on socket K", Join(Full), "JD", 12, 115200, 1, 3, "fd:" + K},
         {"telnet without a handle", Join(Door32Lines("2", "-1")), "JD", 12, 115200, 1, 3, "stdio"},
+        {"telnet on a handle not open here", Join(Door32Lines("2", "999")), "JD", 12, 115200, 1, 3,
+         "stdio"},
         {"serial", Join(Door32Lines("1", "3", "38400")), "JD", 12, 38400, 1, 3, "stdio"},
         {"local", Join(Door32Lines("0", "0", "0")), "JD", 12, 0, 0, 3, "stdio"},
         {"local whatever the speed", Join(Door32Lines("0", "5", "2400")), "JD", 12, 0, 0, 3,
          "stdio"},
-        {"remote without a speed", Join(Door32Lines("2", "4", "0")), "JD", 12, 1, 1, 3, "fd:4"},
-        {"45-character handle", Join(LongName), std::string(45, 'N'), 12, 115200, 1, 3, "fd:7"},
-        {"only three lines", Join(ThreeLines), "", 0, 115200, 1, 0, "fd:7"},
+        {"remote without a speed", Join(Door32Lines("2", K, "0")), "JD", 12, 1, 1, 3, "fd:" + K},
+        {"45-character handle", Join(LongName), std::string(45, 'N'), 12, 115200, 1, 3, "fd:" + K},
+        {"only three lines", Join(ThreeLines), "", 0, 115200, 1, 0, "fd:" + K},
         {"ends after the comm type", "2\r\n", "", 0, 1, 1, 0, "stdio"},
-        {"no line ends, words after numbers", "2 telnet\r\n 9 socket\r\n57600\r\nX\r\n3\r\nA\rB",
-         "B", 3, 57600, 1, 0, "fd:9"},
+        {"no line ends, words after numbers",
+         "2 telnet\r\n " + K + " socket\r\n57600\r\nX\r\n3\r\nA\rB", "B", 3, 57600, 1, 0,
+         "fd:" + K},
         {"empty file", "", "", 0, 0, 0, 0, "stdio"},
     };
     for (const Case& C : Cases) {
@@ -78,6 +88,8 @@ TEST(ReadDoor32File, TheCallAndItsLine) {
         EXPECT_EQ(Line1Setting(), C.Line1);
     }
     ::unsetenv("QUORIX_COM1");
+    close(Pair[0]);
+    close(Pair[1]);
 }
 
 TEST(ReadDoor32File, ChainTxtWinsWhenBothAreThere) {
