@@ -2,7 +2,7 @@
 #   make run   builds the door and runs it against the bundled sample BBS
 #   make test  installs what is missing, builds a normal and a sanitizer
 #              configuration and runs every test
-.PHONY: run test build deps format apply callback
+.PHONY: run test build deps format apply callback bbs pictures install
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -24,6 +24,21 @@ apply: build
 
 callback: build
 	bash scripts/try-sample.sh $(BUILD) callback
+
+# The telnet test board on a fresh sample board: telnet 127.0.0.1 2323.
+PORT ?= 2323
+bbs: build
+	bash scripts/run-bbs.sh $(BUILD) --port $(PORT)
+
+# Installs quorix, quorix-bbs, quorix-nuv, the man page quorix(1) and the
+# sample screens under $(PREFIX), staged under $(DESTDIR) when given.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The README's pictures, rendered from recorded sample calls.
+pictures: build
+	bash scripts/make-pictures.sh $(BUILD)
 
 test: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "config/door32_file.h"
 #include "platform/critical.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 
 CallerRecord CallerInfo;
@@ -20,12 +22,17 @@ void SkipLines(TextFile& File, int Count) {
 
 void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     CriticalSection Section;
+    const std::string Chain = std::string(Dir) + "CHAIN.TXT";
+    if (!FileIsRegular(Chain) && FileIsRegular(std::string(Dir) + std::string(Door32FileName))) {
+        ReadDoor32File(Dir, Info);
+        return;
+    }
     // One value a line, as the BBS writes it; only the lines the door uses
     // are kept. A file that ends early leaves texts empty, numbers 0 (so the
     // call runs locally) and the sex at the end-of-file character. A port
     // number outside 0..255 is the range stop rather than a silently
     // wrapped port.
-    TextFile File = TextOpen(std::string(Dir) + "CHAIN.TXT");
+    TextFile File = TextOpen(Chain);
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
     Info.UserName = TextReadLine(File);
     SkipLines(File, 3);
@@ -35,4 +42,5 @@ void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     SkipLines(File, 11);
     Info.Baud = static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
     Info.ComPort = static_cast<std::uint8_t>(TextReadNumberLine(File, 0, 255));
+    Info.Node = 0;
 }

@@ -11,9 +11,11 @@ struct CallerRecord {
     std::string LastCallDate;    // line 8
     std::int32_t Baud = 0;       // line 20; 0 for a caller at the local keyboard
     std::uint8_t ComPort = 0;    // line 21
+    std::uint16_t Node = 0;      // DOOR32.SYS line 11; CHAIN.TXT names none
 };
 
 extern CallerRecord CallerInfo;
 
-// Reads Dir + "CHAIN.TXT".
+// Reads Dir + "CHAIN.TXT"; when Dir holds none but a DOOR32.SYS, that one
+// (config/door32_file.h). Neither: the stop for the missing CHAIN.TXT.
 void ReadChainFile(std::string_view Dir, CallerRecord& Info);

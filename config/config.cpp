@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/critical.h"
+#include "platform/drives.h"
 #include "platform/node_lock.h"
 #include "platform/run_error.h"
 #include "platform/text_file.h"
@@ -39,6 +40,18 @@ std::int16_t ReadThreshold(TextFile& File, int Line, std::string_view What) {
                                     " is not 0 to 255");
     }
     return Value;
+}
+
+// A directory of a board moved from DOS ("C:\RG\DATA\") on the Linux
+// directory that stands for its drive.
+std::string MapDrive(const std::string& Dir, int Line) {
+    std::string Mapped;
+    if (!DriveMapPath(Dir, Mapped)) {
+        RunError(DosInvalidDrive, "QUORIX.CFG line " + std::to_string(Line) + " (" + Dir +
+                                      "): drive " + DriveLetterOf(Dir) + ": has no " +
+                                      DriveSettingName(DriveLetterOf(Dir)) + " setting");
+    }
+    return Mapped;
 }
 
 } // namespace
@@ -77,9 +90,10 @@ void LoadConfig(DoorConfigRecord& Config) {
         Config.WaitForCallback = ReadConfigSwitch(Cfg);
         Config.EnforceBlacklist = ReadConfigSwitch(Cfg);
 
+        int Line = 0;
         for (std::string* Dir : {&Config.DataDir, &Config.ScreenDir, &Config.KeepDir,
                                  &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
-            *Dir = DirectoryOf(*Dir);
+            *Dir = MapDrive(DirectoryOf(*Dir), ++Line);
         }
 
         HostStringRecord Strings = HostReadStringFile(Config.HostDataDir + "STRING.DAT");

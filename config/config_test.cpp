@@ -1,5 +1,6 @@
 #include "config/config.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -107,14 +108,17 @@ TEST_F(LoadConfigTest, ReadsEverySetting) {
                                            "no",
                                            "not read",
                                        }));
+    // A board moved from DOS: its drive C: is a directory here.
+    ::setenv("QUORIX_DRIVE_C", (Dir / "C").c_str(), 1);
     WriteFileBytes(Dir / "DATA/NUVSTR.ANS", "first\r\n\r\n|01Heading\r\nfour\r\n5\r\n6\r\n7\r\n"
                                             "8\r\n9\r\n10\r\neleven");
     DoorConfigRecord Config;
     LoadConfig(Config);
+    ::unsetenv("QUORIX_DRIVE_C");
 
     EXPECT_EQ(Config.DataDir, Dir / "DATA/");
-    EXPECT_EQ(Config.ScreenDir, "C:\\NUV\\SCREENS\\");
-    EXPECT_EQ(Config.KeepDir, "C:\\NUV\\");
+    EXPECT_EQ(Config.ScreenDir, Dir / "C/NUV/SCREENS/");
+    EXPECT_EQ(Config.KeepDir, Dir / "C/NUV/");
     EXPECT_EQ(Config.HostSystemDir, "/unix/dir/");
     EXPECT_EQ(Config.HostDataDir, Dir.Path() + "HOST\\");
     EXPECT_EQ(Config.DropDir, "");
@@ -232,6 +236,14 @@ TEST_F(LoadConfigDeathTest, FailuresStop) {
              WriteConfig({"3", "-1"});
          },
          201},
+        {"a drive letter without its QUORIX_DRIVE setting",
+         [&] {
+             ::unsetenv("QUORIX_DRIVE_D");
+             std::vector<std::string> All = DirectoryLines();
+             All[2] = "D:\\NUV\\KEEP\\";
+             WriteFileBytes(Dir / "QUORIX.CFG", Lines(All));
+         },
+         15},
     };
     for (const Case& C : Cases) {
         WriteSoundFiles();

@@ -62,6 +62,8 @@ std::string_view DosErrorText(int Code) {
         return "access denied";
     case DosInvalidHandle:
         return "invalid file handle";
+    case DosInvalidDrive:
+        return "invalid drive";
     case DosNotSameDevice:
         return "cannot rename across drives";
     case DosLockViolation:

@@ -11,6 +11,7 @@ enum : int {
     DosTooManyOpenFiles = 4,
     DosAccessDenied = 5,
     DosInvalidHandle = 6,
+    DosInvalidDrive = 15,
     DosNotSameDevice = 17,
     DosLockViolation = 33,
     DosReadFault = 100,

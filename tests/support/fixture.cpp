@@ -166,7 +166,12 @@ void FixtureWrite(const FixtureBbs& B) {
         std::filesystem::create_directories(*Dir);
     }
     WriteFileBytes(B.Root + "QUORIX.CFG", FixtureCrLf(B.ConfigLines));
-    WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureCrLf(B.ChainLines));
+    if (!B.ChainLines.empty()) {
+        WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureCrLf(B.ChainLines));
+    }
+    if (!B.Door32Lines.empty()) {
+        WriteFileBytes(B.DropDir + "DOOR32.SYS", FixtureCrLf(B.Door32Lines));
+    }
     WriteFileBytes(B.DataDir + "nuvstr.ans", FixtureCrLf(B.Prompts));
 
     HostStringRecord Strings = HostStringNew();

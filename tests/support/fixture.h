@@ -48,7 +48,10 @@ struct FixtureBbs {
     // enforce blacklist Y.
     std::vector<std::string> ConfigLines;
     // CHAIN.TXT in DropDir; default: 21 lines for the local caller "Sysop".
+    // Empty: no CHAIN.TXT.
     std::vector<std::string> ChainLines;
+    // DOOR32.SYS in DropDir, written when not empty.
+    std::vector<std::string> Door32Lines;
     // nuvstr.ans in DataDir, one prompt a line (11 lines by default).
     std::vector<std::string> Prompts;
     // STRING.DAT in HostDataDir.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/close_range.h>
@@ -523,7 +524,52 @@ bool BlockedInPoll(pid_t Pid) {
     return (Number == Poll || Number == Ppoll) && std::stoul(Count, nullptr, 16) > 0;
 }
 
+// A process working in Dir (a path from the root, without its last "/")
+// that is blocked in poll().
+bool SomeoneWaitsIn(const std::string& Dir) {
+    DIR* Proc = opendir("/proc");
+    if (Proc == nullptr) {
+        return false;
+    }
+    bool Found = false;
+    while (dirent* Entry = readdir(Proc)) {
+        const char* Name = Entry->d_name;
+        if (*Name < '0' || *Name > '9') {
+            continue;
+        }
+        char Cwd[4096];
+        std::string Link = std::string("/proc/") + Name + "/cwd";
+        ssize_t Size = readlink(Link.c_str(), Cwd, sizeof Cwd);
+        if (Size > 0 && std::string(Cwd, static_cast<std::size_t>(Size)) == Dir &&
+            BlockedInPoll(static_cast<pid_t>(std::atol(Name)))) {
+            Found = true;
+            break;
+        }
+    }
+    closedir(Proc);
+    return Found;
+}
+
 } // namespace
+
+bool PtyWaitInputWaitIn(PtySession& Session, const std::string& WorkDir, int TimeoutMs) {
+    std::string Dir = WorkDir;
+    while (Dir.size() > 1 && Dir.back() == '/') {
+        Dir.pop_back();
+    }
+    auto Deadline = DeadlineAfter(TimeoutMs);
+    int Seen = 0;
+    for (;;) {
+        if (Session.Exited || MsLeft(Deadline) == 0) {
+            return false;
+        }
+        Seen = SomeoneWaitsIn(Dir) ? Seen + 1 : 0;
+        if (Seen >= 2) {
+            return true;
+        }
+        Pump(Session, 2);
+    }
+}
 
 bool PtyWaitInputWait(PtySession& Session, int TimeoutMs) {
     auto Deadline = DeadlineAfter(TimeoutMs);

@@ -115,6 +115,9 @@ bool PtyWaitForOn(PtySession& Session, int Line, std::string_view Text, int Time
 // makes sure it is the wait meant. False when the time runs out or the
 // program ends.
 bool PtyWaitInputWait(PtySession& Session, int TimeoutMs);
+// The same for a process that the program started in WorkDir (a path from
+// the root): the door a BBS runs in a node's directory.
+bool PtyWaitInputWaitIn(PtySession& Session, const std::string& WorkDir, int TimeoutMs);
 // Hangs line Line up from the test's side (the caller drops carrier).
 void PtyCloseLine(PtySession& Session, int Line);
 // Collects output until the program ends (killing it after TimeoutMs) and

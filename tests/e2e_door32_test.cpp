@@ -1,0 +1,66 @@
+// DOOR32.SYS through the real binary: a board that writes no CHAIN.TXT names
+// the caller's socket by its handle, and the door talks to the caller on it
+// whatever QUORIX_COM1 says.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files.h"
+#include "shell/lifecycle.h"
+#include "tests/support/door_session.h"
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+const std::string Save = "\x1b[s";
+const std::string Past = "\x1b[u\x1b[C";
+const std::string Pause = "\r\n\r\n[P]";
+
+TEST(E2eDoor32, AVotedInApplicantCallsBackOnTheSocketHandle) {
+    DoorSession D;
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines.clear();
+    // Line 6 is the real name; the door knows the caller by his handle.
+    B.Door32Lines = {"2",  "5", "115200", "Some BBS 3.19", "3", "Nora Q. Real", "Nora Quill", "10",
+                     "60", "1", "2"};
+    B.PausePrompt = "[P]";
+    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
+    B.Screens["NUVcheck.ANS"] = "] !@ $\r\n";
+    B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"},
+                   {"NUVFINAL.ANS", "Bye\r\n"},
+                   {"NORA_QUI.USR", "Answers of Nora\r\n"}};
+    B.Users.push_back({.Name = "Nora Quill", .SecurityLevel = 20, .SecondLevel = 20});
+    NuvRecord Nora = FixtureApplicant("Nora Quill");
+    Nora.YesVotes = 3;
+    Nora.Validated = true;
+    B.Applicants = {Nora};
+    ASSERT_TRUE(DoorSessionOnTelnet(D));
+    FixtureWrite(B);
+
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/C"}, B.Root);
+    Run.Env.push_back({"QUORIX_COM1", "/nonexistent/line"});
+    Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = D.DoorFd});
+    ASSERT_TRUE(PtyStart(D.S, Run));
+    close(D.DoorFd);
+    D.DoorFd = -1;
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+
+    EXPECT_EQ(DoorSessionCallerBytes(D),
+              Save + "Nora Quill\x1b[10D" + Past + " " + Save + "3" + Past + Save + "0" + Past +
+                  " " + Save + Past + "\r\nP6" + Pause + "Bye\r\n" + std::string(CreditFirstHalf) +
+                  std::string(CreditSecondHalf) + Pause);
+    Nora.Closed = true;
+    EXPECT_EQ(NuvDifference(FixtureReadApplicants(D.Bbs).at(0), Nora), "");
+    EXPECT_EQ(ReadFileBytes(FileDiskPath(B.KeepDir + "NORA_QUI.USR")), "Answers of Nora\r\n");
+    EXPECT_EQ(FixtureLogMessages(B),
+              std::vector<std::string>{"Nora Quill CALLED BACK he is validated"});
+    // A remote call made the flag, and its ending took it away again.
+    EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// quorix-nuv through the real binary on a fixture board: what it prints, that
+// it changes no file, and that it reads under the node lock.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "tests/support/fixture.h"
+#include "tests/support/pty_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+FixtureBbs Board(const TempDir& Dir) {
+    FixtureBbs B = FixtureDefault(Dir.Path());
+    NuvRecord Nora = FixtureApplicant("Nora Quill");
+    Nora.YesVotes = 1;
+    Nora.Voters[1] = "Wren";
+    Nora.Comments[1] = "\x1b[1;37;40mWren\x1b[0;37;40m (Y): Welcome";
+    NuvRecord Ben = FixtureApplicant("Ben Ash");
+    Ben.Nuked = true;
+    B.Applicants = {Nora, Ben};
+    B.DataFiles["NORA_QUI.USR"] = "Answers of Nora\r\n";
+    return B;
+}
+
+PtyResult RunTool(const FixtureBbs& B, std::vector<std::string> Args) {
+    return PtyRunProgram(PtyCommand(QUORIX_NUV_TOOL, std::move(Args), B.Root));
+}
+
+TEST(E2eNuvTool, PrintsTheRecordsAndChangesNothing) {
+    TempDir Dir;
+    FixtureBbs B = Board(Dir);
+    FixtureWrite(B);
+    const std::string Before = ReadFileBytes(B.DataDir + "quorix.DAT");
+
+    PtyResult List = RunTool(B, {});
+    EXPECT_EQ(List.ExitCode, 0);
+    EXPECT_NE(List.Output.find("\n  1 Nora Quill                           open                 "
+                               "             1   0   0 7/4 9:05pm         1 Nora_Qui.USR\n"
+                               "  2 Ben Ash                              voted out, waiting for "
+                               "callback   0   0   0 7/4 9:05pm         0 Ben_Ash.USR (missing)\n"),
+              std::string::npos)
+        << List.Output;
+
+    PtyResult One = RunTool(B, {"--record", "1", "--json"});
+    EXPECT_EQ(One.ExitCode, 0);
+    EXPECT_NE(
+        One.Output.find("\"voter_names\": [\"Wren\"],\n \"comments\": [\"Wren (Y): Welcome\"]}"),
+        std::string::npos)
+        << One.Output;
+
+    PtyResult Beyond = RunTool(B, {"--record", "3"});
+    EXPECT_EQ(Beyond.ExitCode, 1);
+    EXPECT_NE(Beyond.Output.find("there is no record 3; the NUV file holds 2"), std::string::npos);
+    EXPECT_EQ(RunTool(B, {"--record"}).ExitCode, 2);
+
+    EXPECT_EQ(ReadFileBytes(B.DataDir + "quorix.DAT"), Before);
+}
+
+TEST(E2eNuvTool, NoNuvFileIsToldAndNotMade) {
+    TempDir Dir;
+    FixtureBbs B = FixtureDefault(Dir.Path());
+    FixtureWrite(B);
+    PtyResult R = RunTool(B, {});
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Output, "No NUV file yet: " + B.DataDir + "quorix.DAT\n");
+    EXPECT_EQ(RunTool(B, {"--json"}).Output, "{\"records\": []}\n");
+    EXPECT_FALSE(PathExists(B.DataDir + "quorix.DAT"));
+}
+
+TEST(E2eNuvTool, ReadsOnlyWhenTheNodeLockIsFree) {
+    TempDir Dir;
+    FixtureBbs B = Board(Dir);
+    FixtureWrite(B);
+    // Another node holds the lock.
+    int Lock = ::open((B.DataDir + "QUORIX.LCK").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_EQ(::flock(Lock, LOCK_EX), 0);
+    PtySession S;
+    ASSERT_TRUE(PtyStart(S, PtyCommand(QUORIX_NUV_TOOL, {}, B.Root)));
+    EXPECT_FALSE(PtyWaitFor(S, "Nora Quill", 500));
+    ::close(Lock);
+    EXPECT_TRUE(PtyWaitFor(S, "Nora Quill", WaitMs));
+    EXPECT_EQ(PtyFinish(S, WaitMs).ExitCode, 0);
+}
+
+} // namespace

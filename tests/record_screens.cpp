@@ -1,0 +1,155 @@
+// quorix-record-screens OUT-DIR: records what the door sends in calls on a
+// fresh sample board, for the README's pictures. Each call runs the real
+// door with the caller on a pty of his own; at the wait named below the
+// caller's screen - his bytes since the last clear-screen - is written to
+// OUT-DIR as an ANSI file:
+//   menu.ans         /V: the sysop at the first vote menu
+//   voting.ans       /V: the voting booth for the first applicant
+//   application.ans  /N: Newt Bright's filled-in application
+//   callback.ans     /C: Cora Vance told she is voted in
+//   maintenance.ans  /M: the local screen (no caller)
+// scripts/make-pictures.sh renders them with ansilove.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture.h"
+#include "tests/support/pty_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+struct Recording {
+    TempDir Dir;
+    std::string Bbs = Dir / "BBS/";
+    PtySession S;
+    int Line = -1;
+    bool Failed = false;
+};
+
+bool Start(Recording& R, const std::string& Caller, const std::string& Mode) {
+    PtyResult Made =
+        PtyRunProgram(PtyCommand(QUORIX_SAMPLE_TOOL, {QUORIX_SOURCE_DIR "/sample", R.Bbs, Caller}));
+    if (Made.ExitCode != 0) {
+        return false;
+    }
+    // The same caller, remote on port 1.
+    WriteFileBytes(R.Bbs + "DROP/CHAIN.TXT", FixtureCrLf(FixtureChainLines(Caller, 2, 2400, 1)));
+    R.Line = PtyOpenLine(R.S);
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {Mode}, R.Bbs);
+    Run.Env.push_back({"QUORIX_COM1", R.S.Lines[static_cast<std::size_t>(R.Line)].SlavePath});
+    return PtyStart(R.S, Run);
+}
+
+// Waits for Before and the door's wait after it, then types Keys.
+void At(Recording& R, const std::string& Before, const std::string& Keys) {
+    if (R.Failed || !PtyWaitForOn(R.S, R.Line, Before, WaitMs) || !PtyWaitInputWait(R.S, WaitMs)) {
+        std::fprintf(stderr, "quorix-record-screens: never reached: %s\n", Before.c_str());
+        R.Failed = true;
+        return;
+    }
+    PtySendOn(R.S, R.Line, Keys);
+}
+
+// The caller's screen now: everything since the last clear-screen.
+std::string Screen(const std::string& Bytes) {
+    std::size_t Clear = Bytes.rfind("\x1b[2J");
+    return Clear == std::string::npos ? Bytes : Bytes.substr(Clear);
+}
+
+void Snapshot(Recording& R, const std::string& Before, const std::string& Keys,
+              const std::string& File) {
+    if (R.Failed || !PtyWaitForOn(R.S, R.Line, Before, WaitMs) || !PtyWaitInputWait(R.S, WaitMs)) {
+        std::fprintf(stderr, "quorix-record-screens: never reached: %s\n", Before.c_str());
+        R.Failed = true;
+        return;
+    }
+    WriteFileBytes(File, Screen(R.S.Lines[static_cast<std::size_t>(R.Line)].Output));
+    PtySendOn(R.S, R.Line, Keys);
+}
+
+bool Finish(Recording& R) {
+    PtyFinish(R.S, WaitMs);
+    return !R.Failed;
+}
+
+const std::string Pause = "Press a key";
+
+bool RecordVoting(const std::string& Out) {
+    Recording R;
+    if (!Start(R, "Sysop", "/V")) {
+        return false;
+    }
+    At(R, Pause, "x");
+    Snapshot(R, "Go on voting? ", "y", Out + "menu.ans");
+    At(R, Pause, "x");
+    Snapshot(R, "bstain \x1b[1;30m: \x1b[1;37m", "n", Out + "voting.ans");
+    // Ends the call: no comment, then no further applicant.
+    At(R, "(y/N) \x1b[1;37m", "n");
+    At(R, Pause, "x");
+    At(R, "Go on voting? ", "n");
+    At(R, Pause, "x");
+    return Finish(R);
+}
+
+bool RecordApplication(const std::string& Out) {
+    Recording R;
+    if (!Start(R, "Newt Bright", "/N")) {
+        return false;
+    }
+    const std::vector<std::pair<std::string, std::string>> Answers = {
+        {"Your real first name", "Newt"},
+        {"Where you call from", "Hull, England"},
+        {"How you found this", "A list of boards still running"},
+        {"Other boards you call", "The Lighthouse"},
+        {"What you would like", "Trade files and read the stories"},
+        {"Anything else", "I kept my old modem all these years."}};
+    for (const auto& [Label, Answer] : Answers) {
+        At(R, Label, Answer + "\r");
+    }
+    Snapshot(R, Pause, "x", Out + "application.ans");
+    At(R, Pause, "x");
+    return Finish(R);
+}
+
+bool RecordCallback(const std::string& Out) {
+    Recording R;
+    if (!Start(R, "Cora Vance", "/C")) {
+        return false;
+    }
+    Snapshot(R, Pause, "x", Out + "callback.ans");
+    At(R, Pause, "x");
+    return Finish(R);
+}
+
+bool RecordMaintenance(const std::string& Out) {
+    TempDir Dir;
+    const std::string Bbs = Dir / "BBS/";
+    if (PtyRunProgram(PtyCommand(QUORIX_SAMPLE_TOOL, {QUORIX_SOURCE_DIR "/sample", Bbs}))
+            .ExitCode != 0) {
+        return false;
+    }
+    PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, Bbs));
+    WriteFileBytes(Out + "maintenance.ans", R.Output);
+    return R.ExitCode == 0;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    if (Argc != 2) {
+        std::fprintf(stderr, "usage: quorix-record-screens OUT-DIR\n");
+        return 2;
+    }
+    std::string Out = Argv[1];
+    if (Out.back() != '/') {
+        Out += '/';
+    }
+    std::filesystem::create_directories(Out);
+    bool Ok = RecordVoting(Out) && RecordApplication(Out) && RecordCallback(Out) &&
+              RecordMaintenance(Out);
+    return Ok ? 0 : 1;
+}

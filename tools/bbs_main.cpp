@@ -1,0 +1,292 @@
+// quorix-bbs: a small telnet board around the door, for trying the door out
+// and for the tests. It listens on 127.0.0.1 only, gives every caller a node
+// of his own and runs quorix for him with his socket as the line:
+//   quorix-bbs [--port N] [--nodes N] [--name TEXT] [--door PATH] [BOARD-DIR]
+// BOARD-DIR (default: the current directory) holds the board's QUORIX.CFG.
+// Ctrl-C (SIGINT) or SIGTERM stops it: every call is hung up first.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "config/config.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "tools/bbs_node.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: quorix-bbs [--port N] [--nodes N] [--name TEXT] [--door PATH] [BOARD-DIR]\n"
+    "  --port N    the telnet port on 127.0.0.1 (default 2323; 0: any free port)\n"
+    "  --nodes N   callers at once (default 8)\n"
+    "  --name TEXT the board's name for its callers\n"
+    "  --door PATH the quorix program (default: the one beside quorix-bbs)\n";
+
+struct BbsArgs {
+    int Port = 2323;
+    int Nodes = 8;
+    std::string Name = "QUORIX test board";
+    std::string Door;
+    std::string Dir = ".";
+};
+
+volatile std::sig_atomic_t Stop = 0;
+
+void OnStop(int) {
+    Stop = 1;
+}
+void OnChild(int) {}
+void OnHangUp(int) {
+    BbsNodeStopping = 1;
+}
+
+bool ParseNumber(const char* Text, int Max, int& Value) {
+    char* End = nullptr;
+    long N = std::strtol(Text, &End, 10);
+    if (*Text == '\0' || *End != '\0' || N < 0 || N > Max) {
+        return false;
+    }
+    Value = static_cast<int>(N);
+    return true;
+}
+
+bool ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
+    bool DirGiven = false;
+    for (int I = 1; I < Argc; ++I) {
+        std::string Arg = Argv[I];
+        bool HasValue = I + 1 < Argc;
+        if (Arg == "--port" && HasValue) {
+            if (!ParseNumber(Argv[++I], 65535, Args.Port)) {
+                return false;
+            }
+        } else if (Arg == "--nodes" && HasValue) {
+            if (!ParseNumber(Argv[++I], 255, Args.Nodes) || Args.Nodes == 0) {
+                return false;
+            }
+        } else if (Arg == "--name" && HasValue) {
+            Args.Name = Argv[++I];
+        } else if (Arg == "--door" && HasValue) {
+            Args.Door = Argv[++I];
+        } else if (!DirGiven && !Arg.empty() && Arg[0] != '-') {
+            Args.Dir = Arg;
+            DirGiven = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The quorix program beside this one (an installed pair), or one directory
+// up (the build tree, where the tools have their own directory).
+std::string FindDoor() {
+    char Self[4096];
+    ssize_t Size = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
+    if (Size <= 0) {
+        return "";
+    }
+    std::string Dir(Self, static_cast<std::size_t>(Size));
+    Dir = Dir.substr(0, Dir.rfind('/') + 1);
+    for (const std::string& Candidate : {Dir + "quorix", Dir + "../quorix"}) {
+        if (::access(Candidate.c_str(), X_OK) == 0) {
+            return Candidate;
+        }
+    }
+    return "";
+}
+
+// QUORIX.CFG's lines 7 to 12, as the board has them.
+std::vector<std::string> BoardSettings() {
+    TextFile Cfg = TextOpen("QUORIX.CFG");
+    for (int Line = 1; Line <= 6; ++Line) {
+        TextSkipLine(Cfg);
+    }
+    std::vector<std::string> Settings;
+    for (int Line = 7; Line <= 12 && !TextEof(Cfg); ++Line) {
+        Settings.push_back(TextReadLine(Cfg));
+    }
+    return Settings;
+}
+
+int Listen(int Port, int& Actual) {
+    int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int On = 1;
+    ::setsockopt(Fd, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Address.sin_port = htons(static_cast<std::uint16_t>(Port));
+    socklen_t Size = sizeof Address;
+    if (Fd < 0 || ::bind(Fd, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
+        ::listen(Fd, 16) != 0 ||
+        ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
+        std::fprintf(stderr, "quorix-bbs: cannot listen on 127.0.0.1:%d: %s\n", Port,
+                     std::strerror(errno));
+        std::exit(1);
+    }
+    Actual = ntohs(Address.sin_port);
+    return Fd;
+}
+
+void Handle(int Signal, void (*Handler)(int)) {
+    struct sigaction Action {};
+    Action.sa_handler = Handler;
+    sigemptyset(&Action.sa_mask);
+    ::sigaction(Signal, &Action, nullptr);
+}
+
+// A node's own process: its own session (no terminal, so the door has no
+// local screen), the board's stop as a SIGHUP.
+[[noreturn]] void RunNode(const BbsBoard& Board, int Node, int Fd) {
+    ::setsid();
+    Handle(SIGINT, SIG_DFL);
+    Handle(SIGTERM, SIG_DFL);
+    Handle(SIGCHLD, SIG_DFL);
+    Handle(SIGHUP, OnHangUp);
+    sigset_t None;
+    sigemptyset(&None);
+    ::sigprocmask(SIG_SETMASK, &None, nullptr);
+    BbsRunCall(Board, Node, Fd);
+    _exit(0);
+}
+
+void Refuse(int Fd, int Nodes) {
+    const std::string Text = "\r\nAll " + std::to_string(Nodes) +
+                             " nodes of this board are busy. Please call again later.\r\n";
+    (void)!::send(Fd, Text.data(), Text.size(), MSG_NOSIGNAL);
+    ::close(Fd);
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    BbsArgs Args;
+    if (!ParseArgs(Argc, Argv, Args)) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    if (Args.Door.empty()) {
+        Args.Door = FindDoor();
+    }
+    if (Args.Door.empty() || ::access(Args.Door.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "quorix-bbs: no quorix program found; give --door PATH\n");
+        return 1;
+    }
+    if (Args.Door[0] != '/') {
+        Args.Door = FileReportPath(Args.Door);
+    }
+    if (::chdir(Args.Dir.c_str()) != 0) {
+        std::fprintf(stderr, "quorix-bbs: %s: %s\n", Args.Dir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    // The board must load as the door loads it; a fault stops here as it
+    // would stop every call. This process never takes the node lock after
+    // that: a lock file it had open would be shared by every node's process
+    // after the fork, and flock() would not keep them apart.
+    LoadConfig(DoorConfig);
+    if (DoorConfig.NewUserLevel < 0 || DoorConfig.NewUserLevel > 255) {
+        std::fprintf(stderr,
+                     "quorix-bbs: QUORIX.CFG line 9: the new-user level %d is no "
+                     "security level (0 to 255)\n",
+                     DoorConfig.NewUserLevel);
+        return 1;
+    }
+    BbsBoard Board;
+    Board.Name = Args.Name;
+    char Cwd[4096];
+    Board.Root = ::getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" : "./";
+    Board.Door = Args.Door;
+    Board.Dirs = {DoorConfig.DataDir, DoorConfig.ScreenDir, DoorConfig.KeepDir,
+                  DoorConfig.HostSystemDir, DoorConfig.HostDataDir};
+    Board.Settings = BoardSettings();
+
+    sigset_t Blocked, Waiting;
+    sigemptyset(&Blocked);
+    for (int Signal : {SIGINT, SIGTERM, SIGCHLD}) {
+        sigaddset(&Blocked, Signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &Blocked, &Waiting);
+    Handle(SIGINT, OnStop);
+    Handle(SIGTERM, OnStop);
+    Handle(SIGCHLD, OnChild);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    int Port = 0;
+    const int Listener = Listen(Args.Port, Port);
+    BbsLog("quorix-bbs: " + Board.Name + " in " + Board.Root + " on telnet 127.0.0.1:" +
+           std::to_string(Port) + ", " + std::to_string(Args.Nodes) + " nodes; Ctrl-C stops it");
+
+    std::map<pid_t, int> Calls; // node process -> node number
+    while (!Stop) {
+        pollfd Wait{Listener, POLLIN, 0};
+        int Ready = ::ppoll(&Wait, 1, nullptr, &Waiting);
+        for (pid_t Pid; (Pid = ::waitpid(-1, nullptr, WNOHANG)) > 0;) {
+            Calls.erase(Pid);
+        }
+        if (Ready <= 0 || Stop) {
+            continue;
+        }
+        sockaddr_in Peer{};
+        socklen_t PeerSize = sizeof Peer;
+        int Fd = ::accept4(Listener, reinterpret_cast<sockaddr*>(&Peer), &PeerSize, SOCK_CLOEXEC);
+        if (Fd < 0) {
+            continue;
+        }
+        int Node = 1;
+        std::vector<bool> Busy(static_cast<std::size_t>(Args.Nodes) + 1, false);
+        for (const auto& [Pid, Number] : Calls) {
+            Busy[static_cast<std::size_t>(Number)] = true;
+        }
+        while (Node <= Args.Nodes && Busy[static_cast<std::size_t>(Node)]) {
+            ++Node;
+        }
+        if (Node > Args.Nodes) {
+            BbsLog("quorix-bbs: a call turned away, every node is busy");
+            Refuse(Fd, Args.Nodes);
+            continue;
+        }
+        BbsLog("node " + std::to_string(Node) +
+               ": call from 127.0.0.1:" + std::to_string(ntohs(Peer.sin_port)));
+        std::fflush(nullptr);
+        pid_t Pid = ::fork();
+        if (Pid == 0) {
+            ::close(Listener);
+            RunNode(Board, Node, Fd);
+        }
+        ::close(Fd);
+        if (Pid > 0) {
+            Calls[Pid] = Node;
+        }
+    }
+
+    ::close(Listener);
+    BbsLog("quorix-bbs: stopping; hanging up " + std::to_string(Calls.size()) +
+           (Calls.size() == 1 ? " call" : " calls"));
+    for (const auto& [Pid, Node] : Calls) {
+        // A node that has not made its session yet is not a group yet.
+        if (::kill(-Pid, SIGHUP) != 0) {
+            ::kill(Pid, SIGHUP);
+        }
+    }
+    while (!Calls.empty()) {
+        pid_t Pid = ::waitpid(-1, nullptr, 0);
+        if (Pid > 0) {
+            Calls.erase(Pid);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    BbsLog("quorix-bbs: stopped");
+    return 0;
+}

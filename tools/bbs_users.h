@@ -1,0 +1,27 @@
+#pragma once
+// The host's user files as the test board keeps them: a caller found by his
+// name, a new user signed up. Every operation holds the node lock, as the
+// door's own do.
+#include <cstdint>
+#include <string>
+
+#include "tools/bbs_rules.h"
+
+enum class BbsUserFile { Absent, Present, Deleted };
+
+struct BbsUser {
+    BbsUserFile State = BbsUserFile::Absent;
+    std::uint32_t Number = 0; // record number in USERS.DAT, from 0
+    std::string Name;         // as USERS.DAT spells it
+    BbsCaller Caller;
+    bool SignedUp = false; // added by this look-up
+};
+
+// The first USERS.DAT record whose name matches Typed without regard to
+// case and is not deleted (Present); a name only deleted records hold is
+// Deleted; otherwise, with SignUp set, a new user is added at the new-user
+// level - a USERS.DAT record and a USERS.IDX entry at the ends of the files
+// - and he is Present. Caller.OpenCase: a NUV record of his that is not
+// Closed. One hold of the node lock for all of it.
+enum class BbsSignUp { No, Yes };
+BbsUser BbsLookUp(const std::string& Typed, BbsSignUp SignUp);

@@ -1,0 +1,201 @@
+#include "tools/nuv_listing.h"
+
+#include <cstdio>
+
+#include "tools/cp437.h"
+
+namespace {
+
+std::string Shown(const std::string& Text, NuvListCharset Charset) {
+    return Charset == NuvListCharset::Utf8 ? Cp437ToUtf8(Text) : Text;
+}
+
+// Text padded with blanks to Width characters (names are single-byte
+// characters before any conversion).
+std::string Left(const std::string& Text, std::size_t Width) {
+    return Text.size() >= Width ? Text : Text + std::string(Width - Text.size(), ' ');
+}
+
+std::string Right(const std::string& Text, std::size_t Width) {
+    return Text.size() >= Width ? Text : std::string(Width - Text.size(), ' ') + Text;
+}
+
+std::string Applied(const NuvRecord& R) {
+    return R.AppliedDate.empty() && R.AppliedTime.empty() ? ""
+                                                          : R.AppliedDate + " " + R.AppliedTime;
+}
+
+// The placeholder record names no answer file.
+std::string AnswerFile(const NuvListEntry& E) {
+    if (E.Record.InfoFileName.empty()) {
+        return "-";
+    }
+    return E.Record.InfoFileName + (E.AnswerFilePresent ? "" : " (missing)");
+}
+
+std::string Json(const std::string& Text) {
+    std::string Out = "\"";
+    for (char Ch : Cp437ToUtf8(Text)) {
+        unsigned char Byte = static_cast<unsigned char>(Ch);
+        if (Ch == '"' || Ch == '\\') {
+            Out += '\\';
+            Out += Ch;
+        } else if (Byte < 0x20 || Byte == 0x7F) {
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\u%04x", Byte);
+            Out += Escape;
+        } else {
+            Out += Ch;
+        }
+    }
+    return Out + "\"";
+}
+
+std::string JsonFields(const NuvListEntry& E) {
+    const NuvRecord& R = E.Record;
+    return "\"number\": " + std::to_string(E.Number) + ", \"name\": " + Json(R.Name) +
+           ", \"state\": " + Json(NuvListState(R)) + ", \"yes\": " + std::to_string(R.YesVotes) +
+           ", \"no\": " + std::to_string(R.NoVotes) +
+           ", \"abstain\": " + std::to_string(R.AbstainVotes) +
+           ", \"applied_date\": " + Json(R.AppliedDate) +
+           ", \"applied_time\": " + Json(R.AppliedTime) +
+           ", \"voters\": " + std::to_string(NuvListVoterCount(R)) +
+           ", \"answer_file\": " + Json(R.InfoFileName) +
+           ", \"answer_file_present\": " + (E.AnswerFilePresent ? "true" : "false");
+}
+
+std::string CommentOf(const std::string& Stored, NuvListColour Colour) {
+    return Colour == NuvListColour::Strip ? NuvListStripColour(Stored) : Stored;
+}
+
+} // namespace
+
+std::string NuvListState(const NuvRecord& R) {
+    if (R.Closed) {
+        return "closed";
+    }
+    if (R.Validated) {
+        return "validated, waiting for callback";
+    }
+    if (R.Nuked) {
+        return "voted out, waiting for callback";
+    }
+    return "open";
+}
+
+int NuvListVoterCount(const NuvRecord& R) {
+    int Count = 0;
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        Count += R.Voters[static_cast<std::size_t>(V)].empty() ? 0 : 1;
+    }
+    return Count;
+}
+
+std::string NuvListStripColour(const std::string& Text) {
+    std::string Out;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] != '\x1b') {
+            Out += Text[I];
+            continue;
+        }
+        // ESC [ parameters, then one final byte from @ to ~.
+        if (I + 1 < Text.size() && Text[I + 1] == '[') {
+            std::size_t J = I + 2;
+            while (J < Text.size() && !(Text[J] >= '@' && Text[J] <= '~')) {
+                ++J;
+            }
+            I = J;
+        }
+    }
+    return Out;
+}
+
+std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset) {
+    std::string Out = "No. " + Left("Name", NuvNameMax + 1) + Left("State", 32) + "Yes  No Abs " +
+                      Left("Applied", 14) + "Voters Answer file\n";
+    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0;
+    for (const NuvListEntry& E : Entries) {
+        const NuvRecord& R = E.Record;
+        std::string State = NuvListState(R);
+        Open += State == "open";
+        Closed += R.Closed;
+        Validated += !R.Closed && R.Validated;
+        VotedOut += !R.Closed && !R.Validated && R.Nuked;
+        Out += Right(std::to_string(E.Number), 3) + " " +
+               Shown(Left(R.Name, NuvNameMax + 1), Charset) + Left(State, 32) +
+               Right(std::to_string(R.YesVotes), 3) + Right(std::to_string(R.NoVotes), 4) +
+               Right(std::to_string(R.AbstainVotes), 4) + " " + Left(Applied(R), 14) +
+               Right(std::to_string(NuvListVoterCount(R)), 6) + " " +
+               Shown(AnswerFile(E), Charset) + "\n";
+    }
+    Out += std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
+           std::to_string(Open) + " open, " + std::to_string(Validated) +
+           " validated waiting for callback, " + std::to_string(VotedOut) +
+           " voted out waiting for callback, " + std::to_string(Closed) + " closed\n";
+    return Out;
+}
+
+std::string NuvListRecord(const NuvListEntry& E, std::uint32_t Count, NuvListColour Colour,
+                          NuvListCharset Charset) {
+    const NuvRecord& R = E.Record;
+    std::string Out = "Record " + std::to_string(E.Number) + " of " + std::to_string(Count) + "\n";
+    Out += "Name         " + Shown(R.Name, Charset) + "\n";
+    Out += "State        " + NuvListState(R) + "\n";
+    Out += "Votes        YES " + std::to_string(R.YesVotes) + ", NO " + std::to_string(R.NoVotes) +
+           ", ABSTAIN " + std::to_string(R.AbstainVotes) + "\n";
+    Out += "Applied      " + R.AppliedDate + " at " + R.AppliedTime + "\n";
+    Out += "Answer file  " + Shown(R.InfoFileName, Charset) +
+           (E.AnswerFilePresent ? " (in DataDir)" : " (not in DataDir)") + "\n";
+    Out += "Voters       " + std::to_string(NuvListVoterCount(R)) + "\n";
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        const std::string& Voter = R.Voters[static_cast<std::size_t>(V)];
+        if (!Voter.empty()) {
+            Out += Right(std::to_string(V), 5) + "  " + Shown(Voter, Charset) + "\n";
+        }
+    }
+    int Comments = 0;
+    for (int C = 1; C <= NuvCommentCount; ++C) {
+        Comments += R.Comments[static_cast<std::size_t>(C)].empty() ? 0 : 1;
+    }
+    Out += "Comments     " + std::to_string(Comments) + "\n";
+    for (int C = 1; C <= NuvCommentCount; ++C) {
+        const std::string& Stored = R.Comments[static_cast<std::size_t>(C)];
+        if (!Stored.empty()) {
+            // Shown colours end with their line.
+            Out += Right(std::to_string(C), 5) + "  " + Shown(CommentOf(Stored, Colour), Charset) +
+                   (Colour == NuvListColour::Show ? "\x1b[0m" : "") + "\n";
+        }
+    }
+    return Out;
+}
+
+std::string NuvListTableJson(const std::vector<NuvListEntry>& Entries) {
+    std::string Out = "{\"records\": [";
+    for (std::size_t I = 0; I < Entries.size(); ++I) {
+        Out += (I == 0 ? "\n  {" : ",\n  {") + JsonFields(Entries[I]) + "}";
+    }
+    return Out + (Entries.empty() ? "]}\n" : "\n]}\n");
+}
+
+std::string NuvListRecordJson(const NuvListEntry& E, NuvListColour Colour) {
+    const NuvRecord& R = E.Record;
+    std::string Out = "{" + JsonFields(E) + ",\n \"voter_names\": [";
+    bool First = true;
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        const std::string& Voter = R.Voters[static_cast<std::size_t>(V)];
+        if (!Voter.empty()) {
+            Out += (First ? "" : ", ") + Json(Voter);
+            First = false;
+        }
+    }
+    Out += "],\n \"comments\": [";
+    First = true;
+    for (int C = 1; C <= NuvCommentCount; ++C) {
+        const std::string& Stored = R.Comments[static_cast<std::size_t>(C)];
+        if (!Stored.empty()) {
+            Out += (First ? "" : ", ") + Json(CommentOf(Stored, Colour));
+            First = false;
+        }
+    }
+    return Out + "]}\n";
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What quorix-nuv prints about the NUV file: one line per record, one
+// record in full, or the same as JSON for scripts. Pure functions of the
+// records; the program reads them (tools/nuv_main.cpp).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/nuv_record.h"
+
+struct NuvListEntry {
+    std::uint32_t Number = 0; // counted from 1
+    NuvRecord Record;
+    bool AnswerFilePresent = false; // the answer file is in DataDir
+};
+
+// Comments hold the colour codes the door wrote around the voter's name and
+// those the voter typed.
+enum class NuvListColour { Strip, Show };
+// Names and comments in code page 437 as stored, or in UTF-8 for a UTF-8
+// terminal. JSON is always UTF-8.
+enum class NuvListCharset { Cp437, Utf8 };
+
+// "open", "validated, waiting for callback", "voted out, waiting for
+// callback" or "closed", as the callback check would finish the case.
+std::string NuvListState(const NuvRecord& Record);
+// The voter entries in use.
+int NuvListVoterCount(const NuvRecord& Record);
+// Text without its ESC [ ... sequences.
+std::string NuvListStripColour(const std::string& Text);
+
+// A heading, one line per record and a line of counts by state.
+std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset);
+// Every field of one record, its voters and comments.
+std::string NuvListRecord(const NuvListEntry& Entry, std::uint32_t Count, NuvListColour Colour,
+                          NuvListCharset Charset);
+
+// {"records": [...]}: each record's number, name, state, counts, applied
+// date and time, voter count, answer file and whether it is present.
+std::string NuvListTableJson(const std::vector<NuvListEntry>& Entries);
+// One record's object, with "voter_names" and "comments" besides.
+std::string NuvListRecordJson(const NuvListEntry& Entry, NuvListColour Colour);

@@ -1,0 +1,139 @@
+#include "tools/nuv_listing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string Esc = "\x1b";
+
+NuvRecord Applicant(const std::string& Name, const std::string& File) {
+    NuvRecord R = NuvNew();
+    R.Name = Name;
+    R.AppliedTime = "9:05pm";
+    R.AppliedDate = "7/4";
+    R.InfoFileName = File;
+    return R;
+}
+
+TEST(NuvList, StateAsTheCallbackWouldFinishTheCase) {
+    struct Case {
+        bool Closed, Nuked, Validated;
+        const char* State;
+    } Cases[] = {
+        {false, false, false, "open"},
+        {false, false, true, "validated, waiting for callback"},
+        {false, true, false, "voted out, waiting for callback"},
+        {false, true, true, "validated, waiting for callback"},
+        {true, false, false, "closed"},
+        {true, true, true, "closed"},
+    };
+    for (const Case& C : Cases) {
+        NuvRecord R = NuvNew();
+        R.Closed = C.Closed;
+        R.Nuked = C.Nuked;
+        R.Validated = C.Validated;
+        EXPECT_EQ(NuvListState(R), C.State) << C.Closed << C.Nuked << C.Validated;
+    }
+}
+
+TEST(NuvList, StripColourRemovesEscapeSequencesOnly) {
+    struct Case {
+        std::string Stored, Plain;
+    } Cases[] = {
+        {Esc + "[1;37;40mWren" + Esc + "[0;37;40m (Y): Fine " + Esc + "[1;31;40mok",
+         "Wren (Y): Fine ok"},
+        {"no codes [1m at all", "no codes [1m at all"},
+        {"cut off " + Esc + "[1;3", "cut off "},
+        {"lone " + Esc + "x", "lone x"},
+        {"cursor" + Esc + "[10D" + Esc + "[s!", "cursor!"},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(NuvListStripColour(C.Stored), C.Plain);
+    }
+}
+
+// One record in each state; one has lost its answer file, one has a name
+// with a code page 437 letter.
+std::vector<NuvListEntry> Board() {
+    NuvRecord Open = Applicant("Nora Quill", "Nora_Qui.USR");
+    Open.YesVotes = 2;
+    Open.AbstainVotes = 1;
+    Open.Voters[1] = "Wren";
+    Open.Voters[3] = "Tobias";
+    Open.Comments[2] =
+        Esc + "[1;37;40mWren" + Esc + "[0;37;40m (Y): Say \"hi\" \\ " + Esc + "[1;31;40mnow";
+    NuvRecord In = Applicant("J\x82r\x93me", "J\x82r\x93me.USR"); // Jérôme
+    In.Validated = true;
+    In.YesVotes = 3;
+    NuvRecord Out = Applicant("Ivy Calder", "Ivy_Cald.USR");
+    Out.Nuked = true;
+    Out.NoVotes = 255;
+    NuvRecord Done = NuvPlaceholder();
+    return {{1, Open, true}, {2, In, true}, {3, Out, false}, {4, Done, false}};
+}
+
+TEST(NuvList, TheTableOneLinePerRecordAndTheCounts) {
+    const std::string Head = "No. Name                                 State                      "
+                             "     Yes  No Abs Applied       Voters Answer file\n";
+    const std::string Lines =
+        "  1 Nora Quill                           open                              2   0   1 "
+        "7/4 9:05pm         2 Nora_Qui.USR\n"
+        "  2 J\x82r\x93me                               validated, waiting for callback   3   0   "
+        "0 7/4 9:05pm         0 J\x82r\x93me.USR\n"
+        "  3 Ivy Calder                           voted out, waiting for callback   0 255   0 "
+        "7/4 9:05pm         0 Ivy_Cald.USR (missing)\n"
+        "  4 TEMP                                 closed                            0   0   0" +
+        std::string(20, ' ') + "0 -\n";
+    const std::string Counts = "4 records: 1 open, 1 validated waiting for callback, 1 voted out "
+                               "waiting for callback, 1 closed\n";
+    EXPECT_EQ(NuvListTable(Board(), NuvListCharset::Cp437), Head + Lines + Counts);
+    // In UTF-8 the columns stay where they are.
+    std::string Utf8 = NuvListTable(Board(), NuvListCharset::Utf8);
+    EXPECT_NE(Utf8.find("  2 J\xc3\xa9r\xc3\xb4me                               validated"),
+              std::string::npos)
+        << Utf8;
+    EXPECT_EQ(NuvListTable({}, NuvListCharset::Cp437),
+              Head + "0 records: 0 open, 0 validated waiting for callback, 0 voted out waiting "
+                     "for callback, 0 closed\n");
+}
+
+TEST(NuvList, OneRecordInFull) {
+    const NuvListEntry Nora = Board()[0];
+    const std::string Head = "Record 1 of 4\n"
+                             "Name         Nora Quill\n"
+                             "State        open\n"
+                             "Votes        YES 2, NO 0, ABSTAIN 1\n"
+                             "Applied      7/4 at 9:05pm\n"
+                             "Answer file  Nora_Qui.USR (in DataDir)\n"
+                             "Voters       2\n"
+                             "    1  Wren\n"
+                             "    3  Tobias\n"
+                             "Comments     1\n";
+    EXPECT_EQ(NuvListRecord(Nora, 4, NuvListColour::Strip, NuvListCharset::Cp437),
+              Head + "    2  Wren (Y): Say \"hi\" \\ now\n");
+    EXPECT_EQ(NuvListRecord(Nora, 4, NuvListColour::Show, NuvListCharset::Cp437),
+              Head + "    2  " + Nora.Record.Comments[2] + Esc + "[0m\n");
+}
+
+TEST(NuvList, JsonForScripts) {
+    const std::vector<NuvListEntry> All = Board();
+    EXPECT_EQ(
+        NuvListTableJson({All[1]}),
+        "{\"records\": [\n  {\"number\": 2, \"name\": \"J\xc3\xa9r\xc3\xb4me\", \"state\": "
+        "\"validated, waiting for callback\", \"yes\": 3, \"no\": 0, \"abstain\": 0, "
+        "\"applied_date\": \"7/4\", \"applied_time\": \"9:05pm\", \"voters\": 0, "
+        "\"answer_file\": \"J\xc3\xa9r\xc3\xb4me.USR\", \"answer_file_present\": true}\n]}\n");
+    EXPECT_EQ(NuvListTableJson({}), "{\"records\": []}\n");
+    const std::string Fields =
+        "{\"number\": 1, \"name\": \"Nora Quill\", \"state\": \"open\", \"yes\": 2, \"no\": 0, "
+        "\"abstain\": 1, \"applied_date\": \"7/4\", \"applied_time\": \"9:05pm\", \"voters\": 2, "
+        "\"answer_file\": \"Nora_Qui.USR\", \"answer_file_present\": true,\n"
+        " \"voter_names\": [\"Wren\", \"Tobias\"],\n \"comments\": [";
+    EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Strip),
+              Fields + "\"Wren (Y): Say \\\"hi\\\" \\\\ now\"]}\n");
+    EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Show),
+              Fields + "\"\\u001b[1;37;40mWren\\u001b[0;37;40m (Y): Say \\\"hi\\\" \\\\ "
+                       "\\u001b[1;31;40mnow\"]}\n");
+}
+
+} // namespace

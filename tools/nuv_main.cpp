@@ -1,0 +1,117 @@
+// quorix-nuv: the NUV file for the sysop, read-only. Run in the directory
+// of QUORIX.CFG, as the door is:
+//   quorix-nuv                      one line per record
+//   quorix-nuv --record N           record N in full (--colour: comments in colour)
+//   quorix-nuv --json [--record N]  the same for scripts
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "platform/critical.h"
+#include "platform/exit_chain.h"
+#include "platform/files.h"
+#include "store/nuv_record.h"
+#include "tools/nuv_listing.h"
+
+namespace {
+
+constexpr const char* Usage = "usage: quorix-nuv [--record N] [--json] [--colour]\n"
+                              "Run it in the directory of the board's QUORIX.CFG.\n";
+
+struct NuvArgs {
+    std::uint32_t Record = 0; // 0: every record
+    bool Json = false;
+    NuvListColour Colour = NuvListColour::Strip;
+};
+
+bool ParseArgs(int Argc, char** Argv, NuvArgs& Args) {
+    for (int I = 1; I < Argc; ++I) {
+        std::string Arg = Argv[I];
+        if (Arg == "--json") {
+            Args.Json = true;
+        } else if (Arg == "--colour" || Arg == "--color") {
+            Args.Colour = NuvListColour::Show;
+        } else if (Arg == "--record" && I + 1 < Argc) {
+            char* End = nullptr;
+            unsigned long N = std::strtoul(Argv[++I], &End, 10);
+            if (*Argv[I] == '\0' || *End != '\0' || N == 0 || N > NuvMaxRecords) {
+                return false;
+            }
+            Args.Record = static_cast<std::uint32_t>(N);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every record and whether its answer file is in DataDir, read in one hold
+// of the node lock so that no node changes the file half-way. False when
+// there is no NUV file.
+bool ReadEntries(std::vector<NuvListEntry>& Entries) {
+    CriticalSection Section;
+    if (!FileIsRegular(NuvFilePath())) {
+        return false;
+    }
+    NuvFile File;
+    File.File = FileOpen(NuvFilePath(), FileMode::ReadOnly);
+    const std::uint32_t Count = NuvRecordCount(File);
+    for (std::uint32_t Number = 1; Number <= Count; ++Number) {
+        NuvListEntry Entry;
+        Entry.Number = Number;
+        Entry.Record = NuvReadNext(File);
+        Entry.AnswerFilePresent = !Entry.Record.InfoFileName.empty() &&
+                                  FileIsRegular(DoorConfig.DataDir + Entry.Record.InfoFileName);
+        Entries.push_back(std::move(Entry));
+    }
+    return true;
+}
+
+void Print(const std::string& Text) {
+    std::fwrite(Text.data(), 1, Text.size(), stdout);
+}
+
+int Run(const NuvArgs& Args) {
+    setlocale(LC_ALL, "");
+    const NuvListCharset Charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0
+                                       ? NuvListCharset::Utf8
+                                       : NuvListCharset::Cp437;
+    LoadConfig(DoorConfig);
+    std::vector<NuvListEntry> Entries;
+    if (!ReadEntries(Entries) && !Args.Json && Args.Record == 0) {
+        Print("No NUV file yet: " + FileReportPath(FileDiskPath(NuvFilePath())) + "\n");
+        return 0;
+    }
+    const std::uint32_t Count = static_cast<std::uint32_t>(Entries.size());
+    if (Args.Record == 0) {
+        Print(Args.Json ? NuvListTableJson(Entries) : NuvListTable(Entries, Charset));
+        return 0;
+    }
+    if (Args.Record > Count) {
+        std::fprintf(stderr, "quorix-nuv: there is no record %u; the NUV file holds %u\n",
+                     Args.Record, Count);
+        return 1;
+    }
+    const NuvListEntry& Entry = Entries[Args.Record - 1];
+    Print(Args.Json ? NuvListRecordJson(Entry, Args.Colour)
+                    : NuvListRecord(Entry, Count, Args.Colour, Charset));
+    return 0;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    NuvArgs Args;
+    if (!ParseArgs(Argc, Argv, Args)) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    int Code = Run(Args);
+    std::fflush(stdout);
+    Halt(Code);
+}
