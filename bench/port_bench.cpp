@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_stats.h"
+#include "bench/door_side.h"
 #include "platform/idle.h"
 #include "serial/port.h"
 #include "term/door_output.h"
@@ -41,87 +42,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-PtyPair OpenPty() {
-    PtyPair Pty = PtyPairOpen();
-    if (Pty.Master < 0) {
-        std::perror("pty");
-        std::exit(2);
-    }
-    PtyPairMakeRaw(Pty);
-    return Pty;
-}
-
-void ClosePty(PtyPair& Pty) {
-    close(Pty.Master);
-    Pty.Master = -1;
-}
-
-// The door's side of a run: its own session, the local pty as controlling
-// terminal, the caller's pty as port 1.
-void BecomeDoor(const PtyPair& Local, const PtyPair& Caller) {
-    setsid();
-    int Terminal = open(Local.Slave.c_str(), O_RDWR);
-    ioctl(Terminal, TIOCSCTTY, 0);
-    setenv("QUORIX_COM1", Caller.Slave.c_str(), 1);
-    PortInstallExitHook();
-    std::uint16_t Result = 0;
-    PortOpen(1, Result, true);
-    RemoteActive = PortCarrier();
-    if (!RemoteActive) {
-        std::fprintf(stderr, "no carrier on the caller's pty\n");
-        _exit(3);
-    }
-}
-
-// Reads whatever the ptys have until Until says stop or TimeoutMs passes;
-// returns the bytes that came from Counted.
-std::size_t Drain(const std::vector<int>& Fds, int Counted, std::size_t Want, int TimeoutMs,
-                  Clock::time_point* LastByte = nullptr) {
-    std::size_t Got = 0;
-    const auto End = Clock::now() + std::chrono::milliseconds(TimeoutMs);
-    std::vector<pollfd> Waits;
-    for (int Fd : Fds) {
-        Waits.push_back({Fd, POLLIN, 0});
-    }
-    while ((Want == 0 || Got < Want) && Clock::now() < End) {
-        auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(End - Clock::now());
-        if (poll(Waits.data(), Waits.size(), static_cast<int>(Left.count()) + 1) <= 0) {
-            continue;
-        }
-        for (pollfd& W : Waits) {
-            if ((W.revents & POLLIN) == 0) {
-                continue;
-            }
-            char Buffer[65536];
-            ssize_t N = read(W.fd, Buffer, sizeof Buffer);
-            if (N > 0 && W.fd == Counted) {
-                Got += static_cast<std::size_t>(N);
-                if (LastByte != nullptr) {
-                    *LastByte = Clock::now();
-                }
-            }
-        }
-    }
-    return Got;
-}
-
-double CpuSeconds(const rusage& Usage) {
-    return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-           static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
-}
+using Clock = BenchClock;
 
 void WaitingForAKey(int Seconds) {
-    PtyPair Local = OpenPty();
-    PtyPair Caller = OpenPty();
+    PtyPair Local = BenchOpenPty();
+    PtyPair Caller = BenchOpenPty();
     int Ready[2];
     if (pipe(Ready) != 0) {
         std::exit(2);
     }
     pid_t Door = fork();
     if (Door == 0) {
-        BecomeDoor(Local, Caller);
+        BenchBecomeDoor(Local, Caller);
         (void)!write(Ready[1], "r", 1);
         std::uint8_t Key = 0;
         GetKey(Key);
@@ -138,7 +70,7 @@ void WaitingForAKey(int Seconds) {
         execlp("sleep", "sleep", Text.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    Drain({Local.Master, Caller.Master}, -1, 0, Seconds * 1000);
+    BenchDrain({Local.Master, Caller.Master}, -1, 0, Seconds * 1000);
     const auto Sent = Clock::now();
     (void)!write(Caller.Master, "k", 1);
     int Status = 0;
@@ -148,17 +80,17 @@ void WaitingForAKey(int Seconds) {
     const bool DoorOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
     rusage SleepUsage{};
     wait4(Sleep, &Status, 0, &SleepUsage);
-    const double DoorCpu = CpuSeconds(DoorUsage);
+    const double DoorCpu = BenchCpuSeconds(DoorUsage);
     std::printf("Waiting %d s for a key (GetKey, caller on a pty, local keyboard on a pty)\n",
                 Seconds);
     std::printf("  %-28s %8.3f s CPU  (%.3f%% of a core)%s\n", "door:", DoorCpu,
                 100.0 * DoorCpu / Seconds, DoorOk ? "" : "  [the door did not take the key]");
     std::printf("  %-28s %8.3f s CPU\n", ("sleep " + std::to_string(Seconds) + ":").c_str(),
-                CpuSeconds(SleepUsage));
+                BenchCpuSeconds(SleepUsage));
     std::printf("  %-28s %8.3f ms\n", "key sent to door ended:",
                 std::chrono::duration<double, std::milli>(Answered - Sent).count());
-    ClosePty(Local);
-    ClosePty(Caller);
+    BenchClosePty(Local);
+    BenchClosePty(Caller);
     close(Ready[0]);
     close(Ready[1]);
 }
@@ -196,7 +128,7 @@ Line OpenLine(bool Tcp) {
     Line L;
     L.Tcp = Tcp;
     if (!Tcp) {
-        L.Pty = OpenPty();
+        L.Pty = BenchOpenPty();
         L.Caller = L.Pty.Master;
         return L;
     }
@@ -288,7 +220,7 @@ enum class Sender { Reference, Door, DoorUtf8, DoorUnseen };
 // One run: the milliseconds from the key to the caller's last byte, or -1.
 double ScreenRun(const std::string& Screen, bool Tcp, Sender Who) {
     const bool Door = Who != Sender::Reference;
-    PtyPair Local = Door ? OpenPty() : PtyPair{};
+    PtyPair Local = Door ? BenchOpenPty() : PtyPair{};
     Line L = OpenLine(Tcp);
     int Ready[2];
     if (pipe(Ready) != 0) {
@@ -319,13 +251,13 @@ double ScreenRun(const std::string& Screen, bool Tcp, Sender Who) {
     Clock::time_point Last{};
     const auto Start = Clock::now();
     (void)!write(L.Caller, "k", 1);
-    std::size_t Got = Drain({L.Caller}, L.Caller, Screen.size(), 10000, &Last);
+    std::size_t Got = BenchDrain({L.Caller}, L.Caller, Screen.size(), 10000, &Last);
     int Status = 0;
     waitpid(Child, &Status, 0);
     CloseLine(L);
     if (Door) {
         waitpid(Sysop, nullptr, 0);
-        ClosePty(Local);
+        BenchClosePty(Local);
     }
     const bool Ok = Got == Screen.size() && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
     return Ok ? std::chrono::duration<double, std::milli>(Last - Start).count() : -1;

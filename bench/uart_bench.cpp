@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/door_side.h"
 #include "platform/exit_chain.h"
 #include "platform/idle.h"
 #include "serial/port.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 enum class BackEnd { Uart, Fossil };
 constexpr BackEnd BackEnds[] = {BackEnd::Uart, BackEnd::Fossil};
@@ -51,76 +52,6 @@ const char* BackEndName(BackEnd Which) {
 constexpr double ScreenGoal = 5.0;
 constexpr double IdleGoalPercent = 1.0;
 
-PtyPair OpenPty() {
-    PtyPair Pty = PtyPairOpen();
-    if (Pty.Master < 0) {
-        std::perror("pty");
-        std::exit(2);
-    }
-    PtyPairMakeRaw(Pty);
-    return Pty;
-}
-
-void ClosePty(PtyPair& Pty) {
-    close(Pty.Master);
-    Pty.Master = -1;
-}
-
-// The door's side of a run: its own session, the local pty as controlling
-// terminal, the caller's pty as port 1.
-void BecomeDoor(const PtyPair& Local, const PtyPair& Caller, BackEnd Over) {
-    setsid();
-    int Terminal = open(Local.Slave.c_str(), O_RDWR);
-    ioctl(Terminal, TIOCSCTTY, 0);
-    const std::string Setting = (Over == BackEnd::Uart ? "uart:" : "") + Caller.Slave;
-    setenv("QUORIX_COM1", Setting.c_str(), 1);
-    PortInstallExitHook();
-    std::uint16_t Result = 0;
-    PortOpen(1, Result, true);
-    RemoteActive = PortCarrier();
-    if (!RemoteActive) {
-        std::fprintf(stderr, "no carrier on the caller's pty\n");
-        _exit(3);
-    }
-}
-
-// Reads whatever the ptys have until Until says stop or TimeoutMs passes;
-// returns the bytes that came from Counted.
-std::size_t Drain(const std::vector<int>& Fds, int Counted, std::size_t Want, int TimeoutMs,
-                  Clock::time_point* LastByte = nullptr) {
-    std::size_t Got = 0;
-    const auto End = Clock::now() + std::chrono::milliseconds(TimeoutMs);
-    std::vector<pollfd> Waits;
-    for (int Fd : Fds) {
-        Waits.push_back({Fd, POLLIN, 0});
-    }
-    while ((Want == 0 || Got < Want) && Clock::now() < End) {
-        auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(End - Clock::now());
-        if (poll(Waits.data(), Waits.size(), static_cast<int>(Left.count()) + 1) <= 0) {
-            continue;
-        }
-        for (pollfd& W : Waits) {
-            if ((W.revents & POLLIN) == 0) {
-                continue;
-            }
-            char Buffer[65536];
-            ssize_t N = read(W.fd, Buffer, sizeof Buffer);
-            if (N > 0 && W.fd == Counted) {
-                Got += static_cast<std::size_t>(N);
-                if (LastByte != nullptr) {
-                    *LastByte = Clock::now();
-                }
-            }
-        }
-    }
-    return Got;
-}
-
-double CpuSeconds(const rusage& Usage) {
-    return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-           static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
-}
-
 struct WaitingDoor {
     PtyPair Local;
     PtyPair Caller;
@@ -128,14 +59,14 @@ struct WaitingDoor {
 };
 
 WaitingDoor StartWaitingDoor(BackEnd Over) {
-    WaitingDoor Door{OpenPty(), OpenPty()};
+    WaitingDoor Door{BenchOpenPty(), BenchOpenPty()};
     int Ready[2];
     if (pipe(Ready) != 0) {
         std::exit(2);
     }
     Door.Pid = fork();
     if (Door.Pid == 0) {
-        BecomeDoor(Door.Local, Door.Caller, Over);
+        BenchBecomeDoor(Door.Local, Door.Caller, Over == BackEnd::Uart ? "uart:" : "");
         (void)!write(Ready[1], "r", 1);
         std::uint8_t Key = 0;
         GetKey(Key);
@@ -164,7 +95,7 @@ void WaitingForAKey(int Seconds) {
         Masters.push_back(Door.Local.Master);
         Masters.push_back(Door.Caller.Master);
     }
-    Drain(Masters, -1, 0, Seconds * 1000);
+    BenchDrain(Masters, -1, 0, Seconds * 1000);
     std::printf("Waiting %d s for a key (GetKey, caller on a pty, local keyboard on a pty)\n",
                 Seconds);
     for (std::size_t I = 0; I < std::size(Doors); ++I) {
@@ -175,20 +106,20 @@ void WaitingForAKey(int Seconds) {
         wait4(Doors[I].Pid, &Status, 0, &Usage);
         const auto Answered = Clock::now();
         const bool DoorOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-        const double Cpu = CpuSeconds(Usage);
+        const double Cpu = BenchCpuSeconds(Usage);
         std::printf("  %-30s %8.3f s CPU  (%.3f%% of a core; goal under %.0f%%), key answered in "
                     "%.3f ms%s\n",
                     BackEndName(BackEnds[I]), Cpu, 100.0 * Cpu / Seconds, IdleGoalPercent,
                     std::chrono::duration<double, std::milli>(Answered - Sent).count(),
                     DoorOk ? "" : "  [the door did not take the key]");
-        ClosePty(Doors[I].Local);
-        ClosePty(Doors[I].Caller);
+        BenchClosePty(Doors[I].Local);
+        BenchClosePty(Doors[I].Caller);
     }
     int Status = 0;
     rusage SleepUsage{};
     wait4(Sleep, &Status, 0, &SleepUsage);
     std::printf("  %-30s %8.3f s CPU\n", ("sleep " + std::to_string(Seconds) + ":").c_str(),
-                CpuSeconds(SleepUsage));
+                BenchCpuSeconds(SleepUsage));
 }
 
 // About 64 KiB of an ANSI screen: colour changes, block characters of the
@@ -217,15 +148,15 @@ double Median(std::vector<double> Values) {
 
 // One run of the door; the milliseconds from go to the caller's last byte.
 double DoorScreenRun(const std::string& Screen, BackEnd Over) {
-    PtyPair Local = OpenPty();
-    PtyPair Caller = OpenPty();
+    PtyPair Local = BenchOpenPty();
+    PtyPair Caller = BenchOpenPty();
     int Ready[2], Go[2];
     if (pipe(Ready) != 0 || pipe(Go) != 0) {
         std::exit(2);
     }
     pid_t Door = fork();
     if (Door == 0) {
-        BecomeDoor(Local, Caller, Over);
+        BenchBecomeDoor(Local, Caller, Over == BackEnd::Uart ? "uart:" : "");
         (void)!write(Ready[1], "r", 1);
         char Byte;
         if (read(Go[0], &Byte, 1) != 1) {
@@ -243,19 +174,19 @@ double DoorScreenRun(const std::string& Screen, BackEnd Over) {
     const auto Start = Clock::now();
     (void)!write(Go[1], "g", 1);
     std::size_t Got =
-        Drain({Local.Master, Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
+        BenchDrain({Local.Master, Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
     waitpid(Door, nullptr, 0);
     for (int Fd : {Ready[0], Ready[1], Go[0], Go[1]}) {
         close(Fd);
     }
-    ClosePty(Local);
-    ClosePty(Caller);
+    BenchClosePty(Local);
+    BenchClosePty(Caller);
     return Got == Screen.size() ? std::chrono::duration<double, std::milli>(Last - Start).count()
                                 : -1;
 }
 
 double CatScreenRun(const std::string& Screen) {
-    PtyPair Caller = OpenPty();
+    PtyPair Caller = BenchOpenPty();
     int Input[2];
     if (pipe(Input) != 0) {
         std::exit(2);
@@ -277,9 +208,9 @@ double CatScreenRun(const std::string& Screen) {
     const auto Start = Clock::now();
     (void)!write(Input[1], Screen.data(), Screen.size());
     close(Input[1]);
-    std::size_t Got = Drain({Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
+    std::size_t Got = BenchDrain({Caller.Master}, Caller.Master, Screen.size(), 10000, &Last);
     waitpid(Cat, nullptr, 0);
-    ClosePty(Caller);
+    BenchClosePty(Caller);
     return Got == Screen.size() ? std::chrono::duration<double, std::milli>(Last - Start).count()
                                 : -1;
 }
