@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "platform/files.h"
+#include "platform/node_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -226,6 +227,8 @@ std::vector<NuvRecord> FixtureReadApplicants(const FixtureBbs& B) {
 }
 
 void FixtureUseConfig(const FixtureBbs& Bbs) {
+    // As a fresh run: no lock directory left from an earlier test's board.
+    NodeLockForgetDir();
     DoorConfig = {};
     DoorConfig.DataDir = Bbs.DataDir;
     DoorConfig.ScreenDir = Bbs.ScreenDir;
