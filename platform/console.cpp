@@ -76,8 +76,8 @@ void Start() {
 bool ShowsUtf8() {
     if (!Console.CodesetKnown) {
         Console.CodesetKnown = true;
-        Console.Utf8 = ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                         std::getenv("LANG"));
+        Console.Utf8 =
+            ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     }
     return Console.Utf8;
 }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 #include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/door_call.h"
@@ -69,9 +70,9 @@ TEST_P(E2eTerminals, RawWhileTheCallRunsAndGivenBackAtEveryEnd) {
     struct Case {
         const char* What;
         bool Remote;
-        int Signal;    // sent while the door waits for a key; 0: a key is typed
-        int ExitCode;  // 0: the driver's own end after the key
-        bool Dropped;  // the carrier-loss log line
+        int Signal;   // sent while the door waits for a key; 0: a key is typed
+        int ExitCode; // 0: the driver's own end after the key
+        bool Dropped; // the carrier-loss log line
     };
     const Case Cases[] = {
         {"remote, a key", true, 0, 0, false},
@@ -92,8 +93,10 @@ TEST_P(E2eTerminals, RawWhileTheCallRunsAndGivenBackAtEveryEnd) {
             LineBefore = MakeCooked(C.S.Lines[C.Caller].Fd);
         }
         // An LF alone and a CR LF reach the local screen as they are.
-        ASSERT_TRUE(StartCooked(C, {"V", "write=A\nB\r\nC", "mark=<go>", "getkey", "mark=<after>"}));
-        ASSERT_TRUE(PtyWaitFor(C.S, "A\nB\r\nC<go>\r\n", WaitMs)) << C.S.Output;
+        ASSERT_TRUE(
+            StartCooked(C, {"V", "write=A\nB\r\nC", "mark=<go>", "getkey", "mark=<after>"}));
+        ASSERT_TRUE(PtyWaitFor(C.S, "<go>", WaitMs));
+        EXPECT_NE(C.S.Output.find("A\nB\r\nC<go>\r\n"), std::string::npos) << C.S.Output;
         ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
         EXPECT_TRUE(RawForTheDoor(ModesOf(C.S.Master)));
         if (K.Remote) {
@@ -119,8 +122,8 @@ TEST_P(E2eTerminals, RawWhileTheCallRunsAndGivenBackAtEveryEnd) {
         const bool FlagLeft = PathExists(C.Bbs.DataDir + "INUSE.FLG");
         EXPECT_EQ(FlagLeft, K.ExitCode == 0);
         if (K.Dropped) {
-            EXPECT_TRUE(std::regex_match(
-                Log(C), std::regex("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d " + Name + " DROPPED CARRIER\r\n")))
+            EXPECT_TRUE(std::regex_match(Log(C), std::regex("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d " +
+                                                            Name + " DROPPED CARRIER\r\n")))
                 << Log(C);
         } else {
             EXPECT_EQ(Log(C), "");
@@ -128,12 +131,29 @@ TEST_P(E2eTerminals, RawWhileTheCallRunsAndGivenBackAtEveryEnd) {
     }
 }
 
+TEST_P(E2eTerminals, KeysAreTheDoorsFromTheStartOfTheCall) {
+    DoorCall C;
+    PrepareCall(C, true, Name);
+    // The wait looks at the caller's line alone: no key test has come yet.
+    ASSERT_TRUE(StartCooked(C, {"V", "mark=<go>", "wait-port", "mark=<after>"}));
+    ASSERT_TRUE(PtyWaitFor(C.S, "<go>\r\n", WaitMs));
+    ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
+    EXPECT_TRUE(RawForTheDoor(ModesOf(C.S.Master)));
+    // Neither echoed nor a SIGINT.
+    PtySend(C.S, "x\x03");
+    usleep(100000);
+    PtySendOn(C.S, C.Caller, "k");
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Output.substr(R.Output.find("<go>")), "<go>\r\n<after>\r\n");
+}
+
 TEST_P(E2eTerminals, CallerOnTheDoorsOwnTerminalGetsNothingMeantForTheConsole) {
     DoorCall C;
     C.Bbs.ChainLines = FixtureChainLines(Name, 3, 2400, 1);
     FixtureWrite(C.Bbs);
-    PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER, {"V", "write=Hi", "mark=<local>", "getkey"},
-                            C.Bbs.Root);
+    PtyRun Run =
+        PtyCommand(QUORIX_DOOR_DRIVER, {"V", "write=Hi", "mark=<local>", "getkey"}, C.Bbs.Root);
     Run.CookedTerminal = true;
     Run.Env.push_back({"QUORIX_COM1", PortSetting(C.BackEnd, "stdio")});
     ASSERT_TRUE(PtyStart(C.S, Run));
