@@ -1,12 +1,13 @@
 #include "platform/console.h"
 
 #include <cerrno>
-#include <clocale>
-#include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <string>
 #include <unistd.h>
+
+#include "platform/console_locale.h"
+#include "platform/local_tty.h"
 
 namespace {
 
@@ -55,22 +56,28 @@ struct ConsoleState {
 
 ConsoleState Console;
 
+// The screen shows the bytes as the caller's terminal gets them: an LF
+// alone only moves down, and a CR LF gains no second CR.
+void NoOutputProcessing(termios& Settings) {
+    Settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+}
+
 void Start() {
     if (Console.Started) {
         return;
     }
     Console.Started = true;
     Console.Fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    LocalTtyChange(Console.Fd, NoOutputProcessing);
 }
 
-// Whether the terminal shows UTF-8 is asked of the locale only when the
-// first byte of the upper half is shown: most runs never need to know.
+// Whether the terminal shows UTF-8 is worked out only when the first byte of
+// the upper half is shown: most runs never need to know.
 bool ShowsUtf8() {
     if (!Console.CodesetKnown) {
         Console.CodesetKnown = true;
-        std::setlocale(LC_CTYPE, "");
-        const char* Codeset = nl_langinfo(CODESET);
-        Console.Utf8 = Codeset != nullptr && std::strcmp(Codeset, "UTF-8") == 0;
+        Console.Utf8 =
+            ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     }
     return Console.Utf8;
 }
@@ -197,8 +204,9 @@ void ConsoleRestore() {
 }
 
 void ConsoleDetach() {
-    Start();
-    ConsoleFlush();
+    // Never opened now; what is waiting was meant for the sysop alone.
+    Console.Started = true;
+    Console.Pending.clear();
     if (Console.Fd >= 0) {
         ::close(Console.Fd);
         Console.Fd = -1;

@@ -26,5 +26,6 @@ void ConsoleFlush();
 // Called once by the program end: flushes and puts the terminal back.
 void ConsoleRestore();
 // From now on there is no local screen: the caller's line is the door's own
-// terminal, so everything shown there would reach the caller twice.
+// terminal, so everything shown there would reach the caller twice. What is
+// still waiting to be shown is dropped.
 void ConsoleDetach();

@@ -338,6 +338,10 @@ bool MayWaitToSend() {
         MarkDead();
         return false;
     }
+    // The call is ending: a caller who does not read holds it up no longer.
+    if (Ready == 0 && SignalsEndPending() != 0) {
+        return false;
+    }
     return Ready != 0 || !Line.Modem || ModemCarrier();
 }
 
@@ -558,7 +562,11 @@ void Deinitialise() {
 std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t Dx) {
     if (Function == FossilInitialise) {
         SignalsInstall();
-        FossilFlush();
+        // The local screen's bytes wait: the line may turn out to be the
+        // door's own terminal, and then they are no one's to see.
+        if (!Line.Lent) {
+            SendPending();
+        }
         return Initialise(Dx);
     }
     const bool Serving = Line.Open && !Line.Lent && Line.Index == Dx;
@@ -654,7 +662,9 @@ bool FossilInputPending() {
 
 bool FossilLendLine(std::uint16_t Index) {
     SignalsInstall();
-    FossilFlush();
+    if (!Line.Lent) {
+        SendPending();
+    }
     if (Initialise(Index, FossilLineUser::Uart) != FossilSignature) {
         return false;
     }

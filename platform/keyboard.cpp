@@ -1,7 +1,6 @@
 #include "platform/keyboard.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/keyboard_decode.h"
+#include "platform/local_tty.h"
 #include "platform/signals.h"
 
 namespace {
@@ -29,11 +29,14 @@ struct KeyboardState {
 
 KeyboardState Keyboard;
 
-// The settings the terminal had before raw mode; read by KeyboardRestore,
-// which the SIGTERM handler calls too, so they live apart and plain.
-termios SavedSettings;
-int SavedFd = -1;
-volatile std::sig_atomic_t SavedValid = 0;
+// Raw input: every key as it is pressed, no echo, no signals from keys.
+void MakeRawInput(termios& Settings) {
+    Settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    Settings.c_iflag &=
+        ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+    Settings.c_cc[VMIN] = 1;
+    Settings.c_cc[VTIME] = 0;
+}
 
 bool Usable() {
     return Keyboard.Fd >= 0 && !Keyboard.Detached && !Keyboard.Lost;
@@ -108,23 +111,12 @@ void KeyboardStart() {
     }
     // A door in the background would be stopped by its first read.
     termios Settings;
-    if (::tcgetpgrp(Fd) != ::getpgrp() || ::tcgetattr(Fd, &Settings) != 0) {
+    if (::tcgetattr(Fd, &Settings) != 0 || !LocalTtyChange(Fd, MakeRawInput)) {
         ::close(Fd);
         return;
     }
-    SavedSettings = Settings;
-    SavedFd = Fd;
-    SavedValid = 1;
     Keyboard.Decoder.EraseChar =
         Settings.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : Settings.c_cc[VERASE];
-    // Raw input: every key as it is pressed, no echo, no signals from keys.
-    // Output processing stays as the terminal had it.
-    Settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    Settings.c_iflag &=
-        ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
-    Settings.c_cc[VMIN] = 1;
-    Settings.c_cc[VTIME] = 0;
-    ::tcsetattr(Fd, TCSANOW, &Settings);
     Keyboard.Fd = Fd;
 }
 
@@ -151,20 +143,16 @@ void KeyboardDetach() {
     Keyboard.Decoder.HeldLength = 0;
 }
 
-void KeyboardRestore() {
-    // Only what a signal handler may do: the settings go back once.
-    if (SavedValid != 0) {
-        SavedValid = 0;
-        ::tcsetattr(SavedFd, TCSANOW, &SavedSettings);
-    }
-}
-
 int KeyboardPollFd() {
     return Usable() ? Keyboard.Fd : -1;
 }
 
 bool KeyboardHasPending() {
     return !Keyboard.Detached && Keyboard.Taken < Keyboard.Keys.size();
+}
+
+bool KeyboardHungUp() {
+    return Keyboard.Lost || SignalsHangupSeen();
 }
 
 void KeyboardLost() {

@@ -8,6 +8,8 @@
 #include "platform/delay.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/text_file.h"
 #include "serial/port.h"
 #include "term/door_output.h"
@@ -61,6 +63,10 @@ void ShowScreenFile(std::string_view Name) {
 } // namespace
 
 void StartDoor(char Mode) {
+    // Keys typed from here on are the door's, not the terminal's: no echo
+    // during the file passes, no Ctrl-C that kills the door mid-write.
+    KeyboardStart();
+    SignalsHoldEnd();
     LoadConfig(DoorConfig);
     ReadChainFile(DoorConfig.DropDir, CallerInfo);
     PortNumber = CallerInfo.ComPort;
@@ -117,12 +123,17 @@ void ShowFinal() {
 }
 
 void CheckCarrier() {
-    if (PortCarrier() == RemoteActive) {
-        return;
+    // A local call's caller is the sysop's terminal: its hang-up is his.
+    const bool LocalHangUp = !RemoteActive && KeyboardHungUp();
+    if (PortCarrier() != RemoteActive || LocalHangUp) {
+        ConsoleWriteLine("Carrier Lost");
+        WriteLog(CallerName + " DROPPED CARRIER");
+        ExitDoor();
     }
-    ConsoleWriteLine("Carrier Lost");
-    WriteLog(CallerName + " DROPPED CARRIER");
-    ExitDoor();
+    // The BBS ended the call.
+    if (SignalsEndPending() != 0) {
+        ExitDoor();
+    }
 }
 
 void ExitDoor() {

@@ -54,7 +54,9 @@ void ShowIntro();
 void ShowFinal();
 
 // The carrier watch of every input wait: when the carrier differs from what
-// RemoteActive says, logs the dropped carrier and ends the call.
+// RemoteActive says, or the terminal of a local call hung up, logs the
+// dropped carrier and ends the call. A call that a signal ended is ended
+// here too, without a log line.
 void CheckCarrier();
 
 // Ends the call: standard cursor, a line end, port closed, INUSE.FLG deleted,

@@ -106,9 +106,31 @@ TEST(E2eDisplay, NothingToShowWritesNothing) {
 TEST(E2eDisplay, Cp437ShownAsUtf8OnAUtf8Screen) {
     TempDir Dir;
     WriteFileBytes(Dir / "BOX.ANS", "|09\xb0\xc9\xcd\xbb");
-    PtyResult R = Display(Dir, {"BOX.ANS"}, {{"LC_ALL", "C.UTF-8"}});
-    EXPECT_EQ(R.Output, "\r\n\x1b[1;34;40m\xe2\x96\x91\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\n");
-    EXPECT_EQ(R.ExitCode, 0);
+    const std::string Utf8 =
+        "\r\n\x1b[1;34;40m\xe2\x96\x91\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\n";
+    const std::string Raw = "\r\n\x1b[1;34;40m\xb0\xc9\xcd\xbb\r\n";
+    struct Case {
+        const char* LcAll;
+        const char* LcCtype;
+        const char* Lang;
+        bool Translated;
+    };
+    // An empty variable counts as unset; the "qq_QQ" locales are installed
+    // nowhere, and the terminal is UTF-8 all the same.
+    const Case Cases[] = {
+        {"C.UTF-8", "", "", true},
+        {"", "", "qq_QQ.UTF-8", true},
+        {"", "qq_QQ.utf8", "C", true},
+        {"C", "", "qq_QQ.UTF-8", false},
+        {"", "qq_QQ.ISO-8859-1", "qq_QQ.UTF-8", false},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(std::string(K.LcAll) + "|" + K.LcCtype + "|" + K.Lang);
+        PtyResult R = Display(Dir, {"BOX.ANS"},
+                              {{"LC_ALL", K.LcAll}, {"LC_CTYPE", K.LcCtype}, {"LANG", K.Lang}});
+        EXPECT_EQ(R.Output, K.Translated ? Utf8 : Raw);
+        EXPECT_EQ(R.ExitCode, 0);
+    }
 }
 
 } // namespace

@@ -106,7 +106,6 @@ std::uint8_t LocalReadKey() {
 
 void KeyboardStart() {}
 void KeyboardDetach() {}
-void KeyboardRestore() {}
 int KeyboardPollFd() {
     return -1;
 }
@@ -114,6 +113,9 @@ bool KeyboardHasPending() {
     return LocalKeyPressed();
 }
 void KeyboardLost() {}
+bool KeyboardHungUp() {
+    return false;
+}
 
 // The idle waits.
 

@@ -254,7 +254,9 @@ int ChildErrorPipe = -1;
         Fail(2);
     }
     ioctl(Slave, TIOCSCTTY, 0);
-    MakeRaw(Slave);
+    if (!Run.CookedTerminal) {
+        MakeRaw(Slave);
+    }
     if (Run.StdioOnTerminal) {
         for (int Std = 0; Std <= 2; ++Std) {
             if (Slave != Std && dup2(Slave, Std) < 0) {

@@ -45,6 +45,9 @@ struct PtyRun {
     // Descriptors placed in the program after standard input, output and
     // error are set, so one of them may replace those too.
     std::vector<PtyFd> KeepFds{};
+    // The terminal as a new one is (echo, line editing, signals from keys,
+    // LF sent as CR LF) instead of raw: for what the program does to it.
+    bool CookedTerminal = false;
     // Terminal size of the local screen.
     unsigned short Rows = 25;
     unsigned short Columns = 80;
