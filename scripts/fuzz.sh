@@ -18,16 +18,24 @@ cmake --build "$build" --target quorix_fuzz
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failed=0
-printf '%-16s %12s %8s  %s\n' target executions seconds result
+# The targets run side by side; the table follows once all have ended.
+pids=()
 for seeds in "$PWD"/fuzz/corpus/*/; do
   name=$(basename "$seeds")
   mkdir -p "$build/corpus/$name" "$build/findings/$name"
+  TMPDIR="$scratch" "$build/fuzz/quorix_fuzz_$name" -runs="$runs" -seed=1 \
+    -artifact_prefix="$build/findings/$name/" "$@" "$build/corpus/$name" "$seeds" \
+    >"$scratch/$name.log" 2>&1 &
+  pids+=("$name:$!")
+done
+failed=0
+printf '%-16s %12s %8s  %s\n' target executions seconds result
+for entry in "${pids[@]}"; do
+  name=${entry%%:*}
   log="$scratch/$name.log"
   result=clean
-  if ! TMPDIR="$scratch" "$build/fuzz/quorix_fuzz_$name" -runs="$runs" -seed=1 \
-      -artifact_prefix="$build/findings/$name/" "$@" "$build/corpus/$name" "$seeds" >"$log" 2>&1; then
-    result="FINDING (see $log above)"
+  if ! wait "${entry#*:}"; then
+    result=FINDING
     failed=1
     cat "$log"
   fi
