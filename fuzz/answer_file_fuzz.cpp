@@ -1,6 +1,7 @@
 // The answer file written from the infoform's template, and its name made
 // from the applicant's name: the first byte of the input splits it into a
 // name (up to 36 bytes) and a template.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>

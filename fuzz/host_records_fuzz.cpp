@@ -1,5 +1,6 @@
 // The host's records as found on disk: USERS.DAT and USERS.IDX decoded and
 // encoded back unchanged, RENEGADE.DAT's validation profiles read and put.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,6 @@
 // A record of the NUV file as found on disk: decoded, encoded back unchanged,
 // and the maintenance pass's view of it agreeing with the whole decode.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,6 @@
 // STRING.DAT as the host left it: the record read by LoadConfig for its two
 // prompts, and the prompts' own setters and getters on the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

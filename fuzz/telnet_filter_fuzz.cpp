@@ -1,6 +1,7 @@
 // Bytes from a telnet caller's socket: the filter gives the same bytes
 // however the reads split them, never more than it took, and what the door
 // sends a caller comes back whole through the filter of his own side.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
