@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run   builds the door and runs it against the bundled sample BBS
 #   make test  installs what is missing, builds a normal and a sanitizer
-#              configuration and runs every test
+#              configuration and runs every test, then each fuzz target
+#              for a short run
 .PHONY: run test build deps format apply callback bbs pictures install
 
 BUILD ?= build
@@ -47,6 +48,7 @@ test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIX_WERROR=ON -DQUORIX_SANITIZE=ON
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j4
+	bash scripts/fuzz.sh
 	bash scripts/check-format.sh
 	bash scripts/check-code-map.sh
 

@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need. As root it runs
 # apt-get; otherwise it prints the apt-get line to run and stops.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang-format python3 groff-base)
+# clang and its run-time libraries (libFuzzer, the sanitizers) build fuzz/.
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang-format python3 groff-base
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,21 @@
+// CHAIN.TXT as the BBS wrote it for the caller.
+#include <cstddef>
+#include <cstdint>
+
+#include "config/chain_file.h"
+#include "fuzz/fuzz_stop.h"
+#include "term/door_output.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    FuzzWriteFile(FuzzScratchDir() + "CHAIN.TXT", Data, Size);
+    CallerRecord Info;
+    try {
+        ReadChainFile(FuzzScratchDir(), Info);
+    } catch (const FuzzStop&) {
+        return 0;
+    }
+    FuzzCheck(Info.UserName.size() <= TextMax && Info.LastCallDate.size() <= TextMax,
+              "lines of at most 255 characters");
+    FuzzCheck(Info.Node == 0, "CHAIN.TXT names no node");
+    return 0;
+}

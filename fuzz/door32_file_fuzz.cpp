@@ -1,0 +1,21 @@
+// DOOR32.SYS, read when the drop directory holds no CHAIN.TXT.
+#include <cstddef>
+#include <cstdint>
+
+#include "config/door32_file.h"
+#include "fuzz/fuzz_stop.h"
+#include "term/door_output.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    FuzzWriteFile(FuzzScratchDir() + std::string(Door32FileName), Data, Size);
+    CallerRecord Info;
+    try {
+        ReadChainFile(FuzzScratchDir(), Info);
+    } catch (const FuzzStop&) {
+        return 0;
+    }
+    FuzzCheck(Info.UserName.size() <= TextMax, "a name of at most 255 characters");
+    FuzzCheck((Info.Baud == 0) == (Info.ComPort == 0), "a local call has neither speed nor port");
+    FuzzCheck(Info.ComPort == 0 || Info.ComPort == 1, "a remote call is on port 1");
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// A small board in the scratch directory for the targets that load the
+// configuration: QUORIX.CFG naming the scratch directory for every
+// directory, a STRING.DAT with both prompts, and a nuvstr.ans. A target
+// overwrites the one file it fuzzes before each LoadConfig.
+#include <string>
+
+inline constexpr const char* FuzzConfigText = "./\r\n./\r\n./\r\n./\r\n./\r\n./\r\n"
+                                              "3\r\n2\r\n20\r\nA\r\nY\r\nY\r\n";
+inline constexpr const char* FuzzPromptsText = "|15Vote|07\r\nComment?\r\n|09Done\r\n";
+
+// Writes the three files afresh; the scratch directory is current.
+void FuzzBoardLay();
+// The STRING.DAT record of the board, as bytes.
+std::string FuzzBoardStringFile();

@@ -1,0 +1,44 @@
+// STRING.DAT as the host left it: the record read by LoadConfig for its two
+// prompts, and the prompts' own setters and getters on the same bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "config/config.h"
+#include "fuzz/fuzz_board.h"
+#include "fuzz/fuzz_stop.h"
+#include "store/host_records.h"
+#include "term/door_output.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzBoardLay();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    FuzzWriteFile(FuzzScratchDir() + "STRING.DAT", Data, Size);
+    DoorConfigRecord Config;
+    try {
+        LoadConfig(Config);
+        FuzzCheck(Size >= HostStringSize, "a short STRING.DAT stops");
+        FuzzCheck(PausePrompt.size() <= TextMax && ContinuePrompt.size() <= TextMax,
+                  "prompts of at most 255 characters");
+    } catch (const FuzzStop&) {
+    }
+
+    // The same bytes as a record in memory: what a setter writes, the getter
+    // reads back, cut to the field.
+    HostStringRecord Record = HostStringNew();
+    std::memcpy(Record.Image.data(), Data, std::min(Size, HostStringSize));
+    const std::string Pause = HostStringPausePrompt(Record);
+    const std::string Continue = HostStringContinuePrompt(Record);
+    FuzzCheck(Pause.size() <= HostPausePromptMax, "pause prompt within its field");
+    FuzzCheck(Continue.size() <= HostContinuePromptMax, "yes/no question within its field");
+    HostStringSetPausePrompt(Record, Continue);
+    HostStringSetContinuePrompt(Record, Pause);
+    FuzzCheck(HostStringPausePrompt(Record) == Continue, "pause prompt read back");
+    FuzzCheck(HostStringContinuePrompt(Record) == Pause.substr(0, HostContinuePromptMax),
+              "yes/no question read back");
+    return 0;
+}
