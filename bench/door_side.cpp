@@ -79,3 +79,22 @@ double BenchCpuSeconds(const rusage& Usage) {
     return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
            static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
+
+// About 64 KiB of an ANSI screen: colour changes, block characters of the
+// PC character set, CR LF line ends.
+std::string BenchAnsiScreen() {
+    std::string Screen;
+    for (int Line = 0; Screen.size() < 64 * 1024; ++Line) {
+        Screen += "\x1b[" + std::to_string(Line % 2) + ";" + std::to_string(31 + Line % 7) + "m";
+        for (int Column = 0; Column < 78; ++Column) {
+            Screen +=
+                static_cast<char>((Column + Line) % 9 == 0 ? ' ' : 0xB0 + (Column + Line) % 4);
+            if (Column % 20 == 19) {
+                Screen += "\x1b[" + std::to_string(40 + Column / 20) + "m";
+            }
+        }
+        Screen += "\r\n";
+    }
+    Screen.resize(64 * 1024);
+    return Screen;
+}

@@ -25,3 +25,6 @@ void BenchBecomeDoor(const PtyPair& Local, const PtyPair& Caller, const std::str
 std::size_t BenchDrain(const std::vector<int>& Fds, int Counted, std::size_t Want, int TimeoutMs,
                        BenchClock::time_point* LastByte = nullptr);
 double BenchCpuSeconds(const rusage& Usage);
+// About 64 KiB of an ANSI screen: colour changes, block characters of the
+// PC character set, CR LF line ends.
+std::string BenchAnsiScreen();

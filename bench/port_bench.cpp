@@ -39,6 +39,7 @@
 #include "term/door_output.h"
 #include "term/input.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -95,25 +96,6 @@ void WaitingForAKey(int Seconds) {
     close(Ready[1]);
 }
 
-// About 64 KiB of an ANSI screen: colour changes, block characters of the
-// PC character set, CR LF line ends.
-std::string AnsiScreen() {
-    std::string Screen;
-    for (int Line = 0; Screen.size() < 64 * 1024; ++Line) {
-        Screen += "\x1b[" + std::to_string(Line % 2) + ";" + std::to_string(31 + Line % 7) + "m";
-        for (int Column = 0; Column < 78; ++Column) {
-            Screen +=
-                static_cast<char>((Column + Line) % 9 == 0 ? ' ' : 0xB0 + (Column + Line) % 4);
-            if (Column % 20 == 19) {
-                Screen += "\x1b[" + std::to_string(40 + Column / 20) + "m";
-            }
-        }
-        Screen += "\r\n";
-    }
-    Screen.resize(64 * 1024);
-    return Screen;
-}
-
 // The caller's line of one run: a pty, or a TCP connection on the loopback
 // interface. Door is the door's end (a pty slave path, or a descriptor it
 // inherits); Caller the benchmark's end.
@@ -132,24 +114,14 @@ Line OpenLine(bool Tcp) {
         L.Caller = L.Pty.Master;
         return L;
     }
-    int Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Size = sizeof Address;
-    if (bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
-        listen(Listener, 1) != 0 ||
-        getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
-        std::perror("listen");
+    int Ends[2];
+    if (!TcpLoopbackPair(Ends)) {
+        std::perror("loopback connection");
         std::exit(2);
     }
-    L.Caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(L.Caller, reinterpret_cast<sockaddr*>(&Address), Size) != 0) {
-        std::perror("connect");
-        std::exit(2);
-    }
-    L.DoorFd = accept(Listener, nullptr, nullptr); // inherited by the door: no close-on-exec
-    close(Listener);
+    // The door inherits its end.
+    L.DoorFd = Ends[0];
+    L.Caller = Ends[1];
     return L;
 }
 
@@ -264,7 +236,7 @@ double ScreenRun(const std::string& Screen, bool Tcp, Sender Who) {
 }
 
 void SendingAScreen(int Runs) {
-    const std::string Screen = AnsiScreen();
+    const std::string Screen = BenchAnsiScreen();
     std::printf("\nA %zu-byte ANSI screen to the caller, key to last byte (%d runs of each in "
                 "turn)\n",
                 Screen.size(), Runs);

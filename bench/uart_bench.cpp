@@ -122,25 +122,6 @@ void WaitingForAKey(int Seconds) {
                 BenchCpuSeconds(SleepUsage));
 }
 
-// About 64 KiB of an ANSI screen: colour changes, block characters of the
-// PC character set, CR LF line ends.
-std::string AnsiScreen() {
-    std::string Screen;
-    for (int Line = 0; Screen.size() < 64 * 1024; ++Line) {
-        Screen += "\x1b[" + std::to_string(Line % 2) + ";" + std::to_string(31 + Line % 7) + "m";
-        for (int Column = 0; Column < 78; ++Column) {
-            Screen +=
-                static_cast<char>((Column + Line) % 9 == 0 ? ' ' : 0xB0 + (Column + Line) % 4);
-            if (Column % 20 == 19) {
-                Screen += "\x1b[" + std::to_string(40 + Column / 20) + "m";
-            }
-        }
-        Screen += "\r\n";
-    }
-    Screen.resize(64 * 1024);
-    return Screen;
-}
-
 double Median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
     return Values[Values.size() / 2];
@@ -221,7 +202,7 @@ void PrintScreenRow(const char* What, const std::vector<double>& Times, const ch
 }
 
 void SendingAScreen(int Runs) {
-    const std::string Screen = AnsiScreen();
+    const std::string Screen = BenchAnsiScreen();
     std::vector<double> Uart, Fossil, Cat;
     for (int I = 0; I < Runs; ++I) {
         Uart.push_back(DoorScreenRun(Screen, BackEnd::Uart));

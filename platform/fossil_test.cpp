@@ -28,6 +28,7 @@
 #include "platform/keyboard.h"
 #include "platform/run_error.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -138,22 +139,7 @@ bool IsCooked(const termios& S) {
 
 // A connected TCP pair on the loopback interface: [0] the door's, [1] the caller's.
 bool TcpPair(int Ends[2]) {
-    int Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Size = sizeof Address;
-    if (bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
-        listen(Listener, 1) != 0 ||
-        getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
-        close(Listener);
-        return false;
-    }
-    Ends[1] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool Connected = connect(Ends[1], reinterpret_cast<sockaddr*>(&Address), Size) == 0;
-    Ends[0] = Connected ? accept(Listener, nullptr, nullptr) : -1;
-    close(Listener);
-    return Ends[0] >= 0;
+    return TcpLoopbackPair(Ends);
 }
 
 int NoDelay(int Fd) {

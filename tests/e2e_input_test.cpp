@@ -1,9 +1,7 @@
 // Input from both sides through the door's own pieces: ReadLine, GetKey and
 // PauseForKey run by the test driver, the local screen and keyboard on one
 // pseudo-terminal, the caller on a second one.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "tests/door_call.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -237,20 +236,10 @@ TEST_P(E2eInput, KeyTypedBeforeThePauseDoesNotEndIt) {
 // door is the telnet end, so commands vanish from the input and a 255 byte
 // goes out doubled.
 TEST_P(E2eInput, TelnetCallerOnAnInheritedSocket) {
-    int Listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(Listener, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Size = sizeof Address;
-    ASSERT_EQ(bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size), 0);
-    ASSERT_EQ(listen(Listener, 1), 0);
-    ASSERT_EQ(getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size), 0);
-    int Bbs = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(Bbs, reinterpret_cast<sockaddr*>(&Address), Size), 0);
-    int Door = accept(Listener, nullptr, nullptr);
-    close(Listener);
-    ASSERT_GE(Door, 0);
+    int Ends[2];
+    ASSERT_TRUE(TcpLoopbackPair(Ends));
+    const int Door = Ends[0];
+    const int Bbs = Ends[1];
 
     DoorCall C;
     PrepareCall(C, false);

@@ -1,14 +1,13 @@
 // Door output through the real door's pieces, run by the test driver: a
 // screen that goes out in whole runs reaches the caller's line and the local
 // screen byte for byte, on a pseudo-terminal and on sockets.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "tests/door_call.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -46,24 +45,6 @@ std::string TelnetDoubled(const std::string& Bytes) {
     return Out;
 }
 
-// A connected TCP pair on the loopback interface: [0] the door's, [1] the BBS's.
-bool TcpPair(int Ends[2]) {
-    int Listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Size = sizeof Address;
-    bool Listening = bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) == 0 &&
-                     listen(Listener, 1) == 0 &&
-                     getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) == 0;
-    Ends[1] = socket(AF_INET, SOCK_STREAM, 0);
-    bool Connected =
-        Listening && connect(Ends[1], reinterpret_cast<sockaddr*>(&Address), Size) == 0;
-    Ends[0] = Connected ? accept(Listener, nullptr, nullptr) : -1;
-    close(Listener);
-    return Ends[0] >= 0;
-}
-
 TEST(E2eOutput, MixedScreenReachesBothSidesByteExact) {
     const std::string Screen = MixedScreen();
     enum class Kind { Pty, UnixSocket, Tcp };
@@ -89,7 +70,7 @@ TEST(E2eOutput, MixedScreenReachesBothSidesByteExact) {
         if (K.Line != Kind::Pty) {
             int Ends[2];
             if (K.Line == Kind::Tcp) {
-                ASSERT_TRUE(TcpPair(Ends));
+                ASSERT_TRUE(TcpLoopbackPair(Ends));
             } else {
                 ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, Ends), 0);
             }

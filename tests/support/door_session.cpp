@@ -1,9 +1,8 @@
 #include "tests/support/door_session.h"
 
-#include <arpa/inet.h>
+#include "tests/support/tcp_pair.h"
+
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -17,24 +16,13 @@ void DoorSessionOnPty(DoorSession& D) {
 }
 
 bool DoorSessionOnTelnet(DoorSession& D) {
-    int Listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Size = sizeof Address;
-    if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
-        listen(Listener, 1) != 0 ||
-        getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
+    int Ends[2];
+    if (!TcpLoopbackPair(Ends)) {
         return false;
     }
-    int Bbs = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(Bbs, reinterpret_cast<sockaddr*>(&Address), Size) != 0) {
-        return false;
-    }
-    D.DoorFd = accept(Listener, nullptr, nullptr);
-    close(Listener);
-    D.Caller = PtyWatchFd(D.S, Bbs);
-    return D.DoorFd >= 0;
+    D.DoorFd = Ends[0];
+    D.Caller = PtyWatchFd(D.S, Ends[1]);
+    return true;
 }
 
 bool DoorSessionStart(DoorSession& D, const std::string& Program, const std::string& Mode) {
