@@ -170,6 +170,11 @@ void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
     PutBlock(Bytes, Size);
 }
 
+bool LocalConsoleShown() {
+    Start();
+    return Console.Fd >= 0;
+}
+
 void ConsoleWrite(std::string_view Text) {
     ShowChosenColour();
     PutText(Text);

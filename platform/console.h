@@ -12,6 +12,8 @@ void LocalConsoleWrite(std::uint8_t Ch);
 // A run of Size bytes, exactly as that many LocalConsoleWrite calls would
 // show them.
 void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size);
+// Whether there is a local screen to draw on.
+bool LocalConsoleShown();
 // Plain text in the current PC text colour.
 void ConsoleWrite(std::string_view Text);
 // Plain text followed by CR LF.

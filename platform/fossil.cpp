@@ -345,17 +345,9 @@ bool MayWaitToSend() {
     return Ready != 0 || !Line.Modem || ModemCarrier();
 }
 
-// Hands the held bytes to the line.
-void SendPending() {
-    if (!Line.Open || Line.Transmit.empty()) {
-        return;
-    }
-    if (Line.Dead) {
-        Line.Transmit.clear();
-        return;
-    }
-    const char* Data = Line.Transmit.data();
-    std::size_t Left = Line.Transmit.size();
+// Hands Size bytes to the line; false when the line is dead or, on a modem,
+// without a carrier, and the rest is dropped.
+bool SendBytes(const char* Data, std::size_t Left) {
     while (Left > 0) {
         ssize_t Put = ::write(Line.Out.Fd, Data, Left);
         if (Put > 0) {
@@ -363,12 +355,23 @@ void SendPending() {
             Left -= static_cast<std::size_t>(Put);
         } else if (Put < 0 && (errno == EAGAIN || errno == EINTR)) {
             if (!MayWaitToSend()) {
-                break; // a dead line, or no carrier on a modem: dropped
+                return false;
             }
         } else {
             MarkDead();
-            break;
+            return false;
         }
+    }
+    return true;
+}
+
+// Hands the held bytes to the line.
+void SendPending() {
+    if (!Line.Open || Line.Transmit.empty()) {
+        return;
+    }
+    if (!Line.Dead) {
+        SendBytes(Line.Transmit.data(), Line.Transmit.size());
     }
     Line.Transmit.clear();
 }
@@ -389,6 +392,14 @@ void Transmit(std::uint8_t Ch) {
 
 void TransmitBlock(const std::uint8_t* Bytes, std::size_t Size) {
     if (Line.Dead) {
+        return;
+    }
+    // A long block with nothing held before it goes to the line straight
+    // from the caller's buffer: copying it first costs more than the write.
+    if (Line.Transmit.empty() && Size >= TransmitChunk &&
+        (!Line.Out.Telnet || !TelnetNeedsDoubling(Bytes, Size))) {
+        ConsoleFlush();
+        SendBytes(reinterpret_cast<const char*>(Bytes), Size);
         return;
     }
     if (Line.Out.Telnet) {
@@ -623,8 +634,8 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
     }
 }
 
-std::uint16_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::uint16_t Count,
-                              std::uint16_t Dx) {
+std::size_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::size_t Count,
+                            std::uint16_t Dx) {
     if (Function != FossilWriteBlock) {
         return 0;
     }

@@ -24,7 +24,7 @@ enum : std::uint8_t {
     FossilPurgeInput = 0x0A,   // discards input
     FossilLookAhead = 0x0C,    // next byte without removing it, or FossilNothing
     FossilFlowControl = 0x0F,  // AL = flow-control bits
-    FossilWriteBlock = 0x19,   // CX bytes from a buffer; AX = how many were taken
+    FossilWriteBlock = 0x19,   // bytes from a buffer; answers how many were taken
 };
 
 inline constexpr std::uint16_t FossilSignature = 0x1954;
@@ -36,13 +36,14 @@ inline constexpr std::uint16_t FossilOutputEmptyBit = 0x4000;
 // take none), Dx is the port index (port number - 1). Returns AX.
 std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t Dx);
 
-// The block transmit: function 19h with the buffer Bytes and CX = Count.
-// Answers AX, the number of bytes taken. The service takes every byte of the
+// The block transmit: function 19h with the buffer Bytes and Count bytes.
+// Answers the number of bytes taken. The service takes every byte of the
 // block (it holds what the line cannot take yet, as transmit does), so the
 // answer is Count; a port no line serves, or a caller who has gone, takes the
-// bytes and drops them.
-std::uint16_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::uint16_t Count,
-                              std::uint16_t Dx);
+// bytes and drops them. The count is not held to the 16 bits of a register:
+// a text handed over whole reaches the line as one write.
+std::size_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::size_t Count,
+                            std::uint16_t Dx);
 
 // Hands everything written so far to its destination: the local console
 // first, then the bytes the service holds for the line. Every call other than

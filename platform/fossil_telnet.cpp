@@ -1,5 +1,7 @@
 #include "platform/fossil_telnet.h"
 
+#include <cstring>
+
 namespace {
 
 enum : std::uint8_t {
@@ -79,6 +81,10 @@ std::size_t TelnetFilterInput(TelnetFilter& Filter, const std::uint8_t* In, std:
     }
     Filter.State = State;
     return Stored;
+}
+
+bool TelnetNeedsDoubling(const std::uint8_t* Bytes, std::size_t Size) {
+    return std::memchr(Bytes, TelnetIac, Size) != nullptr;
 }
 
 void TelnetAppendOutputBlock(const std::uint8_t* Bytes, std::size_t Size, std::string& Out) {

@@ -36,5 +36,7 @@ inline void TelnetAppendOutput(std::uint8_t Ch, std::string& Out) {
     Out += static_cast<char>(Ch);
 }
 
+// Whether a block holds a byte the telnet stream must double.
+bool TelnetNeedsDoubling(const std::uint8_t* Bytes, std::size_t Size);
 // Appends Size bytes as they are sent on the connection.
 void TelnetAppendOutputBlock(const std::uint8_t* Bytes, std::size_t Size, std::string& Out);

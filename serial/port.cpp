@@ -99,11 +99,10 @@ void PortSend(std::uint8_t Ch) {
 }
 
 void PortSendBlock(const std::uint8_t* Bytes, std::size_t Size) {
-    // A driver may take fewer bytes than offered, and at most 65535 at a
-    // time; what it has not taken is offered again.
+    // A driver may take fewer bytes than offered; what it has not taken is
+    // offered again.
     while (FossilActive && Size > 0) {
-        std::uint16_t Offer = static_cast<std::uint16_t>(std::min<std::size_t>(Size, 0xFFFF));
-        std::uint16_t Taken = FossilBlockCall(FossilWriteBlock, Bytes, Offer, PortIndex);
+        std::size_t Taken = FossilBlockCall(FossilWriteBlock, Bytes, Size, PortIndex);
         Bytes += Taken;
         Size -= Taken;
     }

@@ -32,7 +32,9 @@ constexpr std::array<std::string_view, 16> PipeColourTable = {
 };
 
 // A long text goes out in runs of this size, so that the caller's line is
-// kept busy while the local screen is still drawing the rest.
+// kept busy while the local screen is still drawing the rest. With no local
+// screen the whole text goes to the line at once: fewer, larger writes are
+// what a socket carries fastest.
 constexpr std::size_t DoorWriteRun = 4096;
 
 bool IsDigit(char Ch) {
@@ -57,8 +59,9 @@ void DoorWrite(std::string_view Text) {
     // in the same order, and no byte reaches the line before the sysop's
     // screen has it.
     const auto* Bytes = reinterpret_cast<const std::uint8_t*>(Text.data());
-    for (std::size_t At = 0; At < Text.size(); At += DoorWriteRun) {
-        std::size_t Size = std::min(DoorWriteRun, Text.size() - At);
+    const std::size_t Run = LocalConsoleShown() ? DoorWriteRun : Text.size();
+    for (std::size_t At = 0; At < Text.size(); At += Run) {
+        std::size_t Size = std::min(Run, Text.size() - At);
         LocalConsoleWriteBlock(Bytes + At, Size);
         if (RemoteActive) {
             PortSendBlock(Bytes + At, Size);

@@ -47,7 +47,7 @@ std::string TelnetDoubled(const std::string& Bytes) {
 
 TEST(E2eOutput, MixedScreenReachesBothSidesByteExact) {
     const std::string Screen = MixedScreen();
-    enum class Kind { Pty, UnixSocket, Tcp };
+    enum class Kind { Pty, UnixSocket, Tcp, OwnTerminal };
     struct Case {
         const char* What;
         Kind Line;
@@ -58,6 +58,9 @@ TEST(E2eOutput, MixedScreenReachesBothSidesByteExact) {
         {"unix socket", Kind::UnixSocket, Screen},
         // The door is the telnet end of a TCP connection: a 255 goes out doubled.
         {"tcp", Kind::Tcp, TelnetDoubled(Screen)},
+        // The caller on the door's own terminal: there is no local screen,
+        // and each run of the file goes to the line whole.
+        {"own terminal", Kind::OwnTerminal, Screen},
     };
     for (const Case& K : Cases) {
         SCOPED_TRACE(K.What);
@@ -67,7 +70,9 @@ TEST(E2eOutput, MixedScreenReachesBothSidesByteExact) {
         // What follows the Ctrl-Z is never shown.
         C.Bbs.DataFiles["NUVINTRO.ANS"] = Screen + "\x1a|04hidden";
         int DoorEnd = -1;
-        if (K.Line != Kind::Pty) {
+        if (K.Line == Kind::OwnTerminal) {
+            C.Caller = -1;
+        } else if (K.Line != Kind::Pty) {
             int Ends[2];
             if (K.Line == Kind::Tcp) {
                 ASSERT_TRUE(TcpLoopbackPair(Ends));
@@ -80,7 +85,9 @@ TEST(E2eOutput, MixedScreenReachesBothSidesByteExact) {
         FixtureWrite(C.Bbs);
         PtyRun Run =
             PtyCommand(QUORIX_DOOR_DRIVER, {"V", "mark=<go>", "intro", "mark=<end>"}, C.Bbs.Root);
-        if (K.Line == Kind::Pty) {
+        if (K.Line == Kind::OwnTerminal) {
+            Run.Env.push_back({"QUORIX_COM1", "/dev/tty"});
+        } else if (K.Line == Kind::Pty) {
             Run.Env.push_back({"QUORIX_COM1", C.S.Lines[C.Caller].SlavePath});
         } else {
             Run.Env.push_back({"QUORIX_COM1", "fd:5"});
@@ -89,6 +96,13 @@ TEST(E2eOutput, MixedScreenReachesBothSidesByteExact) {
         ASSERT_TRUE(PtyStart(C.S, Run));
         if (DoorEnd >= 0) {
             close(DoorEnd);
+        }
+        if (K.Line == Kind::OwnTerminal) {
+            PtyResult R = PtyFinish(C.S, WaitMs);
+            EXPECT_EQ(R.ExitCode, 0);
+            EXPECT_TRUE(R.Output == K.Caller)
+                << R.Output.size() << " bytes, not " << K.Caller.size();
+            continue;
         }
         ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, K.Caller.substr(K.Caller.size() - 100), WaitMs));
         PtyResult R = PtyFinish(C.S, WaitMs);

@@ -23,6 +23,9 @@ void LocalConsoleWrite(std::uint8_t Ch) {
 void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
     FakeConsoleText.append(reinterpret_cast<const char*>(Bytes), Size);
 }
+bool LocalConsoleShown() {
+    return true;
+}
 void ConsoleWrite(std::string_view Text) {
     FakeConsoleText += Text;
 }

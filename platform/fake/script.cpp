@@ -208,8 +208,8 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
     }
 }
 
-std::uint16_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::uint16_t Count,
-                              std::uint16_t Dx) {
+std::size_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::size_t Count,
+                            std::uint16_t Dx) {
     if (Function != FossilWriteBlock) {
         return 0;
     }
