@@ -38,20 +38,24 @@ double BenchMax(const BenchSeries& Series) {
     return Series.Ms.empty() ? 0 : Sorted(Series).back();
 }
 
+void BenchAlternateAll(int Runs, const std::vector<BenchSide>& Sides) {
+    // The warm-up puts the programs and files in the page cache.
+    for (const BenchSide& Side : Sides) {
+        if (Side.Run() < 0) {
+            ++Side.Times->Failed;
+        }
+    }
+    for (int I = 0; I < Runs; ++I) {
+        for (const BenchSide& Side : Sides) {
+            Take(*Side.Times, Side.Run());
+        }
+    }
+}
+
 void BenchAlternate(int Runs, const std::function<double()>& Door,
                     const std::function<double()>& Reference, BenchSeries& DoorTimes,
                     BenchSeries& ReferenceTimes) {
-    // The warm-up puts the programs and files in the page cache.
-    if (Door() < 0) {
-        ++DoorTimes.Failed;
-    }
-    if (Reference() < 0) {
-        ++ReferenceTimes.Failed;
-    }
-    for (int I = 0; I < Runs; ++I) {
-        Take(DoorTimes, Door());
-        Take(ReferenceTimes, Reference());
-    }
+    BenchAlternateAll(Runs, {{Door, &DoorTimes}, {Reference, &ReferenceTimes}});
 }
 
 void BenchPrintHeader() {

@@ -16,8 +16,15 @@ double BenchMin(const BenchSeries& Series);
 double BenchMedian(const BenchSeries& Series);
 double BenchMax(const BenchSeries& Series);
 
+// One side of a comparison: how a run is made, and where its figures go.
+struct BenchSide {
+    std::function<double()> Run;
+    BenchSeries* Times;
+};
+
 // One warm-up run of each, then Runs runs of each in turn. A run answers its
 // milliseconds, or a negative number when it failed.
+void BenchAlternateAll(int Runs, const std::vector<BenchSide>& Sides);
 void BenchAlternate(int Runs, const std::function<double()>& Door,
                     const std::function<double()>& Reference, BenchSeries& DoorTimes,
                     BenchSeries& ReferenceTimes);
