@@ -88,6 +88,13 @@ void JournalWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::u
             FileReadAt(File, Offset, reinterpret_cast<std::uint8_t*>(E.Old.data()), E.Old.size());
         }
         E.Offset = Offset;
+        // A write of the bytes already there changes nothing that could need
+        // putting back (a pass writing back unchanged records).
+        if (Offset + Size <= E.Length &&
+            std::equal(E.Old.begin(), E.Old.end(), reinterpret_cast<const char*>(Data))) {
+            FileWriteAt(File, Offset, Data, Size);
+            return;
+        }
         if (Journal.Fd < 0) {
             Journal = FileCreate(JournalPath());
         }

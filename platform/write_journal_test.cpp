@@ -115,6 +115,35 @@ TEST_F(JournalFiles, AFinishedBracketLeavesNoJournalAndAnOddShapeStillStops) {
         testing::ExitedWithCode(100), "");
 }
 
+TEST_F(JournalFiles, AWriteOfTheBytesAlreadyThereNeedsNoEntryAndTheGroupStillGoesBack) {
+    // A pass rewrites records 1 and 2 after record 1 was changed in the same
+    // bracket: the first rewrite puts nothing back, record 2 was never
+    // changed; a stop after them still brings back the file as it began.
+    const std::string Start = Record('a') + Record('b');
+    WriteFileBytes(NuvPath(), Start);
+    const auto Bytes = [](const std::string& Text) {
+        return reinterpret_cast<const std::uint8_t*>(Text.data());
+    };
+    std::string Left;
+    {
+        CriticalSection Section;
+        PlatformFile File = FileOpen(NuvPath(), FileMode::ReadWrite);
+        const std::string Changed = Record('A') + Record('b');
+        JournalWriteAt(File, 0, Bytes(Changed), NuvRecordSize);
+        JournalWriteAt(File, 0, Bytes(Changed), Changed.size());
+        FileClose(File);
+        Left = ReadFileBytes(Dir / "DATA/QUORIX.JNL");
+    }
+    std::vector<JournalEntry> Entries = JournalParse(Left);
+    ASSERT_EQ(Entries.size(), 1u);
+    EXPECT_EQ(Entries[0].Old, Record('a'));
+    EXPECT_EQ(Nuv(), Record('A') + Record('b'));
+    // The same bytes left behind by a stop inside the bracket.
+    WriteFileBytes(Dir / "DATA/QUORIX.JNL", Left);
+    TakeLock();
+    EXPECT_EQ(Nuv(), Start);
+}
+
 TEST_F(JournalFiles, ANewNuvFileIsWholeOrAbsent) {
     // A temporary file left by a run killed before its rename is written
     // over; the file appears holding the placeholder alone.
