@@ -1,8 +1,8 @@
 #pragma once
-// One run of a program as the benchmarks take it: a fork, a new session on a
-// fresh pseudo-terminal that is its controlling terminal (raw, so every byte
-// arrives as written), exec with LC_ALL=C. The clock runs from the fork; the
-// benchmark reads everything the terminal receives.
+// One run of a program as the benchmarks take it: spawned (posix_spawn) in a
+// new session on a fresh pseudo-terminal that is its controlling terminal
+// (raw, so every byte arrives as written), with LC_ALL=C. The clock runs from
+// the spawn; the benchmark reads everything the terminal receives.
 #include <string>
 #include <vector>
 

@@ -67,8 +67,12 @@ void BenchPrintRow(const BenchSeries& Series) {
                 BenchMedian(Series), BenchMax(Series));
 }
 
+double BenchMedianRatio(const BenchSeries& Door, const BenchSeries& Reference) {
+    return BenchMedian(Reference) > 0 ? BenchMedian(Door) / BenchMedian(Reference) : 0;
+}
+
 void BenchPrintRatio(const BenchSeries& Door, const BenchSeries& Reference, double Goal) {
-    double Median = BenchMedian(Reference) > 0 ? BenchMedian(Door) / BenchMedian(Reference) : 0;
+    double Median = BenchMedianRatio(Door, Reference);
     double Best = BenchMin(Reference) > 0 ? BenchMin(Door) / BenchMin(Reference) : 0;
     std::printf("  ratio: %.2fx of the median, %.2fx of the best", Median, Best);
     if (Goal > 0) {
@@ -77,14 +81,24 @@ void BenchPrintRatio(const BenchSeries& Door, const BenchSeries& Reference, doub
     std::printf("\n");
 }
 
-bool BenchReportFailures(const BenchSeries& Door, const BenchSeries& Reference) {
-    bool Any = false;
-    for (const BenchSeries* Series : {&Door, &Reference}) {
-        if (Series->Failed > 0) {
-            std::printf("  [%d runs of %s failed and are left out]\n", Series->Failed,
-                        Series->Label.c_str());
-            Any = true;
-        }
+bool BenchReportFailure(const BenchSeries& Series) {
+    if (Series.Failed == 0) {
+        return false;
     }
-    return Any;
+    std::printf("  [%d runs of %s failed and are left out]\n", Series.Failed, Series.Label.c_str());
+    return true;
+}
+
+bool BenchReportFailures(const BenchSeries& Door, const BenchSeries& Reference) {
+    // Both sides are reported, whatever the first one answers.
+    const bool DoorFailed = BenchReportFailure(Door);
+    const bool ReferenceFailed = BenchReportFailure(Reference);
+    return DoorFailed || ReferenceFailed;
+}
+
+bool BenchPrintComparison(const BenchSeries& Door, const BenchSeries& Reference, double Goal) {
+    BenchPrintRow(Door);
+    BenchPrintRow(Reference);
+    BenchPrintRatio(Door, Reference, Goal);
+    return BenchReportFailures(Door, Reference);
 }

@@ -32,7 +32,14 @@ void BenchAlternate(int Runs, const std::function<double()>& Door,
 // A table of rows "label  min  median  max" in milliseconds.
 void BenchPrintHeader();
 void BenchPrintRow(const BenchSeries& Series);
+// The median of Door over the median of Reference; 0 when Reference has none.
+double BenchMedianRatio(const BenchSeries& Door, const BenchSeries& Reference);
 // "door / reference: median ratio, best ratio (goal)"; Goal 0 prints none.
 void BenchPrintRatio(const BenchSeries& Door, const BenchSeries& Reference, double Goal);
-// True when some run of either side failed; the failures are reported.
+// True when some run of Series failed; the failures are reported.
+bool BenchReportFailure(const BenchSeries& Series);
+// True when some run of either side failed; the failures of each are reported.
 bool BenchReportFailures(const BenchSeries& Door, const BenchSeries& Reference);
+// The row of each side, their ratio with its goal and the failures; true
+// when some run of either side failed.
+bool BenchPrintComparison(const BenchSeries& Door, const BenchSeries& Reference, double Goal);

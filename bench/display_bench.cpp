@@ -79,10 +79,7 @@ int main(int Argc, char** Argv) {
                 "runs of each in turn\n",
                 File.size(), Shown.Bytes, Runs);
     BenchPrintHeader();
-    BenchPrintRow(Door);
-    BenchPrintRow(Reference);
-    BenchPrintRatio(Door, Reference, 1.5);
-    bool Failed = BenchReportFailures(Door, Reference);
+    bool Failed = BenchPrintComparison(Door, Reference, 1.5);
 
     std::printf("\n/D as the file grows (median of the runs; peak memory the largest)\n");
     std::printf("  %10s %6s %15s %15s %15s\n", "file", "runs", "first byte ms", "last byte ms",

@@ -7,8 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/exit_chain.h"
 #include "serial/port.h"
 #include "term/door_output.h"
+#include "term/input.h"
 
 PtyPair BenchOpenPty() {
     PtyPair Pty = PtyPairOpen();
@@ -25,26 +27,55 @@ void BenchClosePty(PtyPair& Pty) {
     Pty.Master = -1;
 }
 
-// The door's side of a run: its own session, the local pty as controlling
-// terminal, the caller's pty as port 1.
-void BenchBecomeDoor(const PtyPair& Local, const PtyPair& Caller, const std::string& Prefix) {
+void BenchBecomeDoor(const PtyPair* Local, const std::string& Setting) {
     setsid();
-    int Terminal = open(Local.Slave.c_str(), O_RDWR);
-    ioctl(Terminal, TIOCSCTTY, 0);
-    const std::string Setting = Prefix + Caller.Slave;
+    if (Local != nullptr) {
+        int Terminal = open(Local->Slave.c_str(), O_RDWR);
+        ioctl(Terminal, TIOCSCTTY, 0);
+    }
     setenv("QUORIX_COM1", Setting.c_str(), 1);
     PortInstallExitHook();
     std::uint16_t Result = 0;
     PortOpen(1, Result, true);
     RemoteActive = PortCarrier();
     if (!RemoteActive) {
-        std::fprintf(stderr, "no carrier on the caller's pty\n");
+        std::fprintf(stderr, "no carrier on the caller's line\n");
         _exit(3);
     }
 }
 
-// Reads whatever the ptys have until Until says stop or TimeoutMs passes;
-// returns the bytes that came from Counted.
+BenchWaitingDoor BenchStartWaitingDoor(PortBackEnd Over, BenchDoorEnd End) {
+    BenchWaitingDoor Door{BenchOpenPty(), BenchOpenPty()};
+    int Ready[2];
+    if (pipe(Ready) != 0) {
+        std::exit(2);
+    }
+    Door.Pid = fork();
+    if (Door.Pid == 0) {
+        BenchBecomeDoor(&Door.Local, PortSetting(Over, Door.Caller.Slave));
+        (void)!write(Ready[1], "r", 1);
+        std::uint8_t Key = 0;
+        GetKey(Key);
+        const int Code = Key == 'k' ? 0 : 1;
+        if (End == BenchDoorEnd::ExitChain) {
+            Halt(Code);
+        }
+        _exit(Code);
+    }
+    // With the door's end the only writer left, a door that dies first is
+    // an end of the pipe, not a wait for ever.
+    close(Ready[1]);
+    char Byte;
+    if (read(Ready[0], &Byte, 1) != 1) {
+        std::fprintf(stderr, "the door did not start\n");
+        std::exit(2);
+    }
+    close(Ready[0]);
+    return Door;
+}
+
+// Reads whatever the ptys have until Want bytes have come from Counted (0:
+// never) or TimeoutMs passes; returns the bytes that came from Counted.
 std::size_t BenchDrain(const std::vector<int>& Fds, int Counted, std::size_t Want, int TimeoutMs,
                        BenchClock::time_point* LastByte) {
     std::size_t Got = 0;

@@ -1,13 +1,15 @@
 #pragma once
 // The door's side of the port benchmarks: fresh raw ptys, a forked child
-// that becomes a door with the caller's pty as port 1, reading what the ptys
+// that becomes a door with the caller's line as port 1, reading what the ptys
 // carry, and the CPU a child used.
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <vector>
 
+#include "tests/support/back_ends.h"
 #include "tests/support/pty_pair.h"
 
 using BenchClock = std::chrono::steady_clock;
@@ -16,9 +18,27 @@ using BenchClock = std::chrono::steady_clock;
 PtyPair BenchOpenPty();
 void BenchClosePty(PtyPair& Pty);
 // In a forked child: its own session, Local's slave as the controlling
-// terminal, port 1 (QUORIX_COM1 = Prefix + Caller's slave, so "uart:" picks
-// the built-in driver) open with a carrier.
-void BenchBecomeDoor(const PtyPair& Local, const PtyPair& Caller, const std::string& Prefix = "");
+// terminal (nullptr: none, no local screen, as when the caller's line is the
+// door's own terminal), port 1 (QUORIX_COM1 = Setting, see PortSetting) open
+// with a carrier.
+void BenchBecomeDoor(const PtyPair* Local, const std::string& Setting);
+
+// How a waiting door ends once its key has come: at once, so that its end
+// is the moment the key woke it; or through the exit chain, as a door ends.
+enum class BenchDoorEnd { AtOnce, ExitChain };
+
+// A door waiting in GetKey for a key from a caller on a pty, its local screen
+// and keyboard on a second pty; it ends 0 when the key was 'k'.
+struct BenchWaitingDoor {
+    PtyPair Local{};
+    PtyPair Caller{};
+    pid_t Pid = -1;
+};
+
+// Forks the door over Over and answers once it waits; the benchmark stops
+// when it does not start.
+BenchWaitingDoor BenchStartWaitingDoor(PortBackEnd Over, BenchDoorEnd End);
+
 // Reads what the ptys Fds carry until Want bytes have come from Counted (0:
 // until TimeoutMs has passed); the bytes from Counted, and the time of the
 // last of them.

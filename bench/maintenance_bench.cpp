@@ -84,10 +84,6 @@ void Measure(const std::string& Root, int Runs, Cell& C) {
                 ReadFileBytes(B.Bbs.DataDir + "quorix.DAT") != B.NuvBefore;
 }
 
-double Ratio(const Cell& C) {
-    return BenchMedian(C.Cat) > 0 ? BenchMedian(C.Door) / BenchMedian(C.Cat) : 0;
-}
-
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -108,10 +104,7 @@ int main(int Argc, char** Argv) {
                 "%d runs of each in turn\n",
                 Main.Applicants, Main.Users, Main.Users * 1567, Runs);
     BenchPrintHeader();
-    BenchPrintRow(Main.Door);
-    BenchPrintRow(Main.Cat);
-    BenchPrintRatio(Main.Door, Main.Cat, 2.0);
-    Failed = BenchReportFailures(Main.Door, Main.Cat) || Main.Changed;
+    Failed = BenchPrintComparison(Main.Door, Main.Cat, 2.0) || Main.Changed;
 
     std::printf("\n/M as the board grows (medians, ms; %d runs of each in turn)\n", Runs);
     std::printf("  %8s %11s %11s %11s %8s\n", "users", "applicants", "quorix /M", "cat", "ratio");
@@ -121,7 +114,7 @@ int main(int Argc, char** Argv) {
             Cell C{Users, Applicants, {}, {}};
             Measure(Root + "grow" + std::to_string(Index++) + "/", Runs, C);
             std::printf("  %8d %11d %11.3f %11.3f %7.2fx\n", Users, Applicants, BenchMedian(C.Door),
-                        BenchMedian(C.Cat), Ratio(C));
+                        BenchMedian(C.Cat), BenchMedianRatio(C.Door, C.Cat));
             Failed = BenchReportFailures(C.Door, C.Cat) || C.Changed || Failed;
         }
     }

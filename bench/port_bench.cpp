@@ -18,20 +18,14 @@
 //     while the other could take bytes. All runs of a row are taken in turn.
 //
 //     quorix-bench-port [SECONDS] [RUNS]      (RUNS of part 2, default 50)
-#include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,7 +34,7 @@
 #include "platform/idle.h"
 #include "serial/port.h"
 #include "term/door_output.h"
-#include "term/input.h"
+#include "tests/support/back_ends.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/tcp_pair.h"
 
@@ -49,37 +43,20 @@ namespace {
 using Clock = BenchClock;
 
 void WaitingForAKey(int Seconds) {
-    PtyPair Local = BenchOpenPty();
-    PtyPair Caller = BenchOpenPty();
-    int Ready[2];
-    if (pipe(Ready) != 0) {
-        std::exit(2);
-    }
-    pid_t Door = fork();
-    if (Door == 0) {
-        BenchBecomeDoor(Local, Caller);
-        (void)!write(Ready[1], "r", 1);
-        std::uint8_t Key = 0;
-        GetKey(Key);
-        _exit(Key == 'k' ? 0 : 1);
-    }
-    char Byte;
-    if (read(Ready[0], &Byte, 1) != 1) {
-        std::fprintf(stderr, "the door did not start\n");
-        std::exit(2);
-    }
+    // The door ends as soon as it has the key: its end is the answer.
+    BenchWaitingDoor Door = BenchStartWaitingDoor(PortBackEnd::Fossil, BenchDoorEnd::AtOnce);
     pid_t Sleep = fork();
     if (Sleep == 0) {
         const std::string Text = std::to_string(Seconds);
         execlp("sleep", "sleep", Text.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    BenchDrain({Local.Master, Caller.Master}, -1, 0, Seconds * 1000);
+    BenchDrain({Door.Local.Master, Door.Caller.Master}, -1, 0, Seconds * 1000);
     const auto Sent = Clock::now();
-    (void)!write(Caller.Master, "k", 1);
+    (void)!write(Door.Caller.Master, "k", 1);
     int Status = 0;
     rusage DoorUsage{};
-    wait4(Door, &Status, 0, &DoorUsage);
+    wait4(Door.Pid, &Status, 0, &DoorUsage);
     const auto Answered = Clock::now();
     const bool DoorOk = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
     rusage SleepUsage{};
@@ -93,10 +70,8 @@ void WaitingForAKey(int Seconds) {
                 BenchCpuSeconds(SleepUsage));
     std::printf("  %-28s %8.3f ms\n", "key sent to door ended:",
                 std::chrono::duration<double, std::milli>(Answered - Sent).count());
-    BenchClosePty(Local);
-    BenchClosePty(Caller);
-    close(Ready[0]);
-    close(Ready[1]);
+    BenchClosePty(Door.Local);
+    BenchClosePty(Door.Caller);
 }
 
 // The caller's line of one run: a pty, or a TCP connection on the loopback
@@ -160,20 +135,8 @@ enum class Sender { Reference, Door, DoorUtf8, DoorUnseen, TwoWriters, InOrder }
 [[noreturn]] void DoorSide(const PtyPair& Local, const Line& L, Sender Who,
                            const std::string& Screen, int Ready) {
     setenv("LC_ALL", Who == Sender::DoorUtf8 ? "C.UTF-8" : "C", 1);
-    setsid();
-    if (Who != Sender::DoorUnseen) {
-        int Terminal = open(Local.Slave.c_str(), O_RDWR);
-        ioctl(Terminal, TIOCSCTTY, 0);
-    }
-    setenv("QUORIX_COM1", L.Tcp ? ("fd:" + std::to_string(L.DoorFd)).c_str() : L.Pty.Slave.c_str(),
-           1);
-    PortInstallExitHook();
-    std::uint16_t Result = 0;
-    PortOpen(1, Result, true);
-    RemoteActive = PortCarrier();
-    if (!RemoteActive) {
-        _exit(3);
-    }
+    BenchBecomeDoor(Who == Sender::DoorUnseen ? nullptr : &Local,
+                    L.Tcp ? "fd:" + std::to_string(L.DoorFd) : L.Pty.Slave);
     (void)!write(Ready, "r", 1);
     while (PortInputEmpty()) {
         IdleUntilInput();
@@ -350,15 +313,12 @@ void SendingAScreen(int Runs) {
                     {[&] { return ScreenRun(Screen, Tcp, Sender::InOrder); }, &Ordered});
             }
             BenchAlternateAll(Runs, Sides);
-            BenchPrintRow(Door);
-            BenchPrintRow(Reference);
-            BenchPrintRatio(Door, Reference, R.Goal);
-            BenchReportFailures(Door, Reference);
+            BenchPrintComparison(Door, Reference, R.Goal);
             if (R.Who == Sender::Door) {
                 for (const BenchSeries* Bound : {&Floor, &Ordered}) {
                     BenchPrintRow(*Bound);
                     BenchPrintRatio(*Bound, Reference, 0);
-                    BenchReportFailures(*Bound, *Bound);
+                    BenchReportFailure(*Bound);
                 }
             }
         }

@@ -1,7 +1,7 @@
 // quorix-bench-start: the time from starting `quorix` with no parameter (the
 // usage screen) to its first byte on the terminal, next to a C program that
 // writes one byte (quorix-bench-one-byte). Both are started alike
-// (bench/bench_run.h); the clock runs from the fork to the first byte.
+// (bench/bench_run.h); the clock runs from the spawn to the first byte.
 //
 //     quorix-bench-start [RUNS]      (default 300 runs of each, taken in turn)
 #include <algorithm>
@@ -29,8 +29,5 @@ int main(int Argc, char** Argv) {
         Door, Reference);
     std::printf("Start to the first byte on the terminal, %d runs of each in turn\n", Runs);
     BenchPrintHeader();
-    BenchPrintRow(Door);
-    BenchPrintRow(Reference);
-    BenchPrintRatio(Door, Reference, 1.3);
-    return BenchReportFailures(Door, Reference) ? 1 : 0;
+    return BenchPrintComparison(Door, Reference, 1.3) ? 1 : 0;
 }

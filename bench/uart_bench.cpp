@@ -11,40 +11,38 @@
 //     programs are started and waiting before the clock starts: the door is
 //     told to go through a pipe, cat is given the bytes through its standard
 //     input. The clock stops when the last byte has arrived at the caller's
-//     end. The door also draws every byte on its local screen.
+//     end. The door also draws every byte on its local screen. The runs of
+//     the two doors and cat are taken in turn.
 //
 //     quorix-bench-uart [SECONDS] [RUNS]      (RUNS of part 2, default 20)
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "bench/door_side.h"
 #include "platform/exit_chain.h"
 #include "platform/idle.h"
 #include "serial/port.h"
 #include "term/door_output.h"
-#include "term/input.h"
+#include "tests/support/back_ends.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
 
 using Clock = BenchClock;
 
-enum class BackEnd { Uart, Fossil };
-constexpr BackEnd BackEnds[] = {BackEnd::Uart, BackEnd::Fossil};
+// The built-in driver first, the FOSSIL service it is measured against next.
+constexpr PortBackEnd BackEnds[] = {PortBackEnd::Uart, PortBackEnd::Fossil};
 
-const char* BackEndName(BackEnd Which) {
-    return Which == BackEnd::Uart ? "door, built-in UART driver:" : "door, FOSSIL service:";
+std::string DoorLabel(PortBackEnd Over) {
+    return Over == PortBackEnd::Uart ? "door, built-in UART driver" : "door, FOSSIL service";
 }
 
 // The goals: the built-in driver within 5 times the FOSSIL service's time,
@@ -52,38 +50,10 @@ const char* BackEndName(BackEnd Which) {
 constexpr double ScreenGoal = 5.0;
 constexpr double IdleGoalPercent = 1.0;
 
-struct WaitingDoor {
-    PtyPair Local;
-    PtyPair Caller;
-    pid_t Pid = -1;
-};
-
-WaitingDoor StartWaitingDoor(BackEnd Over) {
-    WaitingDoor Door{BenchOpenPty(), BenchOpenPty()};
-    int Ready[2];
-    if (pipe(Ready) != 0) {
-        std::exit(2);
-    }
-    Door.Pid = fork();
-    if (Door.Pid == 0) {
-        BenchBecomeDoor(Door.Local, Door.Caller, Over == BackEnd::Uart ? "uart:" : "");
-        (void)!write(Ready[1], "r", 1);
-        std::uint8_t Key = 0;
-        GetKey(Key);
-        Halt(Key == 'k' ? 0 : 1);
-    }
-    char Byte;
-    if (read(Ready[0], &Byte, 1) != 1) {
-        std::fprintf(stderr, "the door did not start\n");
-        std::exit(2);
-    }
-    close(Ready[0]);
-    close(Ready[1]);
-    return Door;
-}
-
 void WaitingForAKey(int Seconds) {
-    WaitingDoor Doors[] = {StartWaitingDoor(BackEnd::Uart), StartWaitingDoor(BackEnd::Fossil)};
+    // The doors end through the exit chain, as a door does.
+    BenchWaitingDoor Doors[] = {BenchStartWaitingDoor(BackEnds[0], BenchDoorEnd::ExitChain),
+                                BenchStartWaitingDoor(BackEnds[1], BenchDoorEnd::ExitChain)};
     pid_t Sleep = fork();
     if (Sleep == 0) {
         const std::string Text = std::to_string(Seconds);
@@ -91,7 +61,7 @@ void WaitingForAKey(int Seconds) {
         _exit(127);
     }
     std::vector<int> Masters;
-    for (const WaitingDoor& Door : Doors) {
+    for (const BenchWaitingDoor& Door : Doors) {
         Masters.push_back(Door.Local.Master);
         Masters.push_back(Door.Caller.Master);
     }
@@ -109,7 +79,8 @@ void WaitingForAKey(int Seconds) {
         const double Cpu = BenchCpuSeconds(Usage);
         std::printf("  %-30s %8.3f s CPU  (%.3f%% of a core; goal under %.0f%%), key answered in "
                     "%.3f ms%s\n",
-                    BackEndName(BackEnds[I]), Cpu, 100.0 * Cpu / Seconds, IdleGoalPercent,
+                    (DoorLabel(BackEnds[I]) + ":").c_str(), Cpu, 100.0 * Cpu / Seconds,
+                    IdleGoalPercent,
                     std::chrono::duration<double, std::milli>(Answered - Sent).count(),
                     DoorOk ? "" : "  [the door did not take the key]");
         BenchClosePty(Doors[I].Local);
@@ -122,13 +93,9 @@ void WaitingForAKey(int Seconds) {
                 BenchCpuSeconds(SleepUsage));
 }
 
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
-}
-
-// One run of the door; the milliseconds from go to the caller's last byte.
-double DoorScreenRun(const std::string& Screen, BackEnd Over) {
+// One run of the door: the milliseconds from go to the caller's last byte,
+// or -1 when the whole screen did not come.
+double DoorScreenRun(const std::string& Screen, PortBackEnd Over) {
     PtyPair Local = BenchOpenPty();
     PtyPair Caller = BenchOpenPty();
     int Ready[2], Go[2];
@@ -137,7 +104,7 @@ double DoorScreenRun(const std::string& Screen, BackEnd Over) {
     }
     pid_t Door = fork();
     if (Door == 0) {
-        BenchBecomeDoor(Local, Caller, Over == BackEnd::Uart ? "uart:" : "");
+        BenchBecomeDoor(&Local, PortSetting(Over, Caller.Slave));
         (void)!write(Ready[1], "r", 1);
         char Byte;
         if (read(Go[0], &Byte, 1) != 1) {
@@ -166,6 +133,7 @@ double DoorScreenRun(const std::string& Screen, BackEnd Over) {
                                 : -1;
 }
 
+// One run of cat, timed as the door's.
 double CatScreenRun(const std::string& Screen) {
     PtyPair Caller = BenchOpenPty();
     int Input[2];
@@ -196,34 +164,24 @@ double CatScreenRun(const std::string& Screen) {
                                 : -1;
 }
 
-void PrintScreenRow(const char* What, const std::vector<double>& Times, const char* Note = "") {
-    std::printf("  %-30s %8.3f ms  %8.3f ms%s\n", What, Median(Times),
-                *std::min_element(Times.begin(), Times.end()), Note);
-}
-
 void SendingAScreen(int Runs) {
     const std::string Screen = BenchAnsiScreen();
-    std::vector<double> Uart, Fossil, Cat;
-    for (int I = 0; I < Runs; ++I) {
-        Uart.push_back(DoorScreenRun(Screen, BackEnd::Uart));
-        Fossil.push_back(DoorScreenRun(Screen, BackEnd::Fossil));
-        Cat.push_back(CatScreenRun(Screen));
-    }
-    bool Failed = false;
-    for (const auto* Times : {&Uart, &Fossil, &Cat}) {
-        Failed = Failed || std::count(Times->begin(), Times->end(), -1.0) > 0;
-    }
-    std::printf("Sending a %zu-byte ANSI screen to a caller on a pty (%d runs; median, best)\n",
+    BenchSeries Uart{DoorLabel(PortBackEnd::Uart)};
+    BenchSeries Fossil{DoorLabel(PortBackEnd::Fossil)};
+    BenchSeries Cat{"cat"};
+    BenchAlternateAll(Runs,
+                      {
+                          {[&] { return DoorScreenRun(Screen, PortBackEnd::Uart); }, &Uart},
+                          {[&] { return DoorScreenRun(Screen, PortBackEnd::Fossil); }, &Fossil},
+                          {[&] { return CatScreenRun(Screen); }, &Cat},
+                      });
+    std::printf("\nSending a %zu-byte ANSI screen to a caller on a pty, go to last byte (%d runs "
+                "of each in turn)\n",
                 Screen.size(), Runs);
-    char Ratio[96];
-    std::snprintf(Ratio, sizeof Ratio, "  (%.2f times the FOSSIL service; goal within %.0f times)",
-                  Median(Uart) / Median(Fossil), ScreenGoal);
-    PrintScreenRow(BackEndName(BackEnd::Uart), Uart, Ratio);
-    PrintScreenRow(BackEndName(BackEnd::Fossil), Fossil);
-    PrintScreenRow("cat:", Cat);
-    if (Failed) {
-        std::printf("  [some runs did not deliver the whole screen]\n");
-    }
+    BenchPrintHeader();
+    BenchPrintComparison(Uart, Fossil, ScreenGoal);
+    BenchPrintRow(Cat);
+    BenchReportFailure(Cat);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "tests/support/fixture.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/voting_nodes.h"
 
@@ -67,24 +68,23 @@ struct CatFigures {
 
 CatFigures CatToPty(const std::string& File) {
     CatFigures F;
-    int Master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) {
+    PtyPair Pty = PtyPairOpen();
+    if (Pty.Master < 0) {
         return F;
     }
-    std::string Slave = ptsname(Master);
     auto Start = std::chrono::steady_clock::now();
     pid_t Pid = fork();
     if (Pid == 0) {
-        int Fd = open(Slave.c_str(), O_WRONLY | O_NOCTTY);
+        int Fd = open(Pty.Slave.c_str(), O_WRONLY | O_NOCTTY);
         dup2(Fd, 1);
         execlp("cat", "cat", File.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     char Buffer[65536];
     for (;;) {
-        pollfd P{Master, POLLIN, 0};
+        pollfd P{Pty.Master, POLLIN, 0};
         if (poll(&P, 1, 5) > 0) {
-            (void)!read(Master, Buffer, sizeof Buffer);
+            (void)!read(Pty.Master, Buffer, sizeof Buffer);
         }
         siginfo_t Info{};
         if (waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -103,7 +103,7 @@ CatFigures CatToPty(const std::string& File) {
         }
     }
     waitpid(Pid, nullptr, 0);
-    close(Master);
+    close(Pty.Master);
     return F;
 }
 

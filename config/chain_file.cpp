@@ -10,16 +10,6 @@
 
 CallerRecord CallerInfo;
 
-namespace {
-
-void SkipLines(TextFile& File, int Count) {
-    for (int I = 0; I < Count; ++I) {
-        TextSkipLine(File);
-    }
-}
-
-} // namespace
-
 void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     CriticalSection Section;
     const std::string Chain = std::string(Dir) + "CHAIN.TXT";
@@ -35,11 +25,11 @@ void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     TextFile File = TextOpen(Chain);
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
     Info.UserName = TextReadLine(File);
-    SkipLines(File, 3);
+    TextSkipLines(File, 3);
     Info.Sex = TextReadCharLine(File);
-    SkipLines(File, 1);
+    TextSkipLines(File, 1);
     Info.LastCallDate = TextReadLine(File);
-    SkipLines(File, 11);
+    TextSkipLines(File, 11);
     Info.Baud = static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
     Info.ComPort = static_cast<std::uint8_t>(TextReadNumberLine(File, 0, 255));
     Info.Node = 0;

@@ -13,12 +13,6 @@ enum : int { CommLocal = 0, CommSerial = 1, CommTelnet = 2 };
 // DOOR32.SYS names no port: a remote call is on the door's first.
 constexpr std::uint8_t Door32Port = 1;
 
-void SkipLines(TextFile& File, int Count) {
-    for (int I = 0; I < Count; ++I) {
-        TextSkipLine(File);
-    }
-}
-
 } // namespace
 
 void ReadDoor32File(std::string_view Dir, CallerRecord& Info) {
@@ -31,11 +25,11 @@ void ReadDoor32File(std::string_view Dir, CallerRecord& Info) {
     const std::int64_t Handle = TextReadNumberLine(File, INT32_MIN, INT32_MAX);
     const std::int32_t Baud =
         static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
-    SkipLines(File, 1);
+    TextSkipLines(File, 1);
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
-    SkipLines(File, 1);
+    TextSkipLines(File, 1);
     Info.UserName = TextReadLine(File);
-    SkipLines(File, 3);
+    TextSkipLines(File, 3);
     Info.Node = static_cast<std::uint16_t>(TextReadNumberLine(File, 0, UINT16_MAX));
     Info.Sex = 0;
     Info.LastCallDate.clear();

@@ -7,11 +7,9 @@
 #include "term/door_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    FuzzWriteFile(FuzzScratchDir() + "CHAIN.TXT", Data, Size);
     CallerRecord Info;
-    try {
-        ReadChainFile(FuzzScratchDir(), Info);
-    } catch (const FuzzStop&) {
+    if (!FuzzFileRunsToEnd("CHAIN.TXT", Data, Size,
+                           [&] { ReadChainFile(FuzzScratchDir(), Info); })) {
         return 0;
     }
     FuzzCheck(Info.UserName.size() <= TextMax && Info.LastCallDate.size() <= TextMax,

@@ -7,17 +7,9 @@
 #include "fuzz/fuzz_board.h"
 #include "fuzz/fuzz_stop.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzBoardLay();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    FuzzWriteFile(FuzzScratchDir() + "QUORIX.CFG", Data, Size);
     DoorConfigRecord Config;
-    try {
-        LoadConfig(Config);
-    } catch (const FuzzStop&) {
+    if (!FuzzBoardLoads("QUORIX.CFG", Data, Size, Config)) {
         return 0;
     }
     FuzzCheck(Config.YesThreshold >= 0 && Config.YesThreshold <= 255, "YES threshold 0..255");

@@ -7,11 +7,9 @@
 #include "term/door_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    FuzzWriteFile(FuzzScratchDir() + std::string(Door32FileName), Data, Size);
     CallerRecord Info;
-    try {
-        ReadChainFile(FuzzScratchDir(), Info);
-    } catch (const FuzzStop&) {
+    if (!FuzzFileRunsToEnd(Door32FileName, Data, Size,
+                           [&] { ReadChainFile(FuzzScratchDir(), Info); })) {
         return 0;
     }
     FuzzCheck(Info.UserName.size() <= TextMax, "a name of at most 255 characters");

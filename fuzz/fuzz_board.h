@@ -3,13 +3,21 @@
 // configuration: QUORIX.CFG naming the scratch directory for every
 // directory, a STRING.DAT with both prompts, and a nuvstr.ans. A target
 // overwrites the one file it fuzzes before each LoadConfig.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+struct DoorConfigRecord;
 
 inline constexpr const char* FuzzConfigText = "./\r\n./\r\n./\r\n./\r\n./\r\n./\r\n"
                                               "3\r\n2\r\n20\r\nA\r\nY\r\nY\r\n";
 inline constexpr const char* FuzzPromptsText = "|15Vote|07\r\nComment?\r\n|09Done\r\n";
 
-// Writes the three files afresh; the scratch directory is current.
-void FuzzBoardLay();
+// Lays the board on the first call of the process, writes Size bytes at Data
+// as its file Name and loads the configuration into Config: whether
+// LoadConfig ran to its end.
+bool FuzzBoardLoads(std::string_view Name, const std::uint8_t* Data, std::size_t Size,
+                    DoorConfigRecord& Config);
 // The STRING.DAT record of the board, as bytes.
 std::string FuzzBoardStringFile();

@@ -4,9 +4,11 @@
 // ending the process, so the target unwinds every open file and lock and goes
 // on with the next input. A stop is the door's designed answer to a bad
 // file; only a crash or a sanitizer report is a finding.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct FuzzStop {
     int Code = 0;
@@ -21,3 +23,22 @@ void FuzzWriteFile(const std::string& Path, std::string_view Text);
 // A check of a property the door promises; a failure aborts, which libFuzzer
 // reports as a crash with the input that caused it.
 void FuzzCheck(bool Holds, const char* What);
+
+// Runs Step and tells whether it ran to its end: false when the door stopped
+// inside it, which for most inputs is the answer it was built to give.
+template <class F> bool FuzzRunsToEnd(F&& Step) {
+    try {
+        std::forward<F>(Step)();
+    } catch (const FuzzStop&) {
+        return false;
+    }
+    return true;
+}
+// Writes Size bytes at Data as the scratch file Name and runs Read, which
+// reads it: whether Read ran to its end.
+template <class F>
+bool FuzzFileRunsToEnd(std::string_view Name, const std::uint8_t* Data, std::size_t Size,
+                       F&& Read) {
+    FuzzWriteFile(FuzzScratchDir() + std::string(Name), Data, Size);
+    return FuzzRunsToEnd(std::forward<F>(Read));
+}

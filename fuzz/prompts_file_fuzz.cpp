@@ -8,19 +8,9 @@
 #include "fuzz/fuzz_stop.h"
 #include "term/door_output.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzBoardLay();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    FuzzWriteFile(FuzzScratchDir() + "nuvstr.ans", Data, Size);
     DoorConfigRecord Config;
-    try {
-        LoadConfig(Config);
-    } catch (const FuzzStop&) {
-        FuzzCheck(false, "nuvstr.ans of any content loads");
-    }
+    FuzzCheck(FuzzBoardLoads("nuvstr.ans", Data, Size, Config), "nuvstr.ans of any content loads");
     FuzzCheck(PromptTable[0].empty(), "entry 0 unused");
     for (const std::string& Prompt : PromptTable) {
         FuzzCheck(Prompt.size() <= TextMax, "a prompt of at most 255 characters");

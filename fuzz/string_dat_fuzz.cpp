@@ -11,20 +11,12 @@
 #include "store/host_records.h"
 #include "term/door_output.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzBoardLay();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    FuzzWriteFile(FuzzScratchDir() + "STRING.DAT", Data, Size);
     DoorConfigRecord Config;
-    try {
-        LoadConfig(Config);
+    if (FuzzBoardLoads("STRING.DAT", Data, Size, Config)) {
         FuzzCheck(Size >= HostStringSize, "a short STRING.DAT stops");
         FuzzCheck(PausePrompt.size() <= TextMax && ContinuePrompt.size() <= TextMax,
                   "prompts of at most 255 characters");
-    } catch (const FuzzStop&) {
     }
 
     // The same bytes as a record in memory: what a setter writes, the getter

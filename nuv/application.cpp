@@ -28,11 +28,9 @@ AnswerList Answers;
 // screen file as it stands.
 void ShowTextFile(const std::string& Path) {
     TextFile File = TextOpen(Path);
-    std::string Text;
     while (!TextEof(File)) {
-        Text += TextReadChar(File);
+        DoorWrite(TextReadRun(File));
     }
-    DoorWrite(Text);
 }
 
 [[noreturn]] void RefuseCaller() {
@@ -96,12 +94,18 @@ bool NuvFileHasRoom() {
     return FreeSlot(NuvReadRest(File)) != 0;
 }
 
-void WriteAnswerFile(const NuvRecord& Record) {
+// The answer file's text, from the board's own screens and the caller's
+// answers: made before the node lock is taken, as nothing in it is shared.
+std::string AnswerFileText() {
     std::string Template = !FindFile("NUVINFO2.ans", DoorConfig.ScreenDir).empty()
                                ? DoorConfig.ScreenDir + "NUVINFO2.ANS"
                                : DoorConfig.ScreenDir + "NUVINFO1.ans";
+    return ApplicationAnswerText(FileReadAll(Template), Answers);
+}
+
+void WriteAnswerFile(const NuvRecord& Record, const std::string& Text) {
     PlatformFile Answer = FileCreate(DoorConfig.DataDir + Record.InfoFileName);
-    FileAppendBytes(Answer, ApplicationAnswerText(FileReadAll(Template), Answers));
+    FileAppendBytes(Answer, Text);
     FileClose(Answer);
 }
 
@@ -114,7 +118,7 @@ void StampApplication(NuvRecord& Record) {
 // The answer file and the record, in one hold of the node lock, so that two
 // nodes never take the same slot or the same answer file. False when the
 // NUV file has filled up meanwhile: then nothing is written.
-bool StoreApplication(NuvRecord& Record) {
+bool StoreApplication(NuvRecord& Record, const std::string& AnswerText) {
     CriticalSection Section;
     NuvFile File;
     NuvOpenCreating(File);
@@ -127,7 +131,7 @@ bool StoreApplication(NuvRecord& Record) {
         ApplicationChooseFileName(Record.Name, Records, [](const std::string& Name) {
             return FileIsRegular(DoorConfig.DataDir + Name);
         });
-    WriteAnswerFile(Record);
+    WriteAnswerFile(Record, AnswerText);
     StampApplication(Record);
     NuvSeek(File, Slot);
     NuvWrite(File, Record);
@@ -165,7 +169,7 @@ void RunApplication() {
     NuvRecord Record = NuvNew();
     FillInfoform(Record);
     DoorWrite("\x1b[25;1f" + PromptTable[9]);
-    if (!StoreApplication(Record)) {
+    if (!StoreApplication(Record, AnswerFileText())) {
         TurnAwayFull();
         return;
     }

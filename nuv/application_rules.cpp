@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
 #include "store/answer_files.h"
 
 namespace {
 
 constexpr char CtrlZ = 26;
-
-// File names as DOS compares them: without regard to ASCII letter case.
-bool SameFileName(std::string_view A, std::string_view B) {
-    auto Up = [](char Ch) { return Ch >= 'a' && Ch <= 'z' ? static_cast<char>(Ch - 32) : Ch; };
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
-                                              [&](char X, char Y) { return Up(X) == Up(Y); });
-}
 
 } // namespace
 
@@ -73,7 +67,7 @@ std::string ApplicationChooseFileName(std::string_view Name, const std::vector<N
     const std::string Own = ApplicationFileName(Name);
     auto Others = [&](const std::string& File) {
         return std::any_of(Records.begin(), Records.end(), [&](const NuvRecord& R) {
-            return !R.Closed && R.Name != Name && SameFileName(R.InfoFileName, File);
+            return !R.Closed && R.Name != Name && AsciiSameIgnoringCase(R.InfoFileName, File);
         });
     };
     if (!Exists(Own) || !Others(Own)) {

@@ -39,12 +39,8 @@ std::uint32_t FindCallersRecord(NuvRecord& Record) {
 void CloseRecord(std::uint32_t Number, const std::string& Name) {
     NuvFile File;
     NuvOpenExisting(File);
-    if (Number > NuvRecordCount(File)) {
-        return;
-    }
-    NuvSeek(File, Number);
-    NuvRecord Current = NuvReadNext(File);
-    if (Current.Name != Name || Current.Closed) {
+    NuvRecord Current;
+    if (!NuvReadAt(File, Number, Current) || Current.Name != Name || Current.Closed) {
         return;
     }
     Current.Closed = true;

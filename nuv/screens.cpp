@@ -16,8 +16,6 @@ char VoteLetter = 0;
 
 namespace {
 
-constexpr std::size_t BlockSize = 1024;
-
 TemplateRecord ScreenRecordOf(const NuvRecord& R) {
     TemplateRecord T;
     T.Name = R.Name;
@@ -52,7 +50,8 @@ bool BlocksNext(BlockReader& R, std::string& Block) {
         return false;
     }
     R.Started = true;
-    std::size_t N = static_cast<std::size_t>(std::min<std::uint64_t>(BlockSize, R.Size - R.Offset));
+    std::size_t N =
+        static_cast<std::size_t>(std::min<std::uint64_t>(TemplateBlockSize, R.Size - R.Offset));
     Block.resize(N);
     FileReadAt(R.File, R.Offset, reinterpret_cast<std::uint8_t*>(Block.data()), N);
     R.Offset += N;
@@ -112,7 +111,7 @@ void ShowMenuScreen(int Position) {
     }
 }
 
-TemplateCast ShowVoteScreen(NuvRecord& Record) {
+TemplateCast ShowVoteScreen(const NuvRecord& Record) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Vote;
     Scan.Record = ScreenRecordOf(Record);
@@ -120,10 +119,6 @@ TemplateCast ShowVoteScreen(NuvRecord& Record) {
     Scan.VoteLetter = VoteLetter;
     RunTemplate(Scan, "NUVVOTE.ANS");
     VoteLetter = Scan.VoteLetter;
-    Record.YesVotes = Scan.Record.YesVotes;
-    Record.NoVotes = Scan.Record.NoVotes;
-    Record.AbstainVotes = Scan.Record.AbstainVotes;
-    Record.Comments = Scan.Record.Comments;
     return Scan.Cast;
 }
 

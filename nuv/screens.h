@@ -16,9 +16,9 @@ extern char VoteLetter;
 void ShowMenuScreen(int Position);
 
 // NUVVOTE.ANS for Record: the caller votes at "&" and may comment at "*".
-// Record's counters and comments change in memory; what this showing added
-// is returned, for the rewrite that joins it to the record on disk.
-TemplateCast ShowVoteScreen(NuvRecord& Record);
+// What this showing added is returned, for the rewrite that joins it to the
+// record on disk.
+TemplateCast ShowVoteScreen(const NuvRecord& Record);
 
 // NUVcheck.ANS for the applicant's own Record; asks nothing.
 void ShowCheckScreen(const NuvRecord& Record);

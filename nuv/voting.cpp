@@ -59,11 +59,9 @@ bool ReadQueuedApplicant(const VoteQueueEntry& Entry, NuvRecord& Record) {
     CriticalSection Section;
     NuvFile File;
     NuvOpenCreating(File);
-    if (Entry.Number > NuvRecordCount(File)) {
+    if (!NuvReadAt(File, Entry.Number, Record)) {
         return false;
     }
-    NuvSeek(File, Entry.Number);
-    Record = NuvReadNext(File);
     NuvClose(File);
     return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, CallerName);
 }
@@ -109,11 +107,7 @@ void StoreVote(const VoteQueueEntry& Entry, const TemplateCast& Cast) {
     NuvFile File;
     NuvOpenExisting(File);
     NuvRecord Record;
-    if (Entry.Number <= NuvRecordCount(File)) {
-        NuvSeek(File, Entry.Number);
-        Record = NuvReadNext(File);
-    }
-    if (Record.Name != Entry.Name) {
+    if (!NuvReadAt(File, Entry.Number, Record) || Record.Name != Entry.Name) {
         WriteLog(Entry.Name + " left the NUV file, vote of " + CallerName + " not stored");
         return;
     }

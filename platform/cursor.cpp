@@ -7,9 +7,7 @@
 namespace {
 
 void PutSequence(std::string_view Sequence) {
-    for (char Ch : Sequence) {
-        LocalConsoleWrite(static_cast<std::uint8_t>(Ch));
-    }
+    LocalConsoleWriteBlock(reinterpret_cast<const std::uint8_t*>(Sequence.data()), Sequence.size());
 }
 
 } // namespace

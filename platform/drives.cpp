@@ -1,17 +1,16 @@
 #include "platform/drives.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 
 char DriveLetterOf(std::string_view Path) {
     if (Path.size() < 2 || Path[1] != ':') {
         return 0;
     }
-    char Ch = Path[0];
-    if (Ch >= 'a' && Ch <= 'z') {
-        return static_cast<char>(Ch - 'a' + 'A');
-    }
+    char Ch = AsciiUpper(Path[0]);
     return (Ch >= 'A' && Ch <= 'Z') ? Ch : 0;
 }
 
@@ -37,20 +36,7 @@ bool DriveMapPath(std::string_view Path, std::string& Mapped) {
     // board has no current directory on its drives.
     Mapped = Root == "/" ? "" : Root;
     std::string_view Rest = Path.substr(2);
-    std::size_t Start = 0;
-    while (Start <= Rest.size()) {
-        std::size_t End = Rest.find_first_of("\\/", Start);
-        if (End == std::string_view::npos) {
-            End = Rest.size();
-        }
-        std::string_view Part = Rest.substr(Start, End - Start);
-        if (!Part.empty()) {
-            Mapped = FileDiskPath(Mapped + "/" + std::string(Part));
-        }
-        Start = End + 1;
-    }
-    if (Rest.empty() || Rest.back() == '\\' || Rest.back() == '/') {
-        Mapped += '/';
-    }
+    Rest.remove_prefix(std::min(Rest.size(), Rest.find_first_not_of("\\/")));
+    Mapped = FileDiskPath(Mapped + "/" + std::string(Rest));
     return true;
 }

@@ -7,26 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ascii_case.h"
 #include "platform/file_ops.h"
 #include "platform/run_error.h"
 
 namespace {
-
-char AsciiUpper(char Ch) {
-    return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 32) : Ch;
-}
-
-bool SameNameIgnoringCase(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) {
-        return false;
-    }
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        if (AsciiUpper(A[I]) != AsciiUpper(B[I])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string HostPath(std::string_view Path) {
     std::string Result(Path);
@@ -97,7 +82,7 @@ std::string MatchInDirectory(const std::string& Dir, std::string_view Name) {
     std::string Match;
     while (dirent* Entry = readdir(Handle)) {
         std::string_view Found(Entry->d_name);
-        if (SameNameIgnoringCase(Found, Name) && (Match.empty() || Found < Match)) {
+        if (AsciiSameIgnoringCase(Found, Name) && (Match.empty() || Found < Match)) {
             Match = Found;
         }
     }

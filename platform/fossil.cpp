@@ -23,6 +23,9 @@
 
 namespace {
 
+// Who a line is opened for: the service itself, or the modelled UART.
+enum class FossilLineUser { Fossil, Uart };
+
 // Bytes held for the line before they are handed over, and read at once.
 constexpr std::size_t TransmitChunk = 4096;
 constexpr std::size_t ReceiveSize = 4096;
@@ -376,15 +379,20 @@ void SendPending() {
     Line.Transmit.clear();
 }
 
+// Holds bytes as they go on the line (a telnet 255 doubled).
+void Hold(const std::uint8_t* Bytes, std::size_t Size) {
+    if (Line.Out.Telnet) {
+        TelnetAppendOutputBlock(Bytes, Size, Line.Transmit);
+    } else {
+        Line.Transmit.append(reinterpret_cast<const char*>(Bytes), Size);
+    }
+}
+
 void Transmit(std::uint8_t Ch) {
     if (Line.Dead) {
         return;
     }
-    if (Line.Out.Telnet) {
-        TelnetAppendOutput(Ch, Line.Transmit);
-    } else {
-        Line.Transmit += static_cast<char>(Ch);
-    }
+    Hold(&Ch, 1);
     if (Line.Transmit.size() >= TransmitChunk) {
         FossilFlush();
     }
@@ -402,14 +410,15 @@ void TransmitBlock(const std::uint8_t* Bytes, std::size_t Size) {
         SendBytes(reinterpret_cast<const char*>(Bytes), Size);
         return;
     }
-    if (Line.Out.Telnet) {
-        TelnetAppendOutputBlock(Bytes, Size, Line.Transmit);
-    } else {
-        Line.Transmit.append(reinterpret_cast<const char*>(Bytes), Size);
-    }
+    Hold(Bytes, Size);
     if (Line.Transmit.size() >= TransmitChunk) {
         FossilFlush();
     }
+}
+
+// Whether the service answers for port Dx + 1: a lent line is the UART's.
+bool Serves(std::uint16_t Dx) {
+    return Line.Open && !Line.Lent && Line.Index == Dx;
 }
 
 // Stores bytes read from the line, without their telnet commands.
@@ -473,7 +482,7 @@ bool OutputEmpty() {
 }
 
 std::uint16_t Status() {
-    std::uint16_t Ax = 0x2000; // room for another byte: the service never refuses one
+    std::uint16_t Ax = FossilRoomBit; // room for another byte: the service never refuses one
     if (CarrierNow()) {
         Ax |= FossilCarrierBit;
     }
@@ -481,7 +490,7 @@ std::uint16_t Status() {
         Ax |= FossilOutputEmptyBit;
     }
     if (InputWaiting()) {
-        Ax |= 0x0100;
+        Ax |= FossilDataReadyBit;
     }
     return Ax;
 }
@@ -580,12 +589,12 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
         }
         return Initialise(Dx);
     }
-    const bool Serving = Line.Open && !Line.Lent && Line.Index == Dx;
+    const bool Serving = Serves(Dx);
     if (Function == FossilTransmit) {
         if (Serving) {
             Transmit(Al);
         }
-        return Serving && !Line.Dead ? 0x2000 | FossilCarrierBit : 0x2000;
+        return Serving && !Line.Dead ? FossilRoomBit | FossilCarrierBit : FossilRoomBit;
     }
     if (Function == FossilPurgeOutput) {
         // Discards the held bytes; the local screen keeps its own.
@@ -599,14 +608,7 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
     // left it: everything written so far has been handed over.
     FossilFlush();
     if (!Serving) {
-        switch (Function) {
-        case FossilStatus:
-            return FossilOutputEmptyBit | 0x2000;
-        case FossilLookAhead:
-            return FossilNothing;
-        default:
-            return 0;
-        }
+        return FossilUnservedAnswer(Function);
     }
     switch (Function) {
     case FossilReceive:
@@ -639,7 +641,7 @@ std::size_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, st
     if (Function != FossilWriteBlock) {
         return 0;
     }
-    if (Line.Open && Line.Index == Dx) {
+    if (Serves(Dx)) {
         TransmitBlock(Bytes, Count);
     }
     return Count;
@@ -692,13 +694,7 @@ void FossilLentWrite(std::string_view Bytes) {
     if (Line.Dead) {
         return;
     }
-    if (Line.Out.Telnet) {
-        for (char Ch : Bytes) {
-            TelnetAppendOutput(static_cast<std::uint8_t>(Ch), Line.Transmit);
-        }
-    } else {
-        Line.Transmit.append(Bytes);
-    }
+    Hold(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
     SendPending();
 }
 

@@ -31,6 +31,21 @@ inline constexpr std::uint16_t FossilSignature = 0x1954;
 inline constexpr std::uint16_t FossilNothing = 0xFFFF;
 inline constexpr std::uint16_t FossilCarrierBit = 0x0080;
 inline constexpr std::uint16_t FossilOutputEmptyBit = 0x4000;
+inline constexpr std::uint16_t FossilRoomBit = 0x2000;      // room for another byte to send
+inline constexpr std::uint16_t FossilDataReadyBit = 0x0100; // a received byte is waiting
+
+// What a call answers for a port the service does not serve: nothing
+// waiting, nothing held, no carrier.
+inline std::uint16_t FossilUnservedAnswer(std::uint8_t Function) {
+    switch (Function) {
+    case FossilStatus:
+        return FossilOutputEmptyBit | FossilRoomBit;
+    case FossilLookAhead:
+        return FossilNothing;
+    default:
+        return 0;
+    }
+}
 
 // One driver call: Function is AH, Al is AL (ignored by the functions that
 // take none), Dx is the port index (port number - 1). Returns AX.
@@ -70,7 +85,6 @@ bool FossilInputPending();
 // until it is returned, which puts it back as it was found. The calls above
 // leave a lent line alone. False when the port has no such line, or a line
 // is already open.
-enum class FossilLineUser { Fossil, Uart };
 bool FossilLendLine(std::uint16_t Index);
 // Bytes from the caller now, without telnet commands; 0 when none are there.
 std::size_t FossilLentRead(std::uint8_t* Buffer, std::size_t Size);

@@ -28,14 +28,6 @@ struct TelnetFilter {
 std::size_t TelnetFilterInput(TelnetFilter& Filter, const std::uint8_t* In, std::size_t Size,
                               std::uint8_t* Out);
 
-// Appends Ch as it is sent on the connection.
-inline void TelnetAppendOutput(std::uint8_t Ch, std::string& Out) {
-    if (Ch == TelnetIac) {
-        Out += static_cast<char>(TelnetIac);
-    }
-    Out += static_cast<char>(Ch);
-}
-
 // Whether a block holds a byte the telnet stream must double.
 bool TelnetNeedsDoubling(const std::uint8_t* Bytes, std::size_t Size);
 // Appends Size bytes as they are sent on the connection.

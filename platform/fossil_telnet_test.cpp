@@ -74,10 +74,12 @@ TEST(TelnetFilter, RemovesCommandsAndKeepsTheCallersBytes) {
 }
 
 TEST(TelnetFilter, OutputDoublesOnlyIac) {
-    std::string Out;
+    std::uint8_t Every[256];
     for (int Ch = 0; Ch < 256; ++Ch) {
-        TelnetAppendOutput(static_cast<std::uint8_t>(Ch), Out);
+        Every[Ch] = static_cast<std::uint8_t>(Ch);
     }
+    std::string Out;
+    TelnetAppendOutputBlock(Every, sizeof Every, Out);
     ASSERT_EQ(Out.size(), 257u);
     for (int Ch = 0; Ch < 256; ++Ch) {
         EXPECT_EQ(static_cast<std::uint8_t>(Out[Ch]), Ch);

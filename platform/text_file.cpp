@@ -73,27 +73,6 @@ std::string Where(const TextFile& File) {
 
 } // namespace
 
-TextFile::TextFile(TextFile&& Other) noexcept
-    : File(std::move(Other.File)), Block(std::move(Other.Block)), Pos(Other.Pos), Line(Other.Line) {
-    Other.File.Fd = -1;
-}
-
-TextFile& TextFile::operator=(TextFile&& Other) noexcept {
-    if (this != &Other) {
-        FileClose(File);
-        File = std::move(Other.File);
-        Other.File.Fd = -1;
-        Block = std::move(Other.Block);
-        Pos = Other.Pos;
-        Line = Other.Line;
-    }
-    return *this;
-}
-
-TextFile::~TextFile() {
-    FileClose(File);
-}
-
 TextFile TextOpen(std::string_view Path) {
     TextFile Text;
     Text.File = FileOpen(Path, FileMode::ReadOnly);
@@ -122,6 +101,12 @@ void TextSkipLine(TextFile& File) {
         Advance(File, RunEnd(File, true) - File.Pos);
     }
     SkipLineEnd(File);
+}
+
+void TextSkipLines(TextFile& File, int Count) {
+    for (int I = 0; I < Count; ++I) {
+        TextSkipLine(File);
+    }
 }
 
 char TextReadCharLine(TextFile& File) {

@@ -21,13 +21,6 @@ struct TextFile {
     std::string Block;   // the bytes read last; empty at the physical end
     std::size_t Pos = 0; // in Block; below its size unless at the physical end
     unsigned Line = 1;   // line number of Pos, for reports
-
-    TextFile() = default;
-    TextFile(TextFile&& Other) noexcept;
-    TextFile& operator=(TextFile&& Other) noexcept;
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
-    ~TextFile();
 };
 
 // Opens the file and reads its first block.
@@ -38,6 +31,8 @@ bool TextEof(const TextFile& File);
 std::string TextReadLine(TextFile& File);
 // Skips the rest of the line and its line end.
 void TextSkipLine(TextFile& File);
+// Count lines skipped, as Count calls of TextSkipLine.
+void TextSkipLines(TextFile& File, int Count);
 // Reads one character and skips the rest of the line. At the end of the file
 // the character is Ctrl-Z; on an empty line it is CR.
 char TextReadCharLine(TextFile& File);

@@ -120,7 +120,17 @@ int UartLineOpen(int Port, std::uint8_t& Signals) {
     if (NotifyFd < 0) {
         NotifyFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
-    Service.WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    const int WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Without its wake-ups no service thread could be told anything: the
+    // line goes back and the port has none.
+    if (NotifyFd < 0 || WakeFd < 0) {
+        if (WakeFd >= 0) {
+            ::close(WakeFd);
+        }
+        FossilReturnLine();
+        return -1;
+    }
+    Service.WakeFd = WakeFd;
     Service.Port = Port;
     Service.Stop = false;
     Service.DtrApplied = 0;

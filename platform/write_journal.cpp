@@ -90,16 +90,16 @@ void JournalWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::u
         E.Offset = Offset;
         // A write of the bytes already there changes nothing that could need
         // putting back (a pass writing back unchanged records).
-        if (Offset + Size <= E.Length &&
-            std::equal(E.Old.begin(), E.Old.end(), reinterpret_cast<const char*>(Data))) {
-            FileWriteAt(File, Offset, Data, Size);
-            return;
+        const bool Unchanged =
+            Offset + Size <= E.Length &&
+            std::equal(E.Old.begin(), E.Old.end(), reinterpret_cast<const char*>(Data));
+        if (!Unchanged) {
+            if (Journal.Fd < 0) {
+                Journal = FileCreate(JournalPath());
+            }
+            // The entry is whole in the journal before the write begins.
+            FileAppendBytes(Journal, JournalEntryBytes(E));
         }
-        if (Journal.Fd < 0) {
-            Journal = FileCreate(JournalPath());
-        }
-        // The entry is whole in the journal before the write begins.
-        FileAppendBytes(Journal, JournalEntryBytes(E));
     }
     FileWriteAt(File, Offset, Data, Size);
 }

@@ -1,7 +1,5 @@
 #include "serial/port.h"
 
-#include <algorithm>
-
 #include "platform/exit_chain.h"
 #include "platform/fossil.h"
 #include "platform/signals.h"

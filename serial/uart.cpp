@@ -270,17 +270,7 @@ bool UartOutputDrained() {
 }
 
 void UartSend(std::uint8_t Ch) {
-    if (!UartOpen) {
-        return;
-    }
-    while (!UartCanSend()) {
-    }
-    InterruptsOff();
-    TransmitRing.Buffer[TransmitRing.Head - 1] = Ch;
-    TransmitRing.Head = NextTransmitPosition(TransmitRing.Head);
-    TransmitRing.Count = static_cast<std::int16_t>(TransmitRing.Count + 1);
-    IoWrite(IerReg, IoRead(IerReg) | IerTransmitEmpty);
-    InterruptsOn();
+    UartSendBlock(&Ch, 1);
 }
 
 void UartSendBlock(const std::uint8_t* Bytes, std::size_t Size) {

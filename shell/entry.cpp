@@ -8,6 +8,7 @@
 #include "nuv/callback.h"
 #include "nuv/maintenance.h"
 #include "nuv/voting.h"
+#include "platform/ascii_case.h"
 #include "platform/console.h"
 #include "platform/desqview.h"
 #include "platform/exit_chain.h"
@@ -60,9 +61,7 @@ constexpr UsageRow UsageRows[] = {
 std::string ModeParameter(const char* Arg) {
     std::string Param = CutText(Arg);
     for (char& Ch : Param) {
-        if (Ch >= 'a' && Ch <= 'z') {
-            Ch = static_cast<char>(Ch - 'a' + 'A');
-        }
+        Ch = AsciiUpper(Ch);
     }
     return Param;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "platform/ascii_case.h"
 #include "platform/critical.h"
 #include "platform/files.h"
 #include "store/nuv_record.h"
@@ -22,13 +23,9 @@ std::string FreeKeepName(const std::string& Name) {
 } // namespace
 
 bool AnswerFileNameIsPlain(std::string_view Name) {
-    auto Up = [](char Ch) { return Ch >= 'a' && Ch <= 'z' ? static_cast<char>(Ch - 32) : Ch; };
-    std::string Tail;
-    for (char Ch : Name.substr(Name.size() >= 4 ? Name.size() - 4 : 0)) {
-        Tail += Up(Ch);
-    }
     // The file layer takes "\" as a separator too.
-    return Name.size() >= 4 && Name.size() <= NuvInfoFileMax && Tail == ".USR" &&
+    return Name.size() >= 4 && Name.size() <= NuvInfoFileMax &&
+           AsciiSameIgnoringCase(Name.substr(Name.size() - 4), ".USR") &&
            Name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 

@@ -176,6 +176,15 @@ NuvRecord NuvReadNext(NuvFile& File) {
     return NuvDecode(Bytes.data());
 }
 
+bool NuvReadAt(NuvFile& File, std::uint32_t Number, NuvRecord& Record) {
+    if (Number > NuvRecordCount(File)) {
+        return false;
+    }
+    NuvSeek(File, Number);
+    Record = NuvReadNext(File);
+    return true;
+}
+
 void NuvSeek(NuvFile& File, std::uint32_t K) {
     if (K == 0) {
         RunError(DosRangeError, "NUV file " + File.File.Path + ": no record 0");
@@ -207,8 +216,26 @@ void NuvClose(NuvFile& File) {
 std::vector<NuvRecord> NuvReadRest(NuvFile& File) {
     std::vector<NuvRecord> Records;
     std::uint32_t Count = NuvRecordCount(File);
-    while (File.Position <= Count) {
-        Records.push_back(NuvReadNext(File));
+    if (File.Position > Count) {
+        return Records;
+    }
+    // One read for all of them: this runs under the node lock.
+    const std::uint32_t Rest = Count - File.Position + 1;
+    std::vector<std::uint8_t> Bytes(std::size_t{Rest} * NuvRecordSize);
+    NuvReadBytes(File, Bytes.data(), Rest);
+    Records.reserve(Rest);
+    for (std::uint32_t I = 0; I < Rest; ++I) {
+        Records.push_back(NuvDecode(Bytes.data() + std::size_t{I} * NuvRecordSize));
     }
     return Records;
+}
+
+bool NuvOpenForReading(NuvFile& File) {
+    if (!FileIsRegular(NuvFilePath())) {
+        return false;
+    }
+    File.File = FileOpen(NuvFilePath(), FileMode::ReadOnly);
+    File.Position = 1;
+    CheckedCount(File);
+    return true;
 }

@@ -96,6 +96,9 @@ void NuvOpenCreating(NuvFile& File);
 // Opens DataDir + "quorix.DAT" for reading and writing; a missing file is the
 // file-not-found stop. Position 1.
 void NuvOpenExisting(NuvFile& File);
+// Opens DataDir + "quorix.DAT" for reading only, position 1, for a program
+// beside the door; false when there is no such file.
+bool NuvOpenForReading(NuvFile& File);
 // The number of records, 0..255. The system never writes a file of another
 // shape, so a length that is not a whole number of records stops the program
 // with error 100 and more than 255 records with error 201; both opens make
@@ -108,6 +111,9 @@ NuvRecord NuvReadNext(NuvFile& File);
 // as they stand in the file; moves on by Count. Fewer records left is the
 // read-past-end stop (100).
 void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes, std::uint32_t Count = 1);
+// Reads record Number (counted from 1) and moves on past it; false, with
+// nothing read, when the file holds fewer records.
+bool NuvReadAt(NuvFile& File, std::uint32_t Number, NuvRecord& Record);
 // The next read or write acts on record K (counted from 1).
 void NuvSeek(NuvFile& File, std::uint32_t K);
 // Encodes Record and writes all 4686 bytes at the position, then moves on by

@@ -43,19 +43,9 @@ bool IsDigit(char Ch) {
 
 } // namespace
 
-void DoorWriteChar(std::uint8_t Ch) {
-    // The sysop's screen first, then the caller's line.
-    LocalConsoleWrite(Ch);
-    if (RemoteActive) {
-        while (!PortCanSend()) {
-        }
-        PortSend(Ch);
-    }
-}
-
 void DoorWrite(std::string_view Text) {
     // Whole runs at once, each to the sysop's screen first and then to the
-    // line: each side receives the bytes DoorWriteChar would have given it,
+    // line: each side receives the bytes one at a time would have given it,
     // in the same order, and no byte reaches the line before the sysop's
     // screen has it.
     const auto* Bytes = reinterpret_cast<const std::uint8_t*>(Text.data());

@@ -9,7 +9,6 @@
 // the opening; gates every remote read and write.
 extern bool RemoteActive;
 
-void DoorWriteChar(std::uint8_t Ch);
 void DoorWrite(std::string_view Text);
 
 // The ANSI colour sequence for pipe colour 1..15; empty for any other number.

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "config/config.h"
+#include "platform/ascii_case.h"
 #include "platform/cursor.h"
 #include "platform/idle.h"
 #include "platform/keyboard.h"
@@ -55,10 +56,6 @@ std::uint8_t PollInput() {
 
 bool IsPrintable(std::uint8_t Ch) {
     return Ch >= 32 && Ch <= 126;
-}
-
-char UpCase(char Ch) {
-    return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 'a' + 'A') : Ch;
 }
 
 } // namespace
@@ -123,8 +120,8 @@ void PauseForKey(bool ShowPrompt) {
 }
 
 void SetCursorShape(char Adapter, char Shape) {
-    const std::uint8_t Base = UpCase(Adapter) == 'M' ? 6 : 0;
-    switch (UpCase(Shape)) {
+    const std::uint8_t Base = AsciiUpper(Adapter) == 'M' ? 6 : 0;
+    switch (AsciiUpper(Shape)) {
     case 'O':
         SetCursorType(0x20, 0x20);
         break;

@@ -1,12 +1,12 @@
 #include "term/template_screen.h"
 
+#include "platform/ascii_case.h"
 #include "term/door_output.h"
 
 namespace {
 
 using Wait = TemplateScan::Wait;
 
-constexpr std::size_t BlockSize = 1024;
 constexpr std::uint8_t KeyReturn = 13;
 constexpr std::string_view SavePosition = "\x1b[s";
 // Back to the marker, then one column on: the template goes on drawing right
@@ -29,10 +29,6 @@ bool IsMarker(char Ch) {
     default:
         return false;
     }
-}
-
-char UpCase(std::uint8_t Key) {
-    return static_cast<char>(Key >= 'a' && Key <= 'z' ? Key - 'a' + 'A' : Key);
 }
 
 // A counter that stops at 255 rather than wrapping to 0.
@@ -172,17 +168,17 @@ TemplateNeed NeedOf(Wait W) {
 } // namespace
 
 char TemplateMenuAnswer(std::uint8_t Key) {
-    char A = Key == KeyReturn ? 'Y' : UpCase(Key);
+    char A = Key == KeyReturn ? 'Y' : AsciiUpper(static_cast<char>(Key));
     return A == 'Y' || A == 'N' ? A : 0;
 }
 
 char TemplateVoteAnswer(std::uint8_t Key) {
-    char A = Key == KeyReturn ? 'A' : UpCase(Key);
+    char A = Key == KeyReturn ? 'A' : AsciiUpper(static_cast<char>(Key));
     return A == 'Y' || A == 'N' || A == 'A' ? A : 0;
 }
 
 char TemplateCommentAnswer(std::uint8_t Key) {
-    char A = Key == KeyReturn ? 'N' : UpCase(Key);
+    char A = Key == KeyReturn ? 'N' : AsciiUpper(static_cast<char>(Key));
     return A == 'Y' || A == 'N' ? A : 0;
 }
 
@@ -197,7 +193,7 @@ void TemplateBegin(TemplateScan& S) {
 }
 
 void TemplateFeed(TemplateScan& S, std::string_view Block) {
-    S.Block.assign(Block.substr(0, BlockSize));
+    S.Block.assign(Block.substr(0, TemplateBlockSize));
     S.At = 0;
 }
 
@@ -345,7 +341,7 @@ TemplateOutcome TemplateRunScript(TemplateScan& S, std::string_view Screen,
         case TemplateNeed::Block:
             // An empty file is still read once, as one empty block.
             if (!AnyBlock || Fed < Screen.size()) {
-                std::string_view Block = Screen.substr(Fed, BlockSize);
+                std::string_view Block = Screen.substr(Fed, TemplateBlockSize);
                 Fed += Block.size();
                 AnyBlock = true;
                 TemplateFeed(S, Block);

@@ -6,6 +6,7 @@
 // from outside: a cursor shape on the local screen, a key, a comment line,
 // the next block. It touches no file and no terminal, so a showing can be
 // run from a script (TemplateRunScript) as well as by the door.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,7 +80,9 @@ struct TemplateScan {
 // A showing starts: the counter of "$" markers starts at 0. The vote and
 // check screens first set the standard cursor.
 void TemplateBegin(TemplateScan& Scan);
-// The next block of at most 1024 bytes.
+// A screen is read and scanned in blocks of this many bytes at most.
+inline constexpr std::size_t TemplateBlockSize = 1024;
+// The next block of at most TemplateBlockSize bytes; any more is dropped.
 void TemplateFeed(TemplateScan& Scan, std::string_view Block);
 // Runs the engine until it needs something; the output so far is in Out.
 TemplateNeed TemplateNext(TemplateScan& Scan);

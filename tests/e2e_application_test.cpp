@@ -31,8 +31,7 @@ std::string Field(const std::string& Text) {
 void Prepare(DoorSession& D, const std::string& Name = "Newt Bright") {
     FixtureBbs& B = D.Bbs;
     B.ChainLines = FixtureChainLines(Name, 3, 2400, 1);
-    B.PausePrompt = "[P]";
-    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
+    FixtureMarkerPrompts(B);
     B.Screens["NUVINFO1.ANS"] = "Name: *\r\nCity: *\r\n";
     B.Screens["NUVINFO2.ANS"] = "N=* C=*";
     B.Screens["NUVLOGOF.ANS"] = "Go away\r\n";

@@ -37,8 +37,7 @@ NuvRecord Nora() {
 void Prepare(DoorSession& D, bool Remote = true, const std::string& Name = "Nora Quill") {
     FixtureBbs& B = D.Bbs;
     B.ChainLines = FixtureChainLines(Name, 3, Remote ? 2400 : 0, 1);
-    B.PausePrompt = "[P]";
-    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
+    FixtureMarkerPrompts(B);
     B.Screens["NUVcheck.ANS"] = "]&* !@ $\r\n";
     B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"},
                    {"NUVFINAL.ANS", "Bye\r\n"},

@@ -26,8 +26,7 @@ TEST(E2eDoor32, AVotedInApplicantCallsBackOnTheSocketHandle) {
     // Line 6 is the real name; the door knows the caller by his handle.
     B.Door32Lines = {"2",  "5", "115200", "Some BBS 3.19", "3", "Nora Q. Real", "Nora Quill", "10",
                      "60", "1", "2"};
-    B.PausePrompt = "[P]";
-    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
+    FixtureMarkerPrompts(B);
     B.Screens["NUVcheck.ANS"] = "] !@ $\r\n";
     B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"},
                    {"NUVFINAL.ANS", "Bye\r\n"},

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 
 namespace {
 
@@ -65,31 +64,6 @@ NuvRecord BusyApplicant(const std::string& Name) {
     R.Image[73 + 200] = 'y';           // an empty comment slot
     R.Image[2633 + 41 * 49 + 5] = 'z'; // the last voter slot
     return R;
-}
-
-// The messages of QUORIX.LOG, each line checked for its "MM/DD/YYYY HH:MM "
-// prefix and CR LF end. A missing log holds no lines.
-std::vector<std::string> LogMessages(const FixtureBbs& Bbs) {
-    std::vector<std::string> Messages;
-    std::string Path = Bbs.DataDir + "QUORIX.LOG";
-    if (!PathExists(Path)) {
-        return Messages;
-    }
-    std::string Text = ReadFileBytes(Path);
-    static const std::regex Dated("[01][0-9]/[0-3][0-9]/[0-9]{4} [0-2][0-9]:[0-5][0-9] ");
-    std::size_t At = 0;
-    while (At < Text.size()) {
-        std::size_t End = Text.find("\r\n", At);
-        EXPECT_NE(End, std::string::npos) << "line without CR LF: " << Text.substr(At);
-        if (End == std::string::npos) {
-            break;
-        }
-        std::string Line = Text.substr(At, End - At);
-        EXPECT_TRUE(Line.size() >= 17 && std::regex_match(Line.substr(0, 17), Dated)) << Line;
-        Messages.push_back(Line.size() >= 17 ? Line.substr(17) : Line);
-        At = End + 2;
-    }
-    return Messages;
 }
 
 // Changes one byte of a user's record in USERS.DAT, as the sysop's editor
@@ -150,7 +124,7 @@ TEST(E2eMaintenance, LevelChangedBySysopSetsItsFlagOnceOverTwoRuns) {
         for (int Run = 1; Run <= 2; ++Run) {
             RunMaintenanceOk(Bbs);
             EXPECT_EQ(NuvBytes(Bbs), Expected) << "run " << Run;
-            EXPECT_EQ(LogMessages(Bbs), C.Log) << "run " << Run;
+            EXPECT_EQ(FixtureLogMessages(Bbs), C.Log) << "run " << Run;
         }
         EXPECT_EQ(ReadFileBytes(Bbs.HostDataDir + "USERS.DAT"), Users);
         EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
@@ -171,10 +145,10 @@ TEST(E2eMaintenance, LevelRaisedThenLoweredOnALaterRunSetsBothFlags) {
     RunMaintenanceOk(Bbs);
     RunMaintenanceOk(Bbs);
     EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ValidatedByte, NukedByte}));
-    EXPECT_EQ(LogMessages(Bbs), (std::vector<std::string>{
-                                    "Jane Doe VALIDATED by Sysop, removing from NUV",
-                                    "Jane Doe CHANGED by Sysop, removing from NUV",
-                                }));
+    EXPECT_EQ(FixtureLogMessages(Bbs), (std::vector<std::string>{
+                                           "Jane Doe VALIDATED by Sysop, removing from NUV",
+                                           "Jane Doe CHANGED by Sysop, removing from NUV",
+                                       }));
 }
 
 TEST(E2eMaintenance, DeletedUserIsClosedErasedAndBlacklisted) {
@@ -205,7 +179,7 @@ TEST(E2eMaintenance, DeletedUserIsClosedErasedAndBlacklisted) {
         for (int Run = 1; Run <= 2; ++Run) {
             RunMaintenanceOk(Bbs);
             EXPECT_EQ(NuvBytes(Bbs), Expected) << "run " << Run;
-            EXPECT_EQ(LogMessages(Bbs), C.Log) << "run " << Run;
+            EXPECT_EQ(FixtureLogMessages(Bbs), C.Log) << "run " << Run;
             // Closed by the first run, the name is listed only once.
             EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n") << "run " << Run;
         }
@@ -234,7 +208,7 @@ TEST(E2eMaintenance, ClosedRecordsAreWrittenBackUnchangedAndNeverLookedUp) {
         std::string Before = NuvBytes(Bbs);
         RunMaintenanceOk(Bbs);
         EXPECT_EQ(NuvBytes(Bbs), Before);
-        EXPECT_TRUE(LogMessages(Bbs).empty());
+        EXPECT_TRUE(FixtureLogMessages(Bbs).empty());
         EXPECT_TRUE(PathExists(Bbs.DataDir + "Ghost.USR"));
         EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
     }
@@ -266,10 +240,10 @@ TEST(E2eMaintenance, ApplicantMissingFromTheUserFileIsClosedNotBanned) {
         RunMaintenanceOk(Bbs);
         // The records after the missing one are still reconciled.
         EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
-        EXPECT_EQ(LogMessages(Bbs), (std::vector<std::string>{
-                                        "Jane Doe not in user file, removing from NUV",
-                                        "Bob VALIDATED by Sysop, removing from NUV",
-                                    }));
+        EXPECT_EQ(FixtureLogMessages(Bbs), (std::vector<std::string>{
+                                               "Jane Doe not in user file, removing from NUV",
+                                               "Bob VALIDATED by Sysop, removing from NUV",
+                                           }));
         // The host may have renamed him or changed the case of his name:
         // neither banned nor his answers thrown away.
         EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
@@ -299,7 +273,7 @@ TEST(E2eMaintenance, ChangesAnywhereAmongManyRecords) {
     FixtureWrite(Bbs);
     RunMaintenanceOk(Bbs);
     EXPECT_EQ(NuvBytes(Bbs), Expected);
-    EXPECT_EQ(LogMessages(Bbs), Log);
+    EXPECT_EQ(FixtureLogMessages(Bbs), Log);
 }
 
 TEST(E2eMaintenance, StopInThePassKeepsTheRecordsWrittenBefore) {

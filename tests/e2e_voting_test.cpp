@@ -64,9 +64,8 @@ void Prepare(VoteCall& C, bool Remote = true, const std::string& Name = "Wren Ha
              Caller Kind = Caller::Member) {
     FixtureBbs& B = C.Bbs;
     B.ChainLines = FixtureChainLines(Name, 3, Remote ? 2400 : 0, 1);
-    B.PausePrompt = "[P]";
+    FixtureMarkerPrompts(B);
     B.ContinuePrompt = "More? ";
-    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
     B.Screens["NUVMENU.ANS"] = MenuScreen;
     B.Screens["NUVVOTE.ANS"] = VoteScreen;
     B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"},

@@ -44,14 +44,21 @@ bool Start(Recording& R, const std::string& Caller, const std::string& Mode) {
     return PtyStart(R.S, Run);
 }
 
-// Waits for Before and the door's wait after it, then types Keys.
-void At(Recording& R, const std::string& Before, const std::string& Keys) {
+// Waits for Before and the door's wait after it; a call that never gets
+// there is marked failed, and so is every step after it.
+bool Reached(Recording& R, const std::string& Before) {
     if (R.Failed || !PtyWaitForOn(R.S, R.Line, Before, WaitMs) || !PtyWaitInputWait(R.S, WaitMs)) {
         std::fprintf(stderr, "quorix-record-screens: never reached: %s\n", Before.c_str());
         R.Failed = true;
-        return;
     }
-    PtySendOn(R.S, R.Line, Keys);
+    return !R.Failed;
+}
+
+// Waits for Before and the door's wait after it, then types Keys.
+void At(Recording& R, const std::string& Before, const std::string& Keys) {
+    if (Reached(R, Before)) {
+        PtySendOn(R.S, R.Line, Keys);
+    }
 }
 
 // The caller's screen now: everything since the last clear-screen.
@@ -62,9 +69,7 @@ std::string Screen(const std::string& Bytes) {
 
 void Snapshot(Recording& R, const std::string& Before, const std::string& Keys,
               const std::string& File) {
-    if (R.Failed || !PtyWaitForOn(R.S, R.Line, Before, WaitMs) || !PtyWaitInputWait(R.S, WaitMs)) {
-        std::fprintf(stderr, "quorix-record-screens: never reached: %s\n", Before.c_str());
-        R.Failed = true;
+    if (!Reached(R, Before)) {
         return;
     }
     WriteFileBytes(File, Screen(R.S.Lines[static_cast<std::size_t>(R.Line)].Output));

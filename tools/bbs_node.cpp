@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,9 +33,7 @@ struct BbsLine {
 
 void Send(BbsLine& Line, const std::string& Text) {
     std::string Out;
-    for (char Ch : Text) {
-        TelnetAppendOutput(static_cast<std::uint8_t>(Ch), Out);
-    }
+    TelnetAppendOutputBlock(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size(), Out);
     std::size_t Done = 0;
     while (!Line.Gone && Done < Out.size()) {
         ssize_t Put = ::send(Line.Fd, Out.data() + Done, Out.size() - Done, MSG_NOSIGNAL);
@@ -61,11 +60,20 @@ void SendCommand(BbsLine& Line, std::uint8_t Command, std::uint8_t Option) {
 // or the board is stopping.
 int ReadKey(BbsLine& Line) {
     while (Line.Keys.empty()) {
+        // The stop is looked at with SIGHUP held back and let in only by the
+        // wait itself, so a stop that comes in between still ends the wait.
+        sigset_t HangUp, Open;
+        sigemptyset(&HangUp);
+        sigaddset(&HangUp, SIGHUP);
+        ::sigprocmask(SIG_BLOCK, &HangUp, &Open);
         if (Line.Gone || BbsNodeStopping) {
+            ::sigprocmask(SIG_SETMASK, &Open, nullptr);
             return -1;
         }
         pollfd Wait{Line.Fd, POLLIN, 0};
-        if (::poll(&Wait, 1, -1) < 0) {
+        const int Ready = ::ppoll(&Wait, 1, nullptr, &Open);
+        ::sigprocmask(SIG_SETMASK, &Open, nullptr);
+        if (Ready < 0) {
             continue; // EINTR: the stop flag is looked at again
         }
         std::uint8_t Block[256];

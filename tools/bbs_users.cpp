@@ -1,6 +1,8 @@
 #include "tools/bbs_users.h"
 
 #include "config/config.h"
+#include "nuv/vote_rules.h"
+#include "platform/ascii_case.h"
 #include "platform/critical.h"
 #include "platform/files.h"
 #include "store/host_records.h"
@@ -9,27 +11,11 @@
 
 namespace {
 
-char Upper(char Ch) {
-    return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 32) : Ch;
-}
-
-bool SameIgnoringCase(const std::string& A, const std::string& B) {
-    if (A.size() != B.size()) {
-        return false;
-    }
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        if (Upper(A[I]) != Upper(B[I])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void FindIn(const PlatformFile& Users, const std::string& Typed, BbsUser& User) {
     const std::uint64_t Count = FileSize(Users) / HostUserSize;
     for (std::uint64_t Number = 0; Number < Count; ++Number) {
         HostUserRecord Record = HostReadUser(Users, static_cast<std::uint32_t>(Number));
-        if (!SameIgnoringCase(Record.Name, Typed)) {
+        if (!AsciiSameIgnoringCase(Record.Name, Typed)) {
             continue;
         }
         if ((Record.StatusSet & HostStatusDeleted) != 0) {
@@ -65,19 +51,14 @@ void SignUp(const std::string& Name, BbsUser& User) {
     User.SignedUp = true;
 }
 
+// The applicant's own record as the door's callback finds it.
 bool HasOpenCase(const std::string& Name) {
-    const std::string Path = NuvFilePath();
-    if (!FileIsRegular(Path)) {
+    NuvFile File;
+    if (!NuvOpenForReading(File)) {
         return false;
     }
-    NuvFile File;
-    File.File = FileOpen(Path, FileMode::ReadOnly);
-    const std::uint32_t Count = NuvRecordCount(File);
-    // The door knows an applicant by the first 36 characters of his name.
-    const std::string Applicant = Name.substr(0, NuvNameMax);
-    for (std::uint32_t Number = 1; Number <= Count; ++Number) {
-        NuvRecord Record = NuvReadNext(File);
-        if (Record.Name == Applicant && !Record.Closed) {
+    for (const NuvRecord& Record : NuvReadRest(File)) {
+        if (VoteIsOwnRecord(Record, Name) && !Record.Closed) {
             return true;
         }
     }

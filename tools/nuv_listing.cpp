@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

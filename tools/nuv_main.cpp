@@ -5,16 +5,15 @@
 //   quorix-nuv --json [--record N]  the same for scripts
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
+#include "platform/console_locale.h"
 #include "platform/critical.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
+#include "store/answer_files.h"
 #include "store/nuv_record.h"
 #include "tools/nuv_listing.h"
 
@@ -55,18 +54,19 @@ bool ParseArgs(int Argc, char** Argv, NuvArgs& Args) {
 // there is no NUV file.
 bool ReadEntries(std::vector<NuvListEntry>& Entries) {
     CriticalSection Section;
-    if (!FileIsRegular(NuvFilePath())) {
+    NuvFile File;
+    if (!NuvOpenForReading(File)) {
         return false;
     }
-    NuvFile File;
-    File.File = FileOpen(NuvFilePath(), FileMode::ReadOnly);
-    const std::uint32_t Count = NuvRecordCount(File);
-    for (std::uint32_t Number = 1; Number <= Count; ++Number) {
+    std::uint32_t Number = 0;
+    for (NuvRecord& Record : NuvReadRest(File)) {
         NuvListEntry Entry;
-        Entry.Number = Number;
-        Entry.Record = NuvReadNext(File);
-        Entry.AnswerFilePresent = !Entry.Record.InfoFileName.empty() &&
-                                  FileIsRegular(DoorConfig.DataDir + Entry.Record.InfoFileName);
+        Entry.Number = ++Number;
+        // Only a name of the application's own form, in DataDir itself, is
+        // an answer file the door would show.
+        Entry.AnswerFilePresent = AnswerFileNameIsPlain(Record.InfoFileName) &&
+                                  FileIsRegular(DoorConfig.DataDir + Record.InfoFileName);
+        Entry.Record = std::move(Record);
         Entries.push_back(std::move(Entry));
     }
     return true;
@@ -77,10 +77,11 @@ void Print(const std::string& Text) {
 }
 
 int Run(const NuvArgs& Args) {
-    setlocale(LC_ALL, "");
-    const NuvListCharset Charset = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0
-                                       ? NuvListCharset::Utf8
-                                       : NuvListCharset::Cp437;
+    // UTF-8 as the door's local screen tells it, from the locale variables.
+    const NuvListCharset Charset =
+        ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))
+            ? NuvListCharset::Utf8
+            : NuvListCharset::Cp437;
     LoadConfig(DoorConfig);
     std::vector<NuvListEntry> Entries;
     if (!ReadEntries(Entries) && !Args.Json && Args.Record == 0) {

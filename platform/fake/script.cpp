@@ -56,12 +56,12 @@ std::vector<ScriptStep> KeysOf(ScriptStepKind Kind, std::string_view Keys) {
 }
 
 std::uint16_t Status() {
-    std::uint16_t Ax = 0x2000 | FossilOutputEmptyBit;
+    std::uint16_t Ax = FossilRoomBit | FossilOutputEmptyBit;
     if (Script.Carrier) {
         Ax |= FossilCarrierBit;
     }
     if (Waits(ScriptStepKind::LineKey)) {
-        Ax |= 0x0100;
+        Ax |= FossilDataReadyBit;
     }
     return Ax;
 }
@@ -162,9 +162,9 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
             if (Script.Held.size() >= TransmitChunk) {
                 FossilFlush();
             }
-            return 0x2000 | FossilCarrierBit;
+            return FossilRoomBit | FossilCarrierBit;
         }
-        return 0x2000;
+        return FossilRoomBit;
     }
     if (Function == FossilPurgeOutput) {
         ConsoleFlush();
@@ -175,14 +175,7 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
     }
     FossilFlush();
     if (!Line) {
-        switch (Function) {
-        case FossilStatus:
-            return FossilOutputEmptyBit | 0x2000;
-        case FossilLookAhead:
-            return FossilNothing;
-        default:
-            return 0;
-        }
+        return FossilUnservedAnswer(Function);
     }
     switch (Function) {
     case FossilReceive:

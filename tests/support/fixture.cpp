@@ -226,6 +226,11 @@ std::vector<NuvRecord> FixtureReadApplicants(const FixtureBbs& B) {
     return DecodeAll<NuvRecord, NuvRecordSize>(ExistingBytes(B.DataDir + NuvFileName), NuvDecode);
 }
 
+void FixtureMarkerPrompts(FixtureBbs& Bbs) {
+    Bbs.PausePrompt = "[P]";
+    Bbs.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
+}
+
 void FixtureUseConfig(const FixtureBbs& Bbs) {
     // As a fresh run: no lock directory left from an earlier test's board.
     NodeLockForgetDir();

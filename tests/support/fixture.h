@@ -81,6 +81,10 @@ void FixtureWrite(const FixtureBbs& Bbs);
 // door's operations without loading QUORIX.CFG.
 void FixtureUseConfig(const FixtureBbs& Bbs);
 
+// Short stand-ins for the pause prompt ("[P]") and the eleven prompts of
+// nuvstr.ans ("P1" to "P11"), so that a caller's bytes read plainly.
+void FixtureMarkerPrompts(FixtureBbs& Bbs);
+
 // The 21 lines of a CHAIN.TXT for a caller: line 1 user number, line 2 name,
 // line 20 baud (0 = local), line 21 COM port; the other lines plausible.
 std::vector<std::string> FixtureChainLines(const std::string& UserName, int UserNumber = 1,

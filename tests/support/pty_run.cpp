@@ -552,20 +552,17 @@ bool SomeoneWaitsIn(const std::string& Dir) {
     return Found;
 }
 
-} // namespace
-
-bool PtyWaitInputWaitIn(PtySession& Session, const std::string& WorkDir, int TimeoutMs) {
-    std::string Dir = WorkDir;
-    while (Dir.size() > 1 && Dir.back() == '/') {
-        Dir.pop_back();
-    }
+// Waits until Waiting() holds twice in a row, a little apart, so that a poll
+// about to return with input already waiting is not taken for the wait.
+template <typename WaitingTest>
+bool WaitTillWaiting(PtySession& Session, int TimeoutMs, WaitingTest Waiting) {
     auto Deadline = DeadlineAfter(TimeoutMs);
     int Seen = 0;
     for (;;) {
         if (Session.Exited || MsLeft(Deadline) == 0) {
             return false;
         }
-        Seen = SomeoneWaitsIn(Dir) ? Seen + 1 : 0;
+        Seen = Waiting() ? Seen + 1 : 0;
         if (Seen >= 2) {
             return true;
         }
@@ -573,21 +570,18 @@ bool PtyWaitInputWaitIn(PtySession& Session, const std::string& WorkDir, int Tim
     }
 }
 
-bool PtyWaitInputWait(PtySession& Session, int TimeoutMs) {
-    auto Deadline = DeadlineAfter(TimeoutMs);
-    // Seen blocked twice in a row, a little apart, so that a poll about to
-    // return with input already waiting is not taken for the wait.
-    int Seen = 0;
-    for (;;) {
-        if (AllRead(Session) || Session.Exited || MsLeft(Deadline) == 0) {
-            return false;
-        }
-        Seen = BlockedInPoll(Session.Pid) ? Seen + 1 : 0;
-        if (Seen >= 2) {
-            return true;
-        }
-        Pump(Session, 2);
+} // namespace
+
+bool PtyWaitInputWaitIn(PtySession& Session, const std::string& WorkDir, int TimeoutMs) {
+    std::string Dir = WorkDir;
+    while (Dir.size() > 1 && Dir.back() == '/') {
+        Dir.pop_back();
     }
+    return WaitTillWaiting(Session, TimeoutMs, [&Dir] { return SomeoneWaitsIn(Dir); });
+}
+
+bool PtyWaitInputWait(PtySession& Session, int TimeoutMs) {
+    return WaitTillWaiting(Session, TimeoutMs, [&Session] { return BlockedInPoll(Session.Pid); });
 }
 
 void PtyCloseLine(PtySession& Session, int Line) {

@@ -9,6 +9,7 @@
 namespace {
 
 const std::string Save = "\x1b[s";
+// The pause prompt of FixtureMarkerPrompts.
 const std::string Pause = "[P]";
 const std::string CommentPrompt = "\x1b[0;37;40m:\x1b[1;37;40m";
 
@@ -42,9 +43,8 @@ VotingBoard VotingBoardCreate(const std::string& Root, int Applicants, int Membe
     B = FixtureDefault(Root);
     B.ConfigLines[6] = "255";
     B.ConfigLines[7] = "255";
-    B.PausePrompt = Pause;
+    FixtureMarkerPrompts(B);
     B.ContinuePrompt = "More? ";
-    B.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
     B.Screens["NUVMENU.ANS"] = "Next $\r\n";
     B.Screens["NUVVOTE.ANS"] = "] !@#\r\nVote &\r\nSay *\r\n";
     B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"}, {"NUVFINAL.ANS", "Bye\r\n"}};

@@ -1,0 +1,12 @@
+#pragma once
+// Text from the board's files - code page 437, as DOS wrote it - in UTF-8,
+// for a terminal or a reader that shows UTF-8. Bytes below 128 stay as they
+// are.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends Size bytes at Bytes to Out in UTF-8.
+void Cp437AppendUtf8(const std::uint8_t* Bytes, std::size_t Size, std::string& Out);
+std::string Cp437ToUtf8(std::string_view Text);
