@@ -23,7 +23,7 @@ std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view 
             continue;
         }
         for (int V = 1; V <= NuvVoterCount; ++V) {
-            if (R.Voters[static_cast<std::size_t>(V)] != Caller) {
+            if (!VoteNameIsCaller(R.Voters[static_cast<std::size_t>(V)], Caller)) {
                 continue;
             }
             if (!Listed) {

@@ -19,8 +19,12 @@ std::string Counts(const NuvRecord& R) {
 
 } // namespace
 
+bool VoteNameIsCaller(std::string_view Stored, std::string_view Caller) {
+    return !Caller.empty() && Stored == Caller;
+}
+
 bool VoteIsOwnRecord(const NuvRecord& Record, std::string_view Caller) {
-    return Record.Name == Caller.substr(0, NuvNameMax);
+    return VoteNameIsCaller(Record.Name, Caller.substr(0, NuvNameMax));
 }
 
 bool VoteIsOpen(const NuvRecord& Record) {
@@ -29,7 +33,7 @@ bool VoteIsOpen(const NuvRecord& Record) {
 
 bool VoteHasVoted(const NuvRecord& Record, std::string_view Caller) {
     for (int V = 1; V <= NuvVoterCount; ++V) {
-        if (Record.Voters[static_cast<std::size_t>(V)] == Caller) {
+        if (VoteNameIsCaller(Record.Voters[static_cast<std::size_t>(V)], Caller)) {
             return true;
         }
     }

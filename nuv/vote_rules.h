@@ -20,6 +20,9 @@ struct VoteQueueEntry {
 };
 extern std::vector<VoteQueueEntry> VoteQueue;
 
+// A stored name (a voter entry or a record's Name) is the caller's. An empty
+// name is nobody's: it would match every free voter entry.
+bool VoteNameIsCaller(std::string_view Stored, std::string_view Caller);
 // The record is the caller's own application: its Name (36 characters at
 // most) equals the caller's name cut to 36.
 bool VoteIsOwnRecord(const NuvRecord& Record, std::string_view Caller);

@@ -111,6 +111,12 @@ void StoreVote(const VoteQueueEntry& Entry, const TemplateCast& Cast) {
         WriteLog(Entry.Name + " left the NUV file, vote of " + CallerName + " not stored");
         return;
     }
+    if (!VoteIsOpen(Record)) {
+        // Another node or the sysop decided or closed the case while the
+        // caller read the screen: a late vote must not reverse that.
+        WriteLog(Entry.Name + " was decided meanwhile, vote of " + CallerName + " not stored");
+        return;
+    }
     if (VoteHasVoted(Record, CallerName)) {
         WriteLog(Entry.Name + " already holds a vote of " + CallerName + ", not stored again");
         return;

@@ -442,6 +442,91 @@ TEST_P(E2eVoting, AtTheThresholdAnApplicantGoneFromTheUserFileIsClosed) {
                                   "Nora Quill not in user file, removing from NUV"}));
 }
 
+// Another node or the sysop decides or closes the case while the caller
+// sits at the vote key: his vote is not stored and no threshold acts, so a
+// validated member is never deleted nor a rejected applicant let in.
+TEST_P(E2eVoting, ALateVoteNeverUndoesADecision) {
+    struct Case {
+        const char* What;
+        bool Wait;
+        char Letter;
+        bool Closed, Nuked, Validated;
+    };
+    const Case Cases[] = {
+        {"validated and closed, then a NO vote", false, 'N', true, false, true},
+        {"validated, waiting for the callback, then a NO vote", true, 'N', false, false, true},
+        {"nuked, waiting for the callback, then a YES vote", true, 'Y', false, true, false},
+        {"nuked and closed, then a YES vote", false, 'Y', true, true, false},
+        {"closed by the sysop, then a YES vote", false, 'Y', true, false, false},
+        {"closed by the sysop, then a NO vote", true, 'N', true, false, false},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
+        VoteCall C;
+        Prepare(C);
+        // One vote reaches either threshold.
+        SetThresholds(C, 1, 1, K.Wait);
+        ASSERT_TRUE(Start(C));
+        At(C, Pause, "x");
+        At(C, "More? ", "y");
+        At(C, Pause, "x");
+        ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, "Vote " + Save, WaitMs));
+        ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
+        // The decision made elsewhere, as it stands on disk.
+        std::vector<NuvRecord> Now = FixtureReadApplicants(C.Bbs);
+        Now[0].YesVotes = K.Validated ? 3 : 0;
+        Now[0].NoVotes = K.Nuked ? 3 : 0;
+        Now[0].Closed = K.Closed;
+        Now[0].Nuked = K.Nuked;
+        Now[0].Validated = K.Validated;
+        std::string Nuv;
+        for (NuvRecord& R : Now) {
+            NuvEncode(R);
+            Nuv.append(reinterpret_cast<const char*>(R.Image.data()), NuvRecordSize);
+        }
+        WriteFileBytes(C.Bbs.DataDir + "quorix.DAT", Nuv);
+        const std::string Users = ReadFileBytes(C.Bbs.HostDataDir + "USERS.DAT");
+        const std::string Index = ReadFileBytes(C.Bbs.HostDataDir + "USERS.IDX");
+        PtySendOn(C.S, C.Caller, std::string(1, K.Letter));
+        At(C, "Say " + Save, "n");
+        At(C, Pause, "x");
+        // The call goes on with the next applicant.
+        At(C, Menu("Ben Ash"), "n");
+        At(C, Pause, "x");
+        EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+
+        EXPECT_EQ(ReadFileBytes(C.Bbs.DataDir + "quorix.DAT"), Nuv);
+        EXPECT_EQ(ReadFileBytes(C.Bbs.HostDataDir + "USERS.DAT"), Users);
+        EXPECT_EQ(ReadFileBytes(C.Bbs.HostDataDir + "USERS.IDX"), Index);
+        EXPECT_FALSE(PathExists(C.Bbs.DataDir + "BLAKLIST.TXT"));
+        EXPECT_TRUE(FileIsRegular(C.Bbs.DataDir + "NORA_QUI.USR"));
+        EXPECT_EQ(FixtureLogMessages(C.Bbs),
+                  std::vector<std::string>{
+                      "Nora Quill was decided meanwhile, vote of Wren Hall not stored"});
+    }
+}
+
+// A drop file without a name: the caller is offered every open applicant
+// (an empty name matches no free voter entry) and no results are listed
+// under his empty name.
+TEST_P(E2eVoting, ACallerWithoutANameMatchesNoFreeVoterEntry) {
+    VoteCall C;
+    Prepare(C, true, "", Caller::NotInUserFile);
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    Vote(C, 'y');
+    Vote(C, 'n');
+    At(C, Bright + "P2" + Pause, "x");
+    At(C, Ending, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    std::string Shown = CallerBytes(C);
+    EXPECT_NE(Shown.find(Menu("Nora Quill")), std::string::npos);
+    EXPECT_NE(Shown.find(Menu("Ben Ash")), std::string::npos);
+    EXPECT_EQ(Record(C, 0).YesVotes, 1);
+    EXPECT_EQ(Record(C, 1).NoVotes, 1);
+    EXPECT_FALSE(Record(C, 0).Closed);
+}
+
 TEST_P(E2eVoting, AKeptAnswerFileNeverReplacesOneInKeepDir) {
     VoteCall C;
     Prepare(C);
