@@ -4,9 +4,10 @@
 
 #include "config/config.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/critical.h"
 #include "platform/files.h"
-#include "platform/text_file.h"
+#include "platform/write_journal.h"
 #include "term/door_output.h"
 
 void WriteLog(std::string_view Message) {
@@ -21,14 +22,14 @@ void WriteLog(std::string_view Message) {
     Line += Message;
     Line = CutText(Line);
 
+    // Inside a bracket the line is a step of its group: it is there when
+    // the changes it tells of are, and only then. One write, so a line from
+    // another node never lands inside this one.
     CriticalSection Section;
-    // The existence test also looks in the current directory; a log found
-    // only there still means "append", and the open in DataDir then stops.
-    std::string Path = DoorConfig.DataDir + "QUORIX.LOG";
-    PlatformFile Log = FindFile("QUORIX.LOG", DoorConfig.DataDir).empty()
-                           ? FileCreate(Path)
-                           : FileOpen(Path, FileMode::Append);
-    // One write, so a line from another node never lands inside this one.
-    TextAppendLine(Log, Line);
-    FileClose(Log);
+    JournalAppendLine(DoorConfig.DataDir + "QUORIX.LOG", Line);
+}
+
+void WriteJournalReport(std::string_view Message) {
+    WriteLog(Message);
+    ConsoleWriteLine(std::string(Message));
 }

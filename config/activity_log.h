@@ -3,3 +3,7 @@
 #include <string_view>
 
 void WriteLog(std::string_view Message);
+
+// A report of the journal's recovery: into the log and onto the local
+// screen, where the sysop sees it.
+void WriteJournalReport(std::string_view Message);

@@ -68,20 +68,19 @@ using WriteLogDeathTest = WriteLogTest;
 TEST_F(WriteLogDeathTest, UnwritableLogStops) {
     DoorConfig.DataDir = Dir / "MISSING/";
     EXPECT_EXIT(WriteLog("SMITH APPLIED"), testing::ExitedWithCode(3), "");
+}
 
-    // A log in the current directory passes the existence test, so the log
-    // in DataDir is opened for appending, and it is not there.
+TEST_F(WriteLogDeathTest, ALogInTheCurrentDirectoryIsNotTheLog) {
+    // Only DataDir counts: a log found in the current directory alone does
+    // not stop the door, and the log in DataDir is created.
     std::filesystem::create_directory(Dir / "DATA");
     std::filesystem::create_directory(Dir / "HERE");
     WriteFileBytes(Dir / "HERE/QUORIX.LOG", "");
     DoorConfig.DataDir = Dir / "DATA/";
-    EXPECT_EXIT(
-        {
-            std::filesystem::current_path(Dir / "HERE");
-            WriteLog("SMITH APPLIED");
-        },
-        testing::ExitedWithCode(2), "");
-    EXPECT_FALSE(PathExists(Dir / "DATA/QUORIX.LOG"));
+    std::filesystem::current_path(Dir / "HERE");
+    WriteLog("SMITH APPLIED");
+    EXPECT_EQ(ReadFileBytes(Dir / "HERE/QUORIX.LOG"), "");
+    EXPECT_TRUE(ReadFileBytes(Dir / "DATA/QUORIX.LOG").ends_with(" SMITH APPLIED\r\n"));
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "config/activity_log.h"
 #include "platform/critical.h"
 #include "platform/drives.h"
 #include "platform/node_lock.h"
 #include "platform/run_error.h"
 #include "platform/text_file.h"
+#include "platform/write_journal.h"
 #include "store/host_records.h"
 #include "term/door_output.h"
 
@@ -102,6 +104,9 @@ void LoadConfig(DoorConfigRecord& Config) {
     }
     // Later brackets lock the door's own DataDir.
     NodeLockUseDir(Config.DataDir);
+    // A journal changes only the files of this board.
+    JournalUseDirs({Config.DataDir, Config.KeepDir, Config.HostDataDir});
+    JournalSetReport(&WriteJournalReport);
 
     PausePrompt = ExpandPipeCodes(PausePrompt);
     ContinuePrompt = ExpandPipeCodes(ContinuePrompt);

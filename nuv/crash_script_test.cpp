@@ -2,13 +2,17 @@
 // keys while the file operation table fails its N-th operation (EIO, ENOSPC
 // or EACCES, once or from then on), cuts it short, or kills the door just
 // before or after it, for every N the mode makes. After each run: a failure
-// ended in the run-time error stop; the files are whole; nothing outside
-// DataDir and KeepDir (and the host's user files) changed. Then a clean
-// rerun must reach the end state of a run without faults.
+// ended in the run-time error stop; nothing outside DataDir and KeepDir (and
+// the host's user files) changed. Then the host signs a new caller up, a
+// different caller runs the door (another vote, another application), and a
+// maintenance pass follows: the new user is whole, and every decision is
+// either wholly there (record, USERS.DAT, USERS.IDX, answer file, blacklist,
+// its log line once) or wholly absent.
 //
 // CI takes every few N; QUORIX_FAULT_FULL=1 takes every one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +39,17 @@ struct Board {
     char Mode;
     std::function<void(FixtureBbs&)> Setup;
     std::string Keys; // at the local keyboard
+    // The different caller of the run after a fault: his drop file lines,
+    // his mode and keys.
+    std::vector<std::string> OtherCaller;
+    char OtherMode;
+    std::string OtherKeys;
 };
+
+// Kim Kay, a member at level 50 who votes NO on everyone still open, or
+// calls in for a mode that finds nothing of his.
+const std::vector<std::string> Kim = FixtureChainLines("Kim Kay", 4);
+const std::string KimVotesNo = " y nn y nn   ";
 
 // Every run of a board starts from a fresh board in the same directory, so
 // files naming it (QUORIX.CFG) read the same.
@@ -60,6 +74,10 @@ ValidationProfile CountingProfile() {
     return P;
 }
 
+void WithKim(FixtureBbs& Bbs) {
+    Bbs.Users.push_back({.Name = "Kim Kay", .SecurityLevel = 50});
+}
+
 void WithAnswers(FixtureBbs& Bbs, const std::string& Name, std::uint8_t Level,
                  std::uint16_t Status = 0) {
     Bbs.Users.push_back({.Name = Name, .SecurityLevel = Level, .StatusSet = Status});
@@ -69,7 +87,8 @@ void WithAnswers(FixtureBbs& Bbs, const std::string& Name, std::uint8_t Level,
 }
 
 const Board Boards[] = {
-    {"/M over sysop changes", 'M',
+    {"/M over sysop changes",
+     'M',
      [](FixtureBbs& Bbs) {
          WithAnswers(Bbs, "Ann Archer", 20); // validated by the sysop
          WithAnswers(Bbs, "Bob Baker", 5);   // lowered
@@ -78,46 +97,54 @@ const Board Boards[] = {
          NuvRecord Gone = FixtureApplicant("Eve Gone");
          Bbs.Applicants.push_back(Gone); // not in USERS.DAT
      },
+     "",
+     {},
+     'M',
      ""},
-    {"/M creating the NUV file", 'M', [](FixtureBbs&) {}, ""},
+    {"/M creating the NUV file", 'M', [](FixtureBbs&) {}, "", {}, 'M', ""},
     {"/V two votes that validate", 'V',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Jane Doe", 2);
          Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 50});
+         WithKim(Bbs);
          WithAnswers(Bbs, "Ann Archer", 10);
          WithAnswers(Bbs, "Bob Baker", 10);
          Bbs.ConfigLines[6] = "1";
+         Bbs.ConfigLines[7] = "1";
          Bbs.Profiles = {{'A', CountingProfile()}};
      },
      // The first pause; per applicant the menu, the answers' pause, the vote,
      // no comment, the pause; the results' and the last pause. Any key ends
-     // a pause, so a rerun with fewer applicants still ends the same way.
-     " y yn y yn   "},
+     // a pause, so a run with fewer applicants still ends the same way.
+     " y yn y yn   ", Kim, 'V', KimVotesNo},
     {"/N an application", 'N',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Newt Bright", 3);
          Bbs.Users.push_back({.Name = "Newt Bright", .SecurityLevel = 10});
+         Bbs.Users.push_back({.Name = "Kim Kay", .SecurityLevel = 10});
          WithAnswers(Bbs, "Ann Archer", 10);
          Bbs.Applicants[0].Closed = true; // the slot the application takes
      },
      // The real name, the town, the two pauses.
-     "Newt B\rHarbor\r  "},
+     "Newt B\rHarbor\r  ", Kim, 'N', "Kim K\rDale\r  "},
     {"/C a voted-out applicant", 'C',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Bob Baker", 3);
          WithAnswers(Bbs, "Bob Baker", 10);
          Bbs.Applicants[0].Nuked = true;
          Bbs.Applicants[0].NoVotes = 3;
+         WithKim(Bbs);
      },
-     "   "},
+     "   ", Kim, 'C', "   "},
     {"/C a voted-in applicant", 'C',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Ann Archer", 3);
          WithAnswers(Bbs, "Ann Archer", 10);
          Bbs.Applicants[0].Validated = true;
          Bbs.Applicants[0].YesVotes = 3;
+         WithKim(Bbs);
      },
-     "   "},
+     "   ", Kim, 'C', "   "},
 };
 
 Files Snapshot(const std::string& Root) {
@@ -141,19 +168,20 @@ struct DoorRun {
     std::uint64_t Ops = 0;
 };
 
-DoorRun RunDoor(const FixtureBbs& Bbs, const Board& B, FaultPlan Plan, const std::string& Scratch) {
+DoorRun RunDoor(const FixtureBbs& Bbs, char Mode, const std::string& Keys, FaultPlan Plan,
+                const std::string& Scratch) {
     Plan.CountFile = Scratch + "count";
     Plan.FiredFile = Scratch + "fired";
     std::filesystem::remove(Plan.CountFile);
     std::filesystem::remove(Plan.FiredFile);
-    ScriptOutcome O = ScriptRun(ScriptCall::Local, ScriptLocalKeys(B.Keys), [&] {
+    ScriptOutcome O = ScriptRun(ScriptCall::Local, ScriptLocalKeys(Keys), [&] {
         if (chdir(Bbs.Root.c_str()) != 0) {
             return 90;
         }
         FaultInstall(Plan);
         char Program[] = "quorix";
-        char Mode[] = {'/', B.Mode, 0};
-        char* Argv[] = {Program, Mode, nullptr};
+        char Switch[] = {'/', Mode, 0};
+        char* Argv[] = {Program, Switch, nullptr};
         return QuorixMain(2, Argv);
     });
     DoorRun R;
@@ -232,43 +260,107 @@ std::string CheckWhole(const FixtureBbs& Bbs, const Files& Now, const Files& Bef
     return "";
 }
 
-std::multiset<std::string> Lines(const std::string& Bytes) {
-    std::multiset<std::string> All;
+std::vector<std::string> Lines(const std::string& Bytes) {
+    std::vector<std::string> All;
     std::size_t At = 0;
     while (At < Bytes.size()) {
         std::size_t End = Bytes.find("\r\n", At);
         End = End == std::string::npos ? Bytes.size() : End;
-        All.insert(Bytes.substr(At, End - At));
+        All.push_back(Bytes.substr(At, End - At));
         At = End + 2;
     }
     return All;
 }
 
-// "" when the rerun reached the clean end state; line files may hold a line
-// more than once, counted in Twice.
-std::string CheckEndState(const Files& Now, const Files& Clean, int& Twice) {
-    std::set<std::string> Paths;
-    for (const Files* F : {&Now, &Clean}) {
-        for (const auto& [P, Bytes] : *F) {
-            Paths.insert(P);
+int CountLines(const std::vector<std::string>& All, const std::string& Part) {
+    return static_cast<int>(std::count_if(All.begin(), All.end(), [&](const std::string& L) {
+        return L.find(Part) != std::string::npos;
+    }));
+}
+
+// The new user the host signs up between the runs: a record at the end of
+// USERS.DAT and an entry at the end of USERS.IDX, as the host appends them.
+struct SignUp {
+    std::string User, Index;
+};
+
+SignUp HostSignsUp(const FixtureBbs& Bbs) {
+    HostUserRecord U = HostUserNew();
+    U.Name = "Lee Late";
+    U.SecurityLevel = 10;
+    HostUserEncode(U);
+    HostIndexRecord I = HostIndexNew();
+    I.Name = "LEE LATE";
+    HostIndexEncode(I);
+    SignUp New{std::string(reinterpret_cast<const char*>(U.Image.data()), HostUserSize),
+               std::string(reinterpret_cast<const char*>(I.Image.data()), HostIndexSize)};
+    WriteFileBytes(Bbs.HostDataDir + "USERS.DAT",
+                   ReadFileBytes(Bbs.HostDataDir + "USERS.DAT") + New.User);
+    WriteFileBytes(Bbs.HostDataDir + "USERS.IDX",
+                   ReadFileBytes(Bbs.HostDataDir + "USERS.IDX") + New.Index);
+    return New;
+}
+
+// "" when every decision on the board is wholly there or wholly absent.
+std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
+    const std::string Users = ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
+    const std::string Index = ReadFileBytes(Bbs.HostDataDir + "USERS.IDX");
+    if (!Users.ends_with(New.User) || !Index.ends_with(New.Index)) {
+        return "the host's new user is not whole";
+    }
+    for (const char* Left : {"QUORIX.JNL", "QUORIX.BAD"}) {
+        if (PathExists(Bbs.DataDir + Left)) {
+            return std::string(Left) + " is left";
         }
     }
-    for (const std::string& P : Paths) {
-        auto N = Now.find(P);
-        auto C = Clean.find(P);
-        if (N == Now.end() || C == Clean.end()) {
-            return P + (N == Now.end() ? " is missing" : " should not be there");
+    const std::vector<std::string> Log = PathExists(Bbs.DataDir + "QUORIX.LOG")
+                                             ? Lines(ReadFileBytes(Bbs.DataDir + "QUORIX.LOG"))
+                                             : std::vector<std::string>{};
+    const std::vector<std::string> Banned = PathExists(Bbs.DataDir + "BLAKLIST.TXT")
+                                                ? Lines(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"))
+                                                : std::vector<std::string>{};
+    std::vector<HostUserRecord> Host = FixtureReadUsers(Bbs);
+    for (const NuvRecord& R : FixtureReadApplicants(Bbs)) {
+        if (R.Name == "TEMP") {
+            continue;
         }
-        if (IsLineFile(P)) {
-            std::multiset<std::string> Got = Lines(N->second);
-            std::multiset<std::string> Want = Lines(C->second);
-            if (std::set<std::string>(Got.begin(), Got.end()) !=
-                std::set<std::string>(Want.begin(), Want.end())) {
-                return P + " holds other lines";
+        const std::string Who = R.Name + ": ";
+        auto H = std::find_if(Host.begin(), Host.end(),
+                              [&](const HostUserRecord& U) { return U.Name == R.Name; });
+        const int Validations = CountLines(Log, R.Name + " VALIDATED 0 NO") +
+                                CountLines(Log, R.Name + " VALIDATED 1 NO") +
+                                CountLines(Log, R.Name + " VALIDATED 2 NO");
+        const int Deletions = CountLines(Log, R.Name + " DELETED   ");
+        const int Listed = static_cast<int>(std::count(Banned.begin(), Banned.end(), R.Name));
+        if (Validations > 1 || Deletions > 1 || Listed > 1) {
+            return Who + "a decision logged or listed twice";
+        }
+        // The profile adds 5 to ShortTotal: applied once or not at all, and
+        // its log line with it.
+        if (H != Host.end()) {
+            if (H->ShortTotal != 0 && H->ShortTotal != 5) {
+                return Who + "validated " + std::to_string(H->ShortTotal / 5) + " times";
             }
-            Twice += static_cast<int>(Got.size() - Want.size());
-        } else if (N->second != C->second) {
-            return P + " differs";
+            if ((H->ShortTotal == 5) != (Validations == 1) || (Validations == 1 && !R.Validated)) {
+                return Who + "validation half there";
+            }
+            const bool Deleted = (H->StatusSet & HostStatusDeleted) != 0;
+            if (Deleted != (Listed == 1)) {
+                return Who + "deletion half there";
+            }
+            if (Deleted && (PathExists(Bbs.DataDir + R.InfoFileName) || !R.Closed)) {
+                return Who + "deleted, the case or answers left";
+            }
+            if (R.Validated && R.Nuked && (Deleted || H->ShortTotal == 5)) {
+                return Who + "validated and deleted";
+            }
+        }
+        const bool Kept = PathExists(Bbs.KeepDir + R.InfoFileName);
+        if (Kept && !(R.Validated && R.Closed)) {
+            return Who + "answers kept without a validation";
+        }
+        if (Kept && PathExists(Bbs.DataDir + R.InfoFileName)) {
+            return Who + "answers in both places";
         }
     }
     return "";
@@ -276,7 +368,7 @@ std::string CheckEndState(const Files& Now, const Files& Clean, int& Twice) {
 
 struct Figures {
     std::uint64_t Ops = 0;
-    int Injected = 0, Kills = 0, Whole = 0, Complete = 0, Recovered = 0, Twice = 0;
+    int Injected = 0, Kills = 0, Whole = 0, Consistent = 0;
 };
 
 const char* KindName(FaultKind K) {
@@ -302,14 +394,12 @@ Figures Drive(const Board& B) {
     const std::string S = Scratch.Path();
     TempDir Dir;
     Files Clean;
-    int CleanExit = 0;
     {
         FixtureBbs Bbs = FreshBoard(B, Dir.Path());
-        DoorRun R = RunDoor(Bbs, B, {}, S);
-        CleanExit = R.Exit;
+        DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, {}, S);
         Fig.Ops = R.Ops;
         Clean = Snapshot(Bbs.Root);
-        EXPECT_TRUE(CleanExit == 0 || CleanExit == 1) << B.Name << ": " << CleanExit;
+        EXPECT_TRUE(R.Exit == 0 || R.Exit == 1) << B.Name << ": " << R.Exit;
         EXPECT_EQ(CheckWhole(Bbs, Clean, Clean, Clean), "") << B.Name;
     }
     const bool Full = std::getenv("QUORIX_FAULT_FULL") != nullptr;
@@ -322,7 +412,7 @@ Figures Drive(const Board& B) {
             FixtureBbs Bbs = FreshBoard(B, Dir.Path());
             Files Before = Snapshot(Bbs.Root);
             FaultPlan Plan{.Kind = K, .At = N, .Errno = Errnos[N % 3]};
-            DoorRun R = RunDoor(Bbs, B, Plan, S);
+            DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, Plan, S);
             if (!R.Fired) {
                 continue;
             }
@@ -336,30 +426,30 @@ Figures Drive(const Board& B) {
             }
             Files Left = Snapshot(Bbs.Root);
             Fig.Whole += CheckWhole(Bbs, Left, Before, Clean).empty();
-            // A run stopped after its work was all done (an application
-            // stored, then NUVFINAL.ANS unreadable) is not run again: the
-            // caller has applied.
-            int Twice = 0;
-            if (CheckEndState(Left, Clean, Twice).empty()) {
-                ++Fig.Complete;
-                Fig.Twice += Twice;
-                continue;
+            // The host signs a caller up; another caller runs the door; the
+            // nightly pass.
+            SignUp New = HostSignsUp(Bbs);
+            FixtureBbs Other = Bbs;
+            if (!B.OtherCaller.empty()) {
+                WriteFileBytes(Bbs.DropDir + "CHAIN.TXT", FixtureCrLf(B.OtherCaller));
             }
-            DoorRun Again = RunDoor(Bbs, B, {}, S);
-            Files After = Snapshot(Bbs.Root);
-            std::string Why = Again.Exit == CleanExit ? CheckEndState(After, Clean, Fig.Twice)
-                                                      : "rerun ended " + std::to_string(Again.Exit);
+            DoorRun Again = RunDoor(Other, B.OtherMode, B.OtherKeys, {}, S);
+            DoorRun Pass = RunDoor(Other, 'M', "", {}, S);
+            std::string Why = Again.Exit != 0 && Again.Exit != 1
+                                  ? "the other caller's run ended " + std::to_string(Again.Exit)
+                              : Pass.Exit != 0 ? "the pass after ended " + std::to_string(Pass.Exit)
+                                               : CheckDecisions(Bbs, New);
             if (Why.empty()) {
-                ++Fig.Recovered;
+                ++Fig.Consistent;
             } else if (++Reported <= 5) {
                 ADD_FAILURE() << Where << Why;
             }
         }
     }
-    std::printf("%-28s %4llu operations %4d injected %4d kills %4d whole at once %4d done "
-                "before the fault %4d recovered by rerun %4d lines twice\n",
+    std::printf("%-28s %4llu operations %4d injected %4d kills %4d whole at once "
+                "%4d consistent after another caller and a pass\n",
                 B.Name, static_cast<unsigned long long>(Fig.Ops), Fig.Injected, Fig.Kills,
-                Fig.Whole, Fig.Complete, Fig.Recovered, Fig.Twice);
+                Fig.Whole, Fig.Consistent);
     return Fig;
 }
 
@@ -367,7 +457,7 @@ TEST(FaultDriver, EveryModeSurvivesFailuresAndKills) {
     for (const Board& B : Boards) {
         Figures Fig = Drive(B);
         EXPECT_GT(Fig.Ops, 0u) << B.Name;
-        EXPECT_EQ(Fig.Complete + Fig.Recovered, Fig.Injected + Fig.Kills) << B.Name;
+        EXPECT_EQ(Fig.Consistent, Fig.Injected + Fig.Kills) << B.Name;
     }
 }
 

@@ -7,27 +7,35 @@
 namespace {
 
 int Depth = 0;
+bool Dropped = false;
 
 } // namespace
 
 void CriticalEnter() {
     NodeLockAcquire();
-    // What a run that ended inside a bracket left half done is put back
+    // What a run that ended inside a bracket left unfinished is finished
     // before this one reads anything.
     if (++Depth == 1 && NodeLockHeld()) {
         JournalRecover();
+        JournalOpenGroup();
+        Dropped = false;
     }
     if (DvPresent) {
         BeginCritical();
     }
 }
 
-void CriticalLeave() {
+void CriticalLeave(CriticalEnd End) {
     if (DvPresent) {
         EndCritical();
     }
+    Dropped = Dropped || End == CriticalEnd::Drop;
     if (--Depth == 0) {
-        JournalCommit();
+        if (Dropped) {
+            JournalDiscard();
+        } else {
+            JournalCommit();
+        }
     }
     NodeLockRelease();
 }

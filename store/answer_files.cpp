@@ -6,6 +6,7 @@
 #include "platform/ascii_case.h"
 #include "platform/critical.h"
 #include "platform/files.h"
+#include "platform/write_journal.h"
 #include "store/nuv_record.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // file there.
 std::string FreeKeepName(const std::string& Name) {
     std::string Candidate = Name;
-    for (unsigned N = 1; FileIsRegular(DoorConfig.KeepDir + Candidate); ++N) {
+    for (unsigned N = 1; JournalFileExists(DoorConfig.KeepDir + Candidate); ++N) {
         Candidate = AnswerFileVariant(Name, N);
     }
     return Candidate;
@@ -41,15 +42,17 @@ std::string AnswerFileVariant(std::string_view Name, unsigned N) {
 void DisposeInfoFile(std::string_view FileName, InfoFileDisposal Disposal) {
     std::string Name(FileName.substr(0, NuvInfoFileMax));
     CriticalSection Section;
-    if (!AnswerFileNameIsPlain(Name) || !FileIsRegular(DoorConfig.DataDir + Name)) {
+    // The group's own moves and erasures count: a file moved to KeepDir by
+    // this vote's validation is not there to be erased by its deletion.
+    if (!AnswerFileNameIsPlain(Name) || !JournalFileExists(DoorConfig.DataDir + Name)) {
         return;
     }
     // The open proves the file can be used before it is moved or erased.
     PlatformFile File = FileOpen(DoorConfig.DataDir + Name, FileMode::ReadOnly);
     FileClose(File);
     if (Disposal == InfoFileDisposal::Keep) {
-        FileRename(DoorConfig.DataDir + Name, DoorConfig.KeepDir + FreeKeepName(Name));
+        JournalMove(DoorConfig.DataDir + Name, DoorConfig.KeepDir + FreeKeepName(Name));
     } else {
-        FileErase(DoorConfig.DataDir + Name);
+        JournalErase(DoorConfig.DataDir + Name);
     }
 }

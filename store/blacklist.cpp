@@ -5,15 +5,12 @@
 #include "config/config.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "platform/write_journal.h"
 
 void AppendBlacklist(std::string_view Name) {
-    std::string Path = DoorConfig.DataDir + "BLAKLIST.TXT";
-    PlatformFile File = FindFile("BLAKLIST.TXT", DoorConfig.DataDir).empty()
-                            ? FileCreate(Path)
-                            : FileOpen(Path, FileMode::Append);
-    // One write, so the line arrives whole.
-    TextAppendLine(File, Name);
-    FileClose(File);
+    // A step of the caller's group: made with the decision it belongs to,
+    // and made once.
+    JournalAppendLine(DoorConfig.DataDir + "BLAKLIST.TXT", Name);
 }
 
 bool BlacklistHolds(std::string_view Name) {

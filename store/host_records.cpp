@@ -182,7 +182,8 @@ void HostUserSetText8(HostUserRecord& R, std::string_view Text8) {
 
 HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number) {
     std::array<std::uint8_t, HostUserSize> Bytes;
-    FileReadAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Bytes.data(), HostUserSize);
+    JournalReadAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Bytes.data(),
+                  HostUserSize);
     return HostUserDecode(Bytes.data());
 }
 

@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "platform/critical.h"
 #include "platform/run_error.h"
+#include "platform/write_journal.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
 #include "store/record_bytes.h"
@@ -197,7 +198,7 @@ void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Nam
     std::vector<std::uint8_t> Chunk(ChunkRecords * HostUserSize);
     for (std::uint64_t First = 0; First < Count && Missing > 0; First += ChunkRecords) {
         std::uint64_t Records = std::min(ChunkRecords, Count - First);
-        FileReadAt(Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
+        JournalReadAt(Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
         for (std::uint64_t I = 0; I < Records && Missing > 0; ++I) {
             const std::uint8_t* Record = Chunk.data() + I * HostUserSize;
             std::string_view Name = NameText(Record);

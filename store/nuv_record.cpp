@@ -39,7 +39,7 @@ std::size_t VoterOffset(int I) {
 // file of another shape was made by something else and is refused before
 // the door reads or writes any of it.
 std::uint32_t CheckedCount(const NuvFile& File) {
-    std::uint64_t Size = FileSize(File.File);
+    std::uint64_t Size = JournalFileSize(File.File);
     if (Size % NuvRecordSize != 0) {
         RunError(DosReadFault, "NUV file " + File.File.Path + " ends inside a record");
     }
@@ -165,8 +165,8 @@ std::uint32_t NuvRecordCount(const NuvFile& File) {
 }
 
 void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes, std::uint32_t Count) {
-    FileReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
-               std::size_t{Count} * NuvRecordSize);
+    JournalReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
+                  std::size_t{Count} * NuvRecordSize);
     File.Position += Count;
 }
 

@@ -276,10 +276,11 @@ TEST(E2eMaintenance, ChangesAnywhereAmongManyRecords) {
     EXPECT_EQ(FixtureLogMessages(Bbs), Log);
 }
 
-TEST(E2eMaintenance, StopInThePassKeepsTheRecordsWrittenBefore) {
+TEST(E2eMaintenance, ALogThatCannotBeWrittenStopsThePassWithNothingMade) {
     // Jane's case closes without a log line; Bob's needs one, and the log
-    // cannot be written (a directory has its name): the stop comes after
-    // Jane's record is written back and leaves Bob's as it was.
+    // cannot be written (a directory has its name). The pass is one group of
+    // changes: the stop comes before any of them is made, so neither Jane's
+    // deletion nor Bob's validation is half done.
     TempDir Dir;
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 10, .StatusSet = 0x0002});
@@ -292,10 +293,10 @@ TEST(E2eMaintenance, StopInThePassKeepsTheRecordsWrittenBefore) {
     std::filesystem::create_directory(Bbs.DataDir + "QUORIX.LOG");
     PtyResult R = RunDoor(Bbs);
     EXPECT_EQ(R.ExitCode, 5);
-    EXPECT_EQ(NuvBytes(Bbs),
-              WithFlags(Jane, {ClosedByte}) + ImageOf(NuvPlaceholder()) + ImageOf(Bob));
-    EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
-    EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+    EXPECT_EQ(NuvBytes(Bbs), ImageOf(Jane) + ImageOf(NuvPlaceholder()) + ImageOf(Bob));
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
+    EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.JNL"));
 }
 
 TEST(E2eMaintenance, UserRecordNumbersBeyond32767Stop) {
