@@ -7,6 +7,7 @@
 
 #include "config/activity_log.h"
 #include "config/config.h"
+#include "nuv/vote_rules.h"
 #include "platform/critical.h"
 #include "platform/run_error.h"
 #include "store/answer_files.h"
@@ -76,7 +77,7 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
 
 } // namespace
 
-void RunMaintenance() {
+void RunMaintenance(MaintenancePass Pass) {
     CriticalSection Section;
     if (!NuvFileExists()) {
         NuvCreateWithPlaceholder();
@@ -125,6 +126,10 @@ void RunMaintenance() {
         for (std::uint32_t I = 0; I < Records; ++I) {
             NuvCase& Applicant = Applicants[First + I];
             if (!Applicant.Closed) {
+                if (Pass == MaintenancePass::Sysop &&
+                    !VoteCountsPlausible(Applicant.Votes, Applicant.VotersUsed)) {
+                    WriteLog(Applicant.Name + " holds more votes than voters, left for the sysop");
+                }
                 Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
             }
             if (NuvPutCaseFlags(Bytes.data() + std::size_t{I} * NuvRecordSize, Applicant)) {

@@ -49,9 +49,21 @@ bool VoteVotersFull(const NuvRecord& Record) {
     return true;
 }
 
+bool VoteCountsPlausible(int Votes, int VotersUsed) {
+    return VotersUsed >= NuvVoterCount || Votes <= VotersUsed;
+}
+
+bool VoteCountsPlausible(const NuvRecord& Record) {
+    int Used = 0;
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        Used += !Record.Voters[static_cast<std::size_t>(V)].empty();
+    }
+    return VoteCountsPlausible(Record.YesVotes + Record.NoVotes + Record.AbstainVotes, Used);
+}
+
 bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller) {
     return VoteIsOpen(Record) && !VoteHasVoted(Record, Caller) && !VoteVotersFull(Record) &&
-           !VoteIsOwnRecord(Record, Caller);
+           !VoteIsOwnRecord(Record, Caller) && VoteCountsPlausible(Record);
 }
 
 void VoteMerge(NuvRecord& Current, const TemplateCast& Cast, std::string_view Caller) {

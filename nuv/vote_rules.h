@@ -31,8 +31,12 @@ bool VoteIsOpen(const NuvRecord& Record);
 bool VoteHasVoted(const NuvRecord& Record, std::string_view Caller);
 // All 50 voter entries are in use.
 bool VoteVotersFull(const NuvRecord& Record);
+// Every vote adds one voter entry until all 50 are taken, so counts above
+// the entries in use were not made by votes: such a record is not acted on.
+bool VoteCountsPlausible(int Votes, int VotersUsed);
+bool VoteCountsPlausible(const NuvRecord& Record);
 // Offered to the caller: open, his name not among the voters, room for it,
-// and not his own application.
+// counts its voters account for, and not his own application.
 bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller);
 
 // The caller's showing of the vote screen joined to the record as it is on

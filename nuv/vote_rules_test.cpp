@@ -60,6 +60,39 @@ TEST(VoteRules, WhoIsQueued) {
     EXPECT_TRUE(VoteIsOwnRecord(Applicant(Long.substr(0, 36)), Long));
 }
 
+TEST(VoteRules, CountsTheVotersDoNotAccountForAreNotActedOn) {
+    struct Case {
+        int Yes, No, Abstain, Voters;
+        bool Plausible;
+    };
+    const Case Cases[] = {
+        {0, 0, 0, 0, true},
+        {1, 1, 1, 3, true},
+        {2, 0, 0, 3, true},
+        {200, 0, 0, 0, false},
+        {1, 1, 1, 2, false},
+        {255, 255, 255, 0, false},
+        // With every entry taken, later votes are counted without a voter.
+        {255, 255, 255, 50, true},
+        {30, 0, 0, 49, true},
+    };
+    for (const Case& K : Cases) {
+        NuvRecord R = Applicant("Nora Quill");
+        R.YesVotes = static_cast<std::uint8_t>(K.Yes);
+        R.NoVotes = static_cast<std::uint8_t>(K.No);
+        R.AbstainVotes = static_cast<std::uint8_t>(K.Abstain);
+        for (int V = 1; V <= K.Voters; ++V) {
+            R.Voters[static_cast<std::size_t>(V)] = "Voter " + std::to_string(V);
+        }
+        EXPECT_EQ(VoteCountsPlausible(R), K.Plausible) << K.Yes << " " << K.Voters;
+        EXPECT_EQ(VoteMayQueue(R, "Wren Hall"), K.Plausible && K.Voters < 50) << K.Yes;
+        // The maintenance pass reads the same off the record's bytes.
+        NuvEncode(R);
+        NuvCase C = NuvCaseOf(R.Image.data());
+        EXPECT_EQ(VoteCountsPlausible(C.Votes, C.VotersUsed), K.Plausible);
+    }
+}
+
 TEST(VoteRules, MergeJoinsTheVoteToTheRecordOnDisk) {
     NuvRecord OnDisk = Applicant("Nora Quill");
     OnDisk.YesVotes = 2;

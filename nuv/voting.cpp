@@ -121,6 +121,11 @@ void StoreVote(const VoteQueueEntry& Entry, const TemplateCast& Cast) {
         WriteLog(Entry.Name + " already holds a vote of " + CallerName + ", not stored again");
         return;
     }
+    if (!VoteCountsPlausible(Record)) {
+        WriteLog(Entry.Name + " holds more votes than voters, vote of " + CallerName +
+                 " not stored");
+        return;
+    }
     VoteMerge(Record, Cast, CallerName);
     ApplyDecision(Record);
     NuvSeek(File, Entry.Number);

@@ -96,6 +96,19 @@ std::string JournalPath() {
     return NodeLockDir() + std::string(JournalFileName);
 }
 
+// A journal outlives the run's current directory: its paths are from the
+// root.
+std::string Absolute(std::string Path) {
+    if (!Path.empty() && Path[0] == '/') {
+        return Path;
+    }
+    char Cwd[4096];
+    if (::getcwd(Cwd, sizeof Cwd) == nullptr) {
+        RunError(DosPathNotFound, "journal: the current directory cannot be read");
+    }
+    return std::string(Cwd) + "/" + (Path.starts_with("./") ? Path.substr(2) : Path);
+}
+
 bool SamePath(std::string_view A, std::string_view B) {
     return AsciiSameIgnoringCase(A, B);
 }
@@ -401,7 +414,7 @@ void Finish(const JournalEntry& E) {
 void JournalUseDirs(std::vector<std::string> Dirs) {
     BoardDirs.clear();
     for (const std::string& Dir : Dirs) {
-        std::string Disk = FileDiskPath(Dir);
+        std::string Disk = Absolute(FileDiskPath(Dir));
         if (!Disk.empty() && Disk.back() != '/') {
             Disk += '/';
         }
@@ -552,7 +565,7 @@ void JournalWriteAt(const PlatformFile& File, std::uint64_t Offset, const std::u
             continue;
         }
         if (F == nullptr) {
-            Planned.Files.push_back({File.Path, Id.Device, Id.Inode, Id.Size, {}});
+            Planned.Files.push_back({Absolute(File.Path), Id.Device, Id.Inode, Id.Size, {}});
             F = &Planned.Files.back();
             Step S{JournalKind::Write, 0, {}, {}, {}, 0};
             S.File = Planned.Files.size() - 1;
@@ -594,7 +607,7 @@ std::uint64_t JournalFileSize(const PlatformFile& File) {
 }
 
 void JournalAppendLine(std::string_view Path, std::string_view Line) {
-    std::string Disk = FileDiskPath(Path);
+    std::string Disk = Absolute(FileDiskPath(Path));
     std::string Last;
     std::uint64_t Size = PlannedTextSize(Disk, Last);
     std::string Bytes = LineStart(Last) + std::string(Line) + "\r\n";
@@ -614,7 +627,8 @@ void JournalMove(std::string_view From, std::string_view To) {
         RunError(DosAccessDenied, "rename " + FileReportPath(FileDiskPath(From)) + " to " +
                                       FileReportPath(FileDiskPath(To)));
     }
-    Planned.Steps.push_back({JournalKind::Move, 0, FileDiskPath(From), FileDiskPath(To), "", 0});
+    Planned.Steps.push_back(
+        {JournalKind::Move, 0, Absolute(FileDiskPath(From)), Absolute(FileDiskPath(To)), "", 0});
 }
 
 void JournalErase(std::string_view Path) {
@@ -622,11 +636,11 @@ void JournalErase(std::string_view Path) {
         FileErase(Path);
         return;
     }
-    Planned.Steps.push_back({JournalKind::Erase, 0, FileDiskPath(Path), "", "", 0});
+    Planned.Steps.push_back({JournalKind::Erase, 0, Absolute(FileDiskPath(Path)), "", "", 0});
 }
 
 bool JournalFileExists(std::string_view Path) {
-    std::string Disk = FileDiskPath(Path);
+    std::string Disk = Absolute(FileDiskPath(Path));
     bool Exists = FileIsRegular(Disk);
     for (const Step& S : Planned.Steps) {
         if (S.Kind == JournalKind::Write) {

@@ -70,7 +70,7 @@ void RunMaintenanceMode() {
     ConsoleWriteLine("");
     ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
     LoadConfig(DoorConfig);
-    RunMaintenance();
+    RunMaintenance(MaintenancePass::Sysop);
 }
 
 } // namespace

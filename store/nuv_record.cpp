@@ -82,6 +82,10 @@ NuvCase NuvCaseOf(const std::uint8_t* Bytes) {
     C.Closed = RecordGetBool(Bytes + OffClosed);
     C.Nuked = RecordGetBool(Bytes + OffNuked);
     C.Validated = RecordGetBool(Bytes + OffValidated);
+    C.Votes = Bytes[OffYesVotes] + Bytes[OffNoVotes] + Bytes[OffAbstainVotes];
+    for (int V = 0; V < NuvVoterCount; ++V) {
+        C.VotersUsed += Bytes[OffVoters + static_cast<std::size_t>(V) * (NuvVoterMax + 1)] != 0;
+    }
     return C;
 }
 

@@ -55,6 +55,9 @@ struct NuvCase {
     bool Closed = false;
     bool Nuked = false;
     bool Validated = false;
+    // YesVotes + NoVotes + AbstainVotes, and the voter entries in use.
+    int Votes = 0;
+    int VotersUsed = 0;
 };
 NuvCase NuvCaseOf(const std::uint8_t* Bytes);
 // Writes the three flags of Case onto the record's bytes as NuvEncode writes

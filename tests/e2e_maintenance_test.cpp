@@ -1,6 +1,7 @@
 // quorix /M through the real binary: the NUV file reconciled with what the
 // sysop changed by hand in USERS.DAT, checked by the exact bytes of the files
 // afterwards.
+#include "platform/write_journal.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -297,6 +299,62 @@ TEST(E2eMaintenance, ALogThatCannotBeWrittenStopsThePassWithNothingMade) {
     EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
     EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
     EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.JNL"));
+}
+
+// A board with relative directories, copied with a journal its last run
+// left behind: the copy's run finds the journal names the original's files
+// and moves it aside; the original's own run finishes it. Neither run
+// touches the other board.
+TEST(E2eMaintenance, ACopiedBoardsJournalTouchesNeitherBoard) {
+    TempDir Dir;
+    const std::string Original = Dir.Path() + "orig/";
+    const std::string Copy = Dir.Path() + "copy/";
+    FixtureBbs Bbs = FixtureDefault(Original);
+    Bbs.ConfigLines[0] = "DATA\\";
+    Bbs.ConfigLines[1] = "SCREENS\\";
+    Bbs.ConfigLines[2] = "KEEP\\";
+    Bbs.ConfigLines[3] = "SYSTEM\\";
+    Bbs.ConfigLines[4] = "HOSTDATA\\";
+    Bbs.ConfigLines[5] = "DROP\\";
+    Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 10});
+    Bbs.Applicants = {BusyApplicant("Jane Doe")};
+    FixtureWrite(Bbs);
+    // What a run killed inside its group left: Jane's case closed, not yet
+    // made.
+    const std::string Nuv = ReadFileBytes(NuvPath(Bbs));
+    struct stat Info {};
+    ASSERT_EQ(stat(FileDiskPath(NuvPath(Bbs)).c_str(), &Info), 0);
+    JournalEntry E;
+    E.Path = FileDiskPath(NuvPath(Bbs));
+    E.Device = Info.st_dev;
+    E.Inode = Info.st_ino;
+    E.Size = Nuv.size();
+    E.Offset = 4683;
+    E.Old = Nuv.substr(4683, 1);
+    E.New = "\x01";
+    WriteFileBytes(Bbs.DataDir + "QUORIX.JNL", JournalBytes({E}));
+    std::filesystem::copy(Original, Copy, std::filesystem::copy_options::recursive);
+
+    FixtureBbs CopyBbs = Bbs;
+    CopyBbs.Root = Copy;
+    CopyBbs.DataDir = Copy + "DATA/";
+    PtyResult R = RunDoor(CopyBbs);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_NE(R.Output.find("QUORIX.JNL not applied"), std::string::npos) << R.Output;
+    EXPECT_EQ(ReadFileBytes(NuvPath(Bbs)), Nuv);
+    EXPECT_EQ(ReadFileBytes(NuvPath(CopyBbs)), Nuv);
+    EXPECT_TRUE(PathExists(Copy + "DATA/QUORIX.BAD"));
+    std::vector<std::string> Log = FixtureLogMessages(CopyBbs);
+    ASSERT_EQ(Log.size(), 1u);
+    EXPECT_NE(Log[0].find("outside this board's directories: moved aside as QUORIX.BAD"),
+              std::string::npos)
+        << Log[0];
+
+    RunMaintenanceOk(Bbs);
+    EXPECT_EQ(ReadFileBytes(NuvPath(Bbs)), WithFlags(BusyApplicant("Jane Doe"), {ClosedByte}));
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.JNL"));
+    EXPECT_TRUE(FixtureLogMessages(Bbs).empty());
+    EXPECT_EQ(ReadFileBytes(NuvPath(CopyBbs)), Nuv);
 }
 
 TEST(E2eMaintenance, UserRecordNumbersBeyond32767Stop) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "nuv/vote_rules.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -80,7 +81,8 @@ std::string NuvListState(const NuvRecord& R) {
     if (R.Nuked) {
         return "voted out, waiting for callback";
     }
-    return "open";
+    // Voting leaves such a record alone.
+    return VoteCountsPlausible(R) ? "open" : "open, more votes than voters";
 }
 
 int NuvListVoterCount(const NuvRecord& R) {

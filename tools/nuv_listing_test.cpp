@@ -27,6 +27,9 @@ TEST(NuvList, StateAsTheCallbackWouldFinishTheCase) {
         {true, false, false, "closed"},
         {true, true, true, "closed"},
     };
+    NuvRecord Stuffed = NuvNew();
+    Stuffed.YesVotes = 200;
+    EXPECT_EQ(NuvListState(Stuffed), "open, more votes than voters");
     for (const Case& C : Cases) {
         NuvRecord R = NuvNew();
         R.Closed = C.Closed;
@@ -56,7 +59,7 @@ TEST(NuvList, StripColourRemovesEscapeSequencesOnly) {
 // with a code page 437 letter.
 std::vector<NuvListEntry> Board() {
     NuvRecord Open = Applicant("Nora Quill", "Nora_Qui.USR");
-    Open.YesVotes = 2;
+    Open.YesVotes = 1;
     Open.AbstainVotes = 1;
     Open.Voters[1] = "Wren";
     Open.Voters[3] = "Tobias";
@@ -76,7 +79,7 @@ TEST(NuvList, TheTableOneLinePerRecordAndTheCounts) {
     const std::string Head = "No. Name                                 State                      "
                              "     Yes  No Abs Applied       Voters Answer file\n";
     const std::string Lines =
-        "  1 Nora Quill                           open                              2   0   1 "
+        "  1 Nora Quill                           open                              1   0   1 "
         "7/4 9:05pm         2 Nora_Qui.USR\n"
         "  2 J\x82r\x93me                               validated, waiting for callback   3   0   "
         "0 7/4 9:05pm         0 J\x82r\x93me.USR\n"
@@ -102,7 +105,7 @@ TEST(NuvList, OneRecordInFull) {
     const std::string Head = "Record 1 of 4\n"
                              "Name         Nora Quill\n"
                              "State        open\n"
-                             "Votes        YES 2, NO 0, ABSTAIN 1\n"
+                             "Votes        YES 1, NO 0, ABSTAIN 1\n"
                              "Applied      7/4 at 9:05pm\n"
                              "Answer file  Nora_Qui.USR (in DataDir)\n"
                              "Voters       2\n"
@@ -125,7 +128,7 @@ TEST(NuvList, JsonForScripts) {
         "\"answer_file\": \"J\xc3\xa9r\xc3\xb4me.USR\", \"answer_file_present\": true}\n]}\n");
     EXPECT_EQ(NuvListTableJson({}), "{\"records\": []}\n");
     const std::string Fields =
-        "{\"number\": 1, \"name\": \"Nora Quill\", \"state\": \"open\", \"yes\": 2, \"no\": 0, "
+        "{\"number\": 1, \"name\": \"Nora Quill\", \"state\": \"open\", \"yes\": 1, \"no\": 0, "
         "\"abstain\": 1, \"applied_date\": \"7/4\", \"applied_time\": \"9:05pm\", \"voters\": 2, "
         "\"answer_file\": \"Nora_Qui.USR\", \"answer_file_present\": true,\n"
         " \"voter_names\": [\"Wren\", \"Tobias\"],\n \"comments\": [";

@@ -13,6 +13,7 @@
 #include "platform/critical.h"
 #include "platform/exit_chain.h"
 #include "platform/files.h"
+#include "platform/write_journal.h"
 #include "store/answer_files.h"
 #include "store/nuv_record.h"
 #include "tools/nuv_listing.h"
@@ -82,7 +83,16 @@ int Run(const NuvArgs& Args) {
         ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))
             ? NuvListCharset::Utf8
             : NuvListCharset::Cp437;
+    // A journal waiting to be applied is the door's to finish: this tool
+    // never writes, and shows the records as they stand.
+    JournalSetRecovery(JournalRecovery::Leave);
     LoadConfig(DoorConfig);
+    if (JournalPending()) {
+        std::fprintf(stderr,
+                     "quorix-nuv: %s waits to be applied by the door's next run; the records "
+                     "are shown as they stand\n",
+                     FileReportPath(FileDiskPath(DoorConfig.DataDir + "QUORIX.JNL")).c_str());
+    }
     std::vector<NuvListEntry> Entries;
     if (!ReadEntries(Entries) && !Args.Json && Args.Record == 0) {
         Print("No NUV file yet: " + FileReportPath(FileDiskPath(NuvFilePath())) + "\n");
