@@ -51,9 +51,8 @@ void CloseRecord(std::uint32_t Number, const std::string& Name) {
 
 void FinishValidated(std::uint32_t Number, const NuvRecord& Record) {
     {
-        // The log line comes first: a run that ends before the case is
-        // closed leaves it open for the next call, which logs it again,
-        // while one that ends after could never write it.
+        // The log line, the answer file and the closed case are one group:
+        // all made, or (a stop before the group is whole) none.
         CriticalSection Section;
         WriteLog(Record.Name + " CALLED BACK he is validated");
         DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Keep);
