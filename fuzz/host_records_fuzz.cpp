@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Entries.push_back(Entry);
     }
     const std::size_t Before = Entries.size();
+    const std::vector<HostIndexRecord> Old = Entries;
     const std::string Name(reinterpret_cast<const char*>(Bytes), std::min<std::size_t>(Size, 40));
     const HostIndexAddition Added =
         HostIndexAdd(Entries, Name, Bytes[0] * 256u + Bytes[1], HostIndexName::RealName);
@@ -56,12 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         if (Added.Parent == HostIndexNone) {
             FuzzCheck(Before == 0, "only the first entry is the root");
         } else {
-            const HostIndexRecord& Parent = Entries[static_cast<std::size_t>(Added.Parent)];
-            FuzzCheck((Parent.Left == New) != (Parent.Right == New),
-                      "a name added hangs from one link of its parent");
+            const auto At = static_cast<std::size_t>(Added.Parent);
+            const HostIndexRecord& Was = Old[At];
+            const HostIndexRecord& Now = Entries[At];
+            const bool LeftTaken = Was.Left == HostIndexNone && Now.Left == New;
+            const bool RightTaken = Was.Right == HostIndexNone && Now.Right == New;
+            FuzzCheck(LeftTaken != RightTaken &&
+                          (LeftTaken ? Now.Right == Was.Right : Now.Left == Was.Left),
+                      "a name added takes one free link of its parent and changes no other");
         }
     } else {
-        FuzzCheck(Entries.size() == Before, "a name not added changes nothing");
+        bool Same = Entries.size() == Before;
+        for (std::size_t At = 0; Same && At < Before; ++At) {
+            Same = Entries[At].Image == Old[At].Image;
+        }
+        FuzzCheck(Same, "a name not added changes nothing");
     }
 
     HostSystemRecord System = HostSystemNew();
