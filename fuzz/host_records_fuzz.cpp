@@ -1,11 +1,15 @@
 // The host's records as found on disk: USERS.DAT and USERS.IDX decoded and
-// encoded back unchanged, RENEGADE.DAT's validation profiles read and put.
+// encoded back unchanged, a USERS.IDX checked and a name added to its tree,
+// RENEGADE.DAT's validation profiles read and put.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fuzz/fuzz_stop.h"
+#include "store/host_index.h"
 #include "store/host_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -27,6 +31,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     HostIndexEncode(Index);
     FuzzCheck(std::memcmp(Index.Image.data(), Bytes, HostIndexSize) == 0,
               "an index record encoded unchanged keeps every byte");
+
+    // The input as a whole USERS.IDX: the layout check, then names added to
+    // it through its links, whatever they point at.
+    const std::size_t IndexBytes = std::min(Size, HostSystemSize);
+    const bool Sound = HostIndexFault(Bytes, IndexBytes).empty();
+    FuzzCheck(!Sound || IndexBytes % HostIndexSize == 0, "a sound index is whole entries");
+    std::vector<HostIndexRecord> Entries;
+    for (std::size_t At = 0; At + HostIndexSize <= IndexBytes; At += HostIndexSize) {
+        HostIndexRecord Entry = HostIndexDecode(Bytes + At);
+        FuzzCheck(!Sound || (Entry.Image[43] <= 1 && Entry.Image[44] <= 1 &&
+                             Entry.Image[0] <= HostNameMax),
+                  "entries of a sound index have flags of 0 or 1 and names within 36");
+        Entries.push_back(Entry);
+    }
+    const std::size_t Before = Entries.size();
+    const std::vector<HostIndexRecord> Old = Entries;
+    const std::string Name(reinterpret_cast<const char*>(Bytes), std::min<std::size_t>(Size, 40));
+    const HostIndexAddition Added =
+        HostIndexAdd(Entries, Name, Bytes[0] * 256u + Bytes[1], HostIndexName::RealName);
+    if (Added.Outcome == HostIndexOutcome::Added) {
+        FuzzCheck(Entries.size() == Before + 1 && Added.Entry == Before,
+                  "a name added is appended");
+        const auto New = static_cast<std::int32_t>(Added.Entry);
+        if (Added.Parent == HostIndexNone) {
+            FuzzCheck(Before == 0, "only the first entry is the root");
+        } else {
+            const auto At = static_cast<std::size_t>(Added.Parent);
+            const HostIndexRecord& Was = Old[At];
+            const HostIndexRecord& Now = Entries[At];
+            const bool LeftTaken = Was.Left == HostIndexNone && Now.Left == New;
+            const bool RightTaken = Was.Right == HostIndexNone && Now.Right == New;
+            FuzzCheck(LeftTaken != RightTaken &&
+                          (LeftTaken ? Now.Right == Was.Right : Now.Left == Was.Left),
+                      "a name added takes one free link of its parent and changes no other");
+        }
+    } else {
+        bool Same = Entries.size() == Before;
+        for (std::size_t At = 0; Same && At < Before; ++At) {
+            Same = Entries[At].Image == Old[At].Image;
+        }
+        FuzzCheck(Same, "a name not added changes nothing");
+    }
 
     HostSystemRecord System = HostSystemNew();
     std::memcpy(System.Image.data(), Bytes, HostSystemSize);

@@ -46,9 +46,31 @@ TEST(Fixture, DefaultBbsReadsBackThroughTheDoorsLayouts) {
     ASSERT_EQ(Users.size(), 3u);
     EXPECT_EQ(Users[1].Name, "Jane Doe");
     EXPECT_EQ(Users[1].StatusSet, HostStatusDeleted);
+    // Each indexed user's handle and real name (Jane's is her handle), in
+    // upper case, linked as the host links them; Jane's marked deleted.
     auto Index = FixtureReadIndex(Bbs);
-    ASSERT_EQ(Index.size(), 2u);
-    EXPECT_EQ(Index[1].Name, "Jane Doe");
+    struct Entry {
+        const char* Name;
+        std::int16_t Number, Left, Right;
+        bool RealName, Deleted;
+    };
+    const Entry Expected[] = {
+        {"SYSOP", 0, 1, -1, false, false},
+        {"SAM KELLER", 0, 2, -1, true, false},
+        {"JANE DOE", 1, -1, 3, false, true},
+        {"JANE DOE", 1, -1, -1, true, true},
+    };
+    ASSERT_EQ(Index.size(), std::size(Expected));
+    for (std::size_t I = 0; I < Index.size(); ++I) {
+        const Entry& E = Expected[I];
+        EXPECT_EQ(Index[I].Name, E.Name) << I;
+        EXPECT_EQ(Index[I].Number, E.Number) << I;
+        EXPECT_EQ(Index[I].Left, E.Left) << I;
+        EXPECT_EQ(Index[I].Right, E.Right) << I;
+        EXPECT_EQ(Index[I].RealName, E.RealName) << I;
+        EXPECT_EQ(Index[I].Deleted, E.Deleted) << I;
+    }
+    EXPECT_EQ(ReadFileBytes(Bbs.HostDataDir + "USERS.IDX"), FixtureIndexBytes(Bbs));
 
     auto Applicants = FixtureReadApplicants(Bbs);
     ASSERT_EQ(Applicants.size(), 2u);

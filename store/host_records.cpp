@@ -22,8 +22,12 @@ constexpr std::size_t UserLongValue = 1559;
 
 // USERS.IDX
 constexpr std::size_t IndexName = 0;
-constexpr std::size_t IndexMarkA = 44;
-constexpr std::size_t IndexMarkB = 89;
+constexpr std::size_t IndexNumber = 37;
+constexpr std::size_t IndexLeft = 39;
+constexpr std::size_t IndexRight = 41;
+constexpr std::size_t IndexRealName = 43;
+constexpr std::size_t IndexDeleted = 44;
+static_assert(IndexDeleted + 1 == HostIndexSize);
 
 // RENEGADE.DAT: the profile for a letter starts at ProfileBase + 55 x code.
 constexpr std::size_t ProfileBase = 3456;
@@ -105,19 +109,33 @@ void HostUserEncode(HostUserRecord& R) {
 HostIndexRecord HostIndexDecode(const std::uint8_t* Bytes) {
     HostIndexRecord R;
     std::copy_n(Bytes, HostIndexSize, R.Image.begin());
-    R.Name = RecordGetString(R.Image.data() + IndexName, HostNameMax);
+    const std::uint8_t* I = R.Image.data();
+    R.Name = RecordGetString(I + IndexName, HostNameMax);
+    R.Number = RecordGetI16(I + IndexNumber);
+    R.Left = RecordGetI16(I + IndexLeft);
+    R.Right = RecordGetI16(I + IndexRight);
+    R.RealName = RecordGetBool(I + IndexRealName);
+    R.Deleted = RecordGetBool(I + IndexDeleted);
     return R;
 }
 
 void HostIndexEncode(HostIndexRecord& R) {
-    RecordUpdateString(R.Image.data() + IndexName, HostNameMax, R.Name);
+    std::uint8_t* I = R.Image.data();
+    RecordUpdateString(I + IndexName, HostNameMax, R.Name);
+    RecordPutI16(I + IndexNumber, R.Number);
+    RecordPutI16(I + IndexLeft, R.Left);
+    RecordPutI16(I + IndexRight, R.Right);
+    RecordUpdateBool(I + IndexRealName, R.RealName);
+    RecordUpdateBool(I + IndexDeleted, R.Deleted);
 }
 
 HostUserRecord HostUserNew() {
     return HostUserRecord{};
 }
 HostIndexRecord HostIndexNew() {
-    return HostIndexRecord{};
+    HostIndexRecord R;
+    HostIndexEncode(R);
+    return R;
 }
 HostSystemRecord HostSystemNew() {
     return HostSystemRecord{};
@@ -126,9 +144,29 @@ HostStringRecord HostStringNew() {
     return HostStringRecord{};
 }
 
-void HostIndexMarkDeleted(HostIndexRecord& R) {
-    R.Image[IndexMarkA] = 1;
-    R.Image[IndexMarkB] = 1;
+std::string HostIndexFault(const std::uint8_t* Bytes, std::size_t Size) {
+    if (Size % HostIndexSize != 0) {
+        return "is not a whole number of " + std::to_string(HostIndexSize) + "-byte entries";
+    }
+    for (std::size_t Entry = 0; Entry < Size / HostIndexSize; ++Entry) {
+        const std::uint8_t* E = Bytes + Entry * HostIndexSize;
+        std::string Why;
+        if (E[IndexName] > HostNameMax) {
+            Why = "a name length of " + std::to_string(E[IndexName]);
+        } else if (E[IndexRealName] > 1) {
+            Why = "a RealName byte of " + std::to_string(E[IndexRealName]);
+        } else if (E[IndexDeleted] > 1) {
+            Why = "a Deleted byte of " + std::to_string(E[IndexDeleted]);
+        }
+        if (!Why.empty()) {
+            return "has " + Why + " in entry " + std::to_string(Entry);
+        }
+    }
+    return "";
+}
+
+bool HostIndexIsOf(const HostIndexRecord& Entry, std::uint32_t UserNumber) {
+    return Entry.Number >= 0 && static_cast<std::uint32_t>(Entry.Number) == UserNumber;
 }
 
 ValidationProfile HostProfileOf(const HostSystemRecord& Record, char Letter) {
@@ -204,6 +242,12 @@ void HostWriteIndex(const PlatformFile& File, std::uint32_t Number, HostIndexRec
     HostIndexEncode(Record);
     JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Record.Image.data(),
                    HostIndexSize);
+}
+
+void HostWriteIndexDeleted(const PlatformFile& File, std::uint32_t Number) {
+    const std::uint8_t Set = 1;
+    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize + IndexDeleted, &Set,
+                   1);
 }
 
 HostSystemRecord HostReadSystemFile(std::string_view Path) {

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 
 inline constexpr std::size_t HostUserSize = 1567;   // USERS.DAT
-inline constexpr std::size_t HostIndexSize = 90;    // USERS.IDX
+inline constexpr std::size_t HostIndexSize = 45;    // one USERS.IDX entry
 inline constexpr std::size_t HostSystemSize = 9471; // RENEGADE.DAT
 inline constexpr std::size_t HostStringSize = 4166; // STRING.DAT
 inline constexpr std::size_t ProfileSize = 55;      // one validation profile
@@ -48,9 +48,21 @@ struct HostUserRecord {
     std::int32_t LongValue = 0;     // offset 1559
 };
 
+// One entry of USERS.IDX, the host's name index: one entry per name, the
+// user's handle or his real name, in upper case, with the user's record
+// number in USERS.DAT. The entries form a binary search tree on the name
+// whose root is entry 0; Left and Right are entry numbers, HostIndexNone for
+// no subtree. A user has two entries, not necessarily next to each other.
+inline constexpr std::int16_t HostIndexNone = -1;
+
 struct HostIndexRecord {
     std::array<std::uint8_t, HostIndexSize> Image{};
-    std::string Name{}; // offset 0, string[36]
+    std::string Name{};                 // offset 0, string[36]
+    std::int16_t Number = 0;            // 37: record number in USERS.DAT, from 0
+    std::int16_t Left = HostIndexNone;  // 39
+    std::int16_t Right = HostIndexNone; // 41
+    bool RealName = false;              // 43: the user's real name, not his handle
+    bool Deleted = false;               // 44
 };
 
 struct HostSystemRecord {
@@ -76,7 +88,8 @@ struct HostStringRecord {
 
 // Decoding takes the record's bytes (HostUserSize / HostIndexSize of them).
 // Encoding writes the named fields back onto Image: integers and sets always,
-// a string only when it differs from what Image holds now.
+// a string only when it differs from what Image holds now, a flag only when
+// its truth differs.
 HostUserRecord HostUserDecode(const std::uint8_t* Bytes);
 void HostUserEncode(HostUserRecord& Record);
 // Sets Text8 and writes it onto Image at once, length byte included, also
@@ -86,14 +99,22 @@ void HostUserSetText8(HostUserRecord& Record, std::string_view Text8);
 HostIndexRecord HostIndexDecode(const std::uint8_t* Bytes);
 void HostIndexEncode(HostIndexRecord& Record);
 
-// Zeroed records, for building host files.
+// Zeroed records, for building host files; an index entry's links are
+// HostIndexNone.
 HostUserRecord HostUserNew();
 HostIndexRecord HostIndexNew();
 HostSystemRecord HostSystemNew();
 HostStringRecord HostStringNew();
 
-// Marks an index entry deleted: bytes 44 and 89 become 1.
-void HostIndexMarkDeleted(HostIndexRecord& Record);
+// Why the Size bytes of a USERS.IDX are not an index of this layout, or ""
+// when they are one: the size a whole number of entries, and in every entry
+// a name length byte of at most 36 and RealName and Deleted bytes of 0 or 1.
+// A file that fails is another host version's, whose entries the door must
+// not write.
+std::string HostIndexFault(const std::uint8_t* Bytes, std::size_t Size);
+// Whether Entry is one of the names of the user at record UserNumber of
+// USERS.DAT.
+bool HostIndexIsOf(const HostIndexRecord& Entry, std::uint32_t UserNumber);
 
 // The profile for Letter, an entry of 55 bytes at 3456 + 55 x (character
 // code). The caller checks that Letter lies in 'A'..'Z'; any other letter
@@ -115,6 +136,9 @@ HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number);
 void HostWriteUser(const PlatformFile& File, std::uint32_t Number, HostUserRecord& Record);
 HostIndexRecord HostReadIndex(const PlatformFile& File, std::uint32_t Number);
 void HostWriteIndex(const PlatformFile& File, std::uint32_t Number, HostIndexRecord& Record);
+// Sets the Deleted byte of index entry Number to 1 and writes that byte
+// alone: the entry's name, number, links and RealName are never rewritten.
+void HostWriteIndexDeleted(const PlatformFile& File, std::uint32_t Number);
 
 // Open the file, read record 0, close it. A missing file stops with its DOS
 // number; a file shorter than one record is the read-past-end stop (100).

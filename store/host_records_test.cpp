@@ -137,19 +137,84 @@ TEST(HostUserRecord, UnchangedRecordKeepsEveryByte) {
     EXPECT_EQ(R.Image, Expected);
 }
 
-TEST(HostIndexRecord, NameAndDeletedMarkers) {
+TEST(HostIndexRecord, FieldsSitAtTheirOffsetsAndAnUnchangedEntryKeepsEveryByte) {
     auto Busy = BusyImage<HostIndexSize>();
-    Busy[0] = 3;
+    PutBytes(Busy, 0, {3, 'B', 'O', 'B'});
+    PutBytes(Busy, 37, {0x34, 0x12, 0xFF, 0xFF, 0x05, 0x80, 1, 0});
     HostIndexRecord R = HostIndexDecode(Busy.data());
-    EXPECT_EQ(R.Name, AsBytes(Busy.data() + 1, 3));
+    EXPECT_EQ(R.Name, "BOB");
+    EXPECT_EQ(R.Number, 0x1234);
+    EXPECT_EQ(R.Left, HostIndexNone);
+    EXPECT_EQ(R.Right, -32763); // 0x8005, signed
+    EXPECT_TRUE(R.RealName);
+    EXPECT_FALSE(R.Deleted);
     HostIndexEncode(R);
     EXPECT_EQ(R.Image, Busy);
 
-    HostIndexMarkDeleted(R);
+    // A changed field rewrites only its own bytes.
+    R.Right = 7;
+    R.Deleted = true;
+    HostIndexEncode(R);
     auto Expected = Busy;
+    PutBytes(Expected, 41, {7, 0});
     Expected[44] = 1;
-    Expected[89] = 1;
     EXPECT_EQ(R.Image, Expected);
+
+    HostIndexRecord New = HostIndexNew();
+    std::array<std::uint8_t, HostIndexSize> Fresh{};
+    PutBytes(Fresh, 39, {0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(New.Image, Fresh);
+}
+
+TEST(HostIndexRecord, AnEntryBelongsToTheUserOfItsNumber) {
+    HostIndexRecord R = HostIndexNew();
+    struct Case {
+        std::int16_t Number;
+        std::uint32_t User;
+        bool Is;
+    };
+    for (Case C : {Case{0, 0, true}, Case{5, 5, true}, Case{5, 4, false}, Case{32767, 32767, true},
+                   Case{-1, 0xFFFFFFFFu, false}, Case{-1, 65535, false}, Case{0, 65536, false}}) {
+        R.Number = C.Number;
+        EXPECT_EQ(HostIndexIsOf(R, C.User), C.Is) << C.Number << " " << C.User;
+    }
+}
+
+TEST(HostIndexRecord, AnIndexOfAnotherLayoutIsToldApart) {
+    // Three sound entries: names of 0 and 36 characters, every flag 0 or 1.
+    std::string Sound(3 * HostIndexSize, '\0');
+    Sound[HostIndexSize] = 36;
+    Sound[HostIndexSize + 43] = 1;
+    Sound[2 * HostIndexSize + 44] = 1;
+    struct Case {
+        const char* What;
+        std::size_t At; // byte changed, or the size to cut to when Value < 0
+        int Value;
+        const char* Why;
+    };
+    const Case Cases[] = {
+        {"sound", 0, 0, ""},
+        {"Number, Left and Right take any value", HostIndexSize + 37, 0xFF, ""},
+        {"empty", 0, -1, ""},
+        {"one byte short", 3 * HostIndexSize - 1, -1, "is not a whole number of 45-byte entries"},
+        {"one byte long", 3 * HostIndexSize + 1, -1, "is not a whole number of 45-byte entries"},
+        {"name length 37", 2 * HostIndexSize, 37, "has a name length of 37 in entry 2"},
+        {"name length 255", 0, 255, "has a name length of 255 in entry 0"},
+        {"RealName 2", HostIndexSize + 43, 2, "has a RealName byte of 2 in entry 1"},
+        {"Deleted 2", 44, 2, "has a Deleted byte of 2 in entry 0"},
+        {"Deleted 255", 2 * HostIndexSize + 44, 255, "has a Deleted byte of 255 in entry 2"},
+    };
+    for (const Case& C : Cases) {
+        std::string Bytes = Sound;
+        if (C.Value < 0) {
+            Bytes.resize(C.At);
+        } else {
+            Bytes[C.At] = static_cast<char>(C.Value);
+        }
+        EXPECT_EQ(HostIndexFault(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()),
+                  C.Why)
+            << C.What;
+    }
 }
 
 TEST(ValidationProfile, EntryForALetterSitsAtItsOffset) {
@@ -275,19 +340,25 @@ TEST(HostFiles, UserAndIndexRecordsAreRewrittenInPlace) {
     Expected[HostUserSize + 373] = static_cast<char>(R.StatusSet & 0xFF);
     EXPECT_EQ(After, Expected);
 
-    std::string Index(2 * HostIndexSize, '\0');
+    std::string Index(3 * HostIndexSize, '\x11');
     Index[HostIndexSize] = 2;
     Index[HostIndexSize + 1] = 'A';
-    Index[HostIndexSize + 2] = 'l';
+    Index[HostIndexSize + 2] = 'L';
+    Index[HostIndexSize + 44] = 0;
     WriteFileBytes(Dir / "USERS.IDX", Index);
     File = FileOpen(Dir / "USERS.IDX", FileMode::ReadWrite);
     HostIndexRecord I = HostReadIndex(File, 1);
-    EXPECT_EQ(I.Name, "Al");
-    HostIndexMarkDeleted(I);
+    EXPECT_EQ(I.Name, "AL");
+    EXPECT_FALSE(I.Deleted);
+    I.Left = 2;
     HostWriteIndex(File, 1, I);
+    HostWriteIndexDeleted(File, 1);
+    HostWriteIndexDeleted(File, 2);
     FileClose(File);
+    Index[HostIndexSize + 39] = 2;
+    Index[HostIndexSize + 40] = 0;
     Index[HostIndexSize + 44] = 1;
-    Index[HostIndexSize + 89] = 1;
+    Index[2 * HostIndexSize + 44] = 1;
     EXPECT_EQ(ReadFileBytes(Dir / "USERS.IDX"), Index);
 }
 

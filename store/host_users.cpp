@@ -1,7 +1,9 @@
 #include "store/host_users.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "config/activity_log.h"
 #include "config/config.h"
 #include "platform/critical.h"
 #include "platform/run_error.h"
@@ -20,11 +22,16 @@ std::string IndexPath() {
     return DoorConfig.HostDataDir + "USERS.IDX";
 }
 
+[[noreturn]] void RefuseLayout(const PlatformFile& File, std::string_view Label,
+                               const std::string& Why) {
+    RunError(DosReadFault, std::string(Label) + " " + File.Path + " " + Why +
+                               " (a file of another host version?)");
+}
+
 void CheckWholeRecords(const PlatformFile& File, std::string_view Label, std::size_t Size) {
     if (FileSize(File) % Size != 0) {
-        RunError(DosReadFault, std::string(Label) + " " + File.Path + " is not a whole number of " +
-                                   std::to_string(Size) +
-                                   "-byte records (a file of another host version?)");
+        RefuseLayout(File, Label,
+                     "is not a whole number of " + std::to_string(Size) + "-byte records");
     }
 }
 
@@ -103,20 +110,22 @@ void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
 }
 
 // The part of a deletion that runs inside one bracket: USERS.DAT and, for
-// the full form, the answer file and the blacklist.
-bool DeleteUserLocked(std::string_view Name, bool Full, std::string_view InfoFileName) {
+// the full form, the answer file and the blacklist. The user's record
+// number, or nothing when no user has that name.
+std::optional<std::uint32_t> DeleteUserLocked(std::string_view Name, bool Full,
+                                              std::string_view InfoFileName) {
     CriticalSection Section;
     PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
     if (Full) {
         // The index is written later in the same deletion; a foreign one is
         // refused before USERS.DAT is touched.
-        PlatformFile Index = HostOpenIndex(FileMode::ReadOnly);
-        FileClose(Index);
+        HostIndexFile Index = HostOpenIndex(FileMode::ReadOnly);
+        FileClose(Index.File);
     }
     HostUserMatch Match = HostFindUser(Users, Name);
     if (!Match.Found) {
         FileClose(Users);
-        return false;
+        return std::nullopt;
     }
     Match.Record.SecurityLevel = 1;
     Match.Record.StatusSet |= HostStatusDeleted;
@@ -126,15 +135,16 @@ bool DeleteUserLocked(std::string_view Name, bool Full, std::string_view InfoFil
         DisposeInfoFile(InfoFileName, InfoFileDisposal::Discard);
         AppendBlacklist(Name);
     }
-    return true;
+    return Match.Number;
 }
 
 bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFileName) {
-    if (!DeleteUserLocked(Name, Full, InfoFileName)) {
+    std::optional<std::uint32_t> Number = DeleteUserLocked(Name, Full, InfoFileName);
+    if (!Number) {
         return false;
     }
     if (Full) {
-        MarkIndexDeleted(Name);
+        MarkIndexDeleted(*Number, Name);
     }
     return true;
 }
@@ -147,10 +157,22 @@ PlatformFile HostOpenUsers(FileMode Mode) {
     return File;
 }
 
-PlatformFile HostOpenIndex(FileMode Mode) {
-    PlatformFile File = FileOpen(IndexPath(), Mode);
-    CheckWholeRecords(File, "USERS.IDX", HostIndexSize);
-    return File;
+HostIndexFile HostOpenIndex(FileMode Mode) {
+    HostIndexFile Index;
+    Index.File = FileOpen(IndexPath(), Mode);
+    std::vector<std::uint8_t> Bytes(FileSize(Index.File));
+    if (!Bytes.empty()) {
+        FileReadAt(Index.File, 0, Bytes.data(), Bytes.size());
+    }
+    std::string Why = HostIndexFault(Bytes.data(), Bytes.size());
+    if (!Why.empty()) {
+        RefuseLayout(Index.File, "USERS.IDX", Why);
+    }
+    Index.Entries.reserve(Bytes.size() / HostIndexSize);
+    for (std::size_t At = 0; At < Bytes.size(); At += HostIndexSize) {
+        Index.Entries.push_back(HostIndexDecode(Bytes.data() + At));
+    }
+    return Index;
 }
 
 HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name) {
@@ -258,20 +280,24 @@ bool DeleteHostUser(std::string_view Name, std::string_view InfoFileName) {
     return DeleteUserRecord(Name, true, InfoFileName);
 }
 
-void MarkIndexDeleted(std::string_view Name) {
+std::size_t MarkIndexDeleted(std::uint32_t UserNumber, std::string_view Name) {
     CriticalSection Section;
-    PlatformFile Index = HostOpenIndex(FileMode::ReadWrite);
-    std::uint64_t Size = FileSize(Index);
-    // The first record is read before any end test: an empty index is the
-    // read-past-end stop.
-    std::uint32_t Number = 0;
-    do {
-        HostIndexRecord Record = HostReadIndex(Index, Number);
-        if (Record.Name == Name) {
-            HostIndexMarkDeleted(Record);
-            HostWriteIndex(Index, Number, Record);
+    HostIndexFile Index = HostOpenIndex(FileMode::ReadWrite);
+    std::size_t His = 0;
+    for (std::size_t Entry = 0; Entry < Index.Entries.size(); ++Entry) {
+        const HostIndexRecord& E = Index.Entries[Entry];
+        if (!HostIndexIsOf(E, UserNumber)) {
+            continue;
         }
-        ++Number;
-    } while (static_cast<std::uint64_t>(Number) * HostIndexSize < Size);
-    FileClose(Index);
+        ++His;
+        // An entry the host has marked already is left as it is.
+        if (!E.Deleted) {
+            HostWriteIndexDeleted(Index.File, static_cast<std::uint32_t>(Entry));
+        }
+    }
+    FileClose(Index.File);
+    if (His == 0) {
+        WriteLog(std::string(Name) + " has no entry in USERS.IDX, none marked");
+    }
+    return His;
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The door's changes to the host BBS's user files: an applicant validated
 // from a validation profile of RENEGADE.DAT, a user deleted in USERS.DAT and
-// marked in USERS.IDX, and the lookup of a user by name. Each operation does
-// its file work inside one DESQview critical section.
+// his entries marked in USERS.IDX, and the lookup of a user by name. Each
+// operation does its file work inside one DESQview critical section.
 //
-// USERS.DAT and USERS.IDX are checked before they are read: a file that is
-// not a whole number of records (1567 and 90 bytes) belongs to another
-// version of the host, whose records a rewrite at these offsets would
-// overwrite, so it stops the program (error 100, naming the file) before
-// anything is written.
+// USERS.DAT and USERS.IDX are checked before they are read: a USERS.DAT that
+// is not a whole number of 1567-byte records, or a USERS.IDX that is not an
+// index of 45-byte entries (HostIndexFault), belongs to another version of
+// the host, whose records a rewrite at these offsets would overwrite, so it
+// stops the program (error 100, naming the file) before anything is written.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,8 +29,13 @@ struct HostUserMatch {
 
 // Opens USERS.DAT in HostDataDir and checks that it holds whole records.
 PlatformFile HostOpenUsers(FileMode Mode);
-// Opens USERS.IDX in HostDataDir and checks that it holds whole records.
-PlatformFile HostOpenIndex(FileMode Mode);
+// USERS.IDX in HostDataDir, open, with every entry read in one read and
+// checked as above.
+struct HostIndexFile {
+    PlatformFile File;
+    std::vector<HostIndexRecord> Entries;
+};
+HostIndexFile HostOpenIndex(FileMode Mode);
 
 // The first record, from record 0 on, whose name equals Name exactly (same
 // length and characters, case significant). A name that no record holds is
@@ -67,10 +73,15 @@ bool ValidateHostUser(const NuvRecord& Applicant);
 // False, with nothing changed, when no user has that name.
 bool DeleteHostUser(std::string_view Name);
 // The full form: the same, then the answer file InfoFileName is erased, the
-// name goes into BLAKLIST.TXT and its USERS.IDX entries are marked. False,
-// with nothing of this done, when no user has that name.
+// name goes into BLAKLIST.TXT and the user's USERS.IDX entries are marked
+// (MarkIndexDeleted with the record number found). USERS.IDX is checked
+// before USERS.DAT is touched. False, with nothing of this done, when no
+// user has that name.
 bool DeleteHostUser(std::string_view Name, std::string_view InfoFileName);
 
-// Marks every USERS.IDX entry whose name equals Name (up to 255 characters)
-// deleted. An empty USERS.IDX is the read-past-end stop (100).
-void MarkIndexDeleted(std::string_view Name);
+// Marks deleted every USERS.IDX entry of the user at record UserNumber of
+// USERS.DAT - his handle and his real name, wherever they stand - and no
+// other: only their Deleted bytes are written. Returns how many entries are
+// his. None (an empty index among them): nothing is written, and QUORIX.LOG
+// says so under Name.
+std::size_t MarkIndexDeleted(std::uint32_t UserNumber, std::string_view Name);

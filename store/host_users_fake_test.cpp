@@ -41,7 +41,7 @@ TEST_F(UnderDesqview, EveryOperationEndsTheCriticalSectionItBegan) {
          [] { EXPECT_FALSE(ValidateHostUser(FixtureApplicant("Nobody"))); }},
         {"delete", [] { EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR")); }},
         {"delete, no such user", [] { EXPECT_FALSE(DeleteHostUser("Nobody", "Jane_Doe.USR")); }},
-        {"mark index", [] { MarkIndexDeleted("Jane Doe"); }},
+        {"mark index", [] { EXPECT_EQ(MarkIndexDeleted(1, "Jane Doe"), 2u); }},
         {"keep answers", [] { DisposeInfoFile("Jane_Doe.USR", InfoFileDisposal::Keep); }},
         {"maintenance, no NUV file", [] { RunMaintenance(); }},
         {"maintenance", [] { RunMaintenance(); }},

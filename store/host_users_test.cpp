@@ -175,7 +175,7 @@ TEST(ValidateHostUser, ProfileLetterOutsideAToZStopsBeforeAnyWrite) {
     }
 }
 
-TEST(DeleteHostUser, FullFormDeletesTheFirstUserOfTheNameAndMarksEveryIndexEntry) {
+TEST(DeleteHostUser, FullFormDeletesTheFirstUserOfTheNameAndMarksHisIndexEntries) {
     TempDir Dir;
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     FixtureUser Bob{.Name = "Bob", .SecurityLevel = 30};
@@ -194,14 +194,12 @@ TEST(DeleteHostUser, FullFormDeletesTheFirstUserOfTheNameAndMarksEveryIndexEntry
     EXPECT_EQ(UsersAfter.substr(2 * HostUserSize), UsersBefore.substr(2 * HostUserSize));
     EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
     EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
+    // The entries of record 1, her handle and her real name (2 and 3); the
+    // later record of the same name (entries 6 and 7) is another user's.
+    std::string Expected = IndexBefore;
+    Expected[2 * HostIndexSize + 44] = Expected[3 * HostIndexSize + 44] = '\x01';
     std::string IndexAfter = IndexBytes(Bbs);
-    for (std::size_t Entry = 0; Entry < 4; ++Entry) {
-        std::string Expected = IndexBefore.substr(Entry * HostIndexSize, HostIndexSize);
-        if (Entry == 1 || Entry == 3) {
-            Expected[44] = Expected[89] = '\x01';
-        }
-        EXPECT_EQ(IndexAfter.substr(Entry * HostIndexSize, HostIndexSize), Expected) << Entry;
-    }
+    EXPECT_EQ(IndexAfter, Expected);
 
     // Deleting a deleted user again keeps him deleted and lists him once more.
     EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR"));
@@ -210,6 +208,74 @@ TEST(DeleteHostUser, FullFormDeletesTheFirstUserOfTheNameAndMarksEveryIndexEntry
     EXPECT_EQ(Users[1].StatusSet, 0x0102);
     EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\nJane Doe\r\n");
     EXPECT_EQ(IndexBytes(Bbs), IndexAfter);
+    EXPECT_TRUE(FixtureLogMessages(Bbs).empty());
+}
+
+TEST(MarkIndexDeleted, MarksTheUsersTwoEntriesWhereverTheyStandAndNoOther) {
+    // USERS.DAT: 0 the sysop, 1 Jane Doe, 2 Bob. The host adds a user's
+    // handle and real name when he signs up and appends a name again when
+    // he changes it, so a user's entries need not stand together.
+    const auto H = HostIndexName::Handle;
+    const auto R = HostIndexName::RealName;
+    const std::string None = "Jane Doe has no entry in USERS.IDX, none marked";
+    struct Case {
+        const char* What;
+        std::vector<FixtureIndexName> Order; // empty: each user as he signed up
+        std::string JaneReal, BobReal;
+        std::vector<std::size_t> Marked; // Jane's entries
+        bool EmptyIndex = false;
+    };
+    const Case Cases[] = {
+        {"signed up one after another", {}, "Mary Major", "Alan Able", {2, 3}},
+        {"apart, at odd positions, Bob between, five entries",
+         {{0, H}, {1, H}, {2, H}, {1, R}, {2, R}},
+         "Mary Major",
+         "Alan Able",
+         {1, 3}},
+        {"her real name first, her handle last",
+         {{1, R}, {0, H}, {0, R}, {2, H}, {2, R}, {1, H}},
+         "Mary Major",
+         "Alan Able",
+         {0, 5}},
+        {"Bob's real name is her name", {}, "Mary Major", "Jane Doe", {2, 3}},
+        {"her real name the same as her handle", {}, "", "Alan Able", {2, 3}},
+        {"only her handle", {{0, H}, {0, R}, {1, H}, {2, H}, {2, R}}, "", "", {2}},
+        {"no entry of hers", {{0, H}, {0, R}, {2, H}, {2, R}}, "Mary Major", "", {}},
+        {"an empty index", {}, "", "", {}, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        FixtureUser J = Jane();
+        J.RealName = C.JaneReal;
+        Bbs.Users.push_back(J);
+        Bbs.Users.push_back({.Name = "Bob", .RealName = C.BobReal, .SecurityLevel = 30});
+        Bbs.IndexNames = C.Order;
+        Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
+        UseBbs(Bbs);
+        if (C.EmptyIndex) {
+            WriteFileBytes(Bbs.HostDataDir + "USERS.IDX", "");
+        }
+        std::string Before = IndexBytes(Bbs);
+
+        EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR"));
+
+        // Her Deleted bytes and nothing else: names, numbers, links and
+        // RealName stay as the host wrote them.
+        std::string Expected = Before;
+        for (std::size_t Entry : C.Marked) {
+            Expected[Entry * HostIndexSize + 44] = '\x01';
+        }
+        EXPECT_EQ(IndexBytes(Bbs), Expected);
+        EXPECT_EQ(FixtureLogMessages(Bbs),
+                  C.Marked.empty() ? std::vector<std::string>{None} : std::vector<std::string>{});
+        EXPECT_EQ(FixtureReadUsers(Bbs)[1].SecurityLevel, 1);
+        EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
+        // Marked already, they are hers still and are not written again.
+        EXPECT_EQ(MarkIndexDeleted(1, "Jane Doe"), C.Marked.size());
+        EXPECT_EQ(IndexBytes(Bbs), Expected);
+    }
 }
 
 TEST(DeleteHostUser, ShortFormTouchesOnlyTheUserRecord) {
@@ -245,7 +311,6 @@ TEST(HostUserOperations, NamesMatchExactlySoAMissingUserChangesNothing) {
     EXPECT_FALSE(ValidateHostUser(Applicant("Jane Doe")));
     EXPECT_FALSE(DeleteHostUser("Jane Doe"));
     EXPECT_FALSE(DeleteHostUser("JANE DOE", "Jane_Doe.USR"));
-    MarkIndexDeleted("Jane Doe");
 
     EXPECT_EQ(UsersBytes(Bbs), UsersBefore);
     EXPECT_EQ(IndexBytes(Bbs), IndexBefore);
@@ -321,38 +386,41 @@ TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
     }
 }
 
-TEST(MarkIndexDeleted, EmptyIndexIsTheReadPastEndStop) {
-    TempDir Dir;
-    FixtureBbs Bbs = FixtureDefault(Dir.Path());
-    for (FixtureUser& U : Bbs.Users) {
-        U.NoIndex = true;
-    }
-    UseBbs(Bbs);
-    EXPECT_EXIT(MarkIndexDeleted("Sysop"), testing::ExitedWithCode(100), "");
-}
-
 TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
+    using Change = std::function<void(std::string&)>;
+    auto Size = [](std::size_t N) -> Change {
+        return [N](std::string& Bytes) { Bytes.resize(N, '\x33'); };
+    };
+    auto Poke = [](std::size_t At, char Value) -> Change {
+        return [At, Value](std::string& Bytes) { Bytes.at(At) = Value; };
+    };
     struct Case {
         const char* What;
         const char* File; // in HostDataDir, or RENEGADE.DAT in SystemDir
-        std::size_t Size; // the file cut or padded to this many bytes
+        Change Damage;
         std::function<void()> Run;
     };
+    auto Validate = [] { ValidateHostUser(Applicant("Jane Doe")); };
+    auto FullDelete = [] { DeleteHostUser("Jane Doe", "Jane_Doe.USR"); };
+    auto Mark = [] { MarkIndexDeleted(1, "Jane Doe"); };
     // USERS.DAT holds the sysop and Jane: 2 x 1567 bytes. Three 562-byte
-    // records are what a later host version writes.
+    // records are what a later host version writes. USERS.IDX holds their
+    // handles and real names: 4 x 45 bytes, Jane's in entries 2 and 3.
     const Case Cases[] = {
-        {"validate, USERS.DAT one byte long", "USERS.DAT", 2 * HostUserSize + 1,
-         [] { ValidateHostUser(Applicant("Jane Doe")); }},
-        {"validate, USERS.DAT of 562-byte records", "USERS.DAT", 3 * 562,
-         [] { ValidateHostUser(Applicant("Jane Doe")); }},
-        {"delete, USERS.DAT one byte short", "USERS.DAT", 2 * HostUserSize - 1,
+        {"validate, USERS.DAT one byte long", "USERS.DAT", Size(2 * HostUserSize + 1), Validate},
+        {"validate, USERS.DAT of 562-byte records", "USERS.DAT", Size(3 * 562), Validate},
+        {"delete, USERS.DAT one byte short", "USERS.DAT", Size(2 * HostUserSize - 1),
          [] { DeleteHostUser("Jane Doe"); }},
-        {"full delete, USERS.IDX one byte long", "USERS.IDX", 2 * HostIndexSize + 1,
-         [] { DeleteHostUser("Jane Doe", "Jane_Doe.USR"); }},
-        {"mark, USERS.IDX one byte short", "USERS.IDX", 2 * HostIndexSize - 1,
-         [] { MarkIndexDeleted("Jane Doe"); }},
-        {"validate, RENEGADE.DAT short", "RENEGADE.DAT", HostSystemSize - 1,
-         [] { ValidateHostUser(Applicant("Jane Doe")); }},
+        {"full delete, USERS.IDX one byte long", "USERS.IDX", Size(4 * HostIndexSize + 1),
+         FullDelete},
+        {"mark, USERS.IDX one byte short", "USERS.IDX", Size(4 * HostIndexSize - 1), Mark},
+        {"full delete, a name of 37 in Jane's entry", "USERS.IDX", Poke(3 * HostIndexSize, 37),
+         FullDelete},
+        {"mark, a name length of 255 in another's entry", "USERS.IDX", Poke(0, '\xff'), Mark},
+        {"full delete, a RealName byte of 2", "USERS.IDX", Poke(HostIndexSize + 43, 2), FullDelete},
+        {"mark, a Deleted byte of 2 in Jane's entry", "USERS.IDX", Poke(2 * HostIndexSize + 44, 2),
+         Mark},
+        {"validate, RENEGADE.DAT short", "RENEGADE.DAT", Size(HostSystemSize - 1), Validate},
     };
     for (const Case& C : Cases) {
         TempDir Dir;
@@ -363,7 +431,7 @@ TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
         std::string Path =
             (std::string(C.File) == "RENEGADE.DAT" ? Bbs.SystemDir : Bbs.HostDataDir) + C.File;
         std::string Bytes = ReadFileBytes(Path);
-        Bytes.resize(C.Size, '\x33');
+        C.Damage(Bytes);
         WriteFileBytes(Path, Bytes);
         std::string UsersBefore = UsersBytes(Bbs);
         std::string IndexBefore = IndexBytes(Bbs);
@@ -374,6 +442,7 @@ TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
         EXPECT_EQ(IndexBytes(Bbs), IndexBefore) << C.What;
         EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR")) << C.What;
         EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT")) << C.What;
+        EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.LOG")) << C.What;
     }
 }
 

@@ -128,7 +128,7 @@ TEST_P(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
             EXPECT_EQ(Host.SecurityLevel, 1);
             EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
             // Only the host record: no index mark, no new blacklist line.
-            EXPECT_EQ(FixtureReadIndex(D.Bbs).at(1).Image[44], 0);
+            EXPECT_EQ(ReadFileBytes(D.Bbs.HostDataDir + "USERS.IDX"), FixtureIndexBytes(D.Bbs));
             EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"),
                       "Newt Brigh\r\nNewt Bright\r\n");
             EXPECT_TRUE(FixtureReadApplicants(D.Bbs).empty());

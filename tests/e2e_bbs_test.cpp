@@ -138,6 +138,7 @@ TEST(E2eBbs, ApplyThreeMembersVoteHimInHeCallsBackValidated) {
     ASSERT_TRUE(StartBoard(B));
     FixtureBbs Files = FixtureDefault(B.Root); // the sample's directories
     const std::size_t UsersBefore = FixtureReadUsers(Files).size();
+    std::vector<HostIndexRecord> Index = FixtureReadIndex(Files);
 
     // A name the board does not know: a new user, who applies.
     Caller Dana = LogIn(B, "Dana Reed");
@@ -209,9 +210,18 @@ TEST(E2eBbs, ApplyThreeMembersVoteHimInHeCallsBackValidated) {
     EXPECT_EQ(Users.back().SecurityLevel, 20); // profile A of the sample
     EXPECT_EQ(Users.back().Text8, "VALID");
     EXPECT_EQ(Users.back().StatusSet & HostStatusDeleted, 0);
-    std::vector<HostIndexRecord> Index = FixtureReadIndex(Files);
-    ASSERT_EQ(Index.size(), UsersBefore + 1);
-    EXPECT_EQ(Index.back().Name, "Dana Reed");
+    // His handle and his real name (the name he typed) added to USERS.IDX
+    // as the host adds them, and as the sample's fixture added the others.
+    for (HostIndexName Kind : {HostIndexName::Handle, HostIndexName::RealName}) {
+        ASSERT_EQ(
+            HostIndexAdd(Index, "Dana Reed", static_cast<std::uint32_t>(UsersBefore), Kind).Outcome,
+            HostIndexOutcome::Added);
+    }
+    std::string IndexExpected;
+    for (const HostIndexRecord& Entry : Index) {
+        IndexExpected.append(reinterpret_cast<const char*>(Entry.Image.data()), HostIndexSize);
+    }
+    EXPECT_EQ(ReadFileBytes(Files.HostDataDir + "USERS.IDX"), IndexExpected);
 
     std::vector<NuvRecord> Records = FixtureReadApplicants(Files);
     ASSERT_EQ(Records.size(), 8u); // after the sample's seven

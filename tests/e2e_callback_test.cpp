@@ -92,6 +92,13 @@ TEST_P(E2eCallback, AVotedOutApplicantIsDeletedToldAndHungUp) {
     DoorSession D;
     Prepare(D);
     D.Bbs.Applicants[0].Nuked = true;
+    // USERS.IDX as the host left it after Nora changed her real name: her
+    // entries at 1 and 3, apart, the sysop's real name between them.
+    D.Bbs.Users.back().RealName = "Eleanor Quill";
+    D.Bbs.IndexNames = {{0, HostIndexName::Handle},
+                        {1, HostIndexName::Handle},
+                        {0, HostIndexName::RealName},
+                        {1, HostIndexName::RealName}};
     ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/C"));
     DoorSessionAt(D, Pause, "x");
     PtyResult R = PtyFinish(D.S, WaitMs);
@@ -104,7 +111,10 @@ TEST_P(E2eCallback, AVotedOutApplicantIsDeletedToldAndHungUp) {
     HostUserRecord Host = FixtureReadUsers(D.Bbs).at(1);
     EXPECT_EQ(Host.SecurityLevel, 1);
     EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
-    EXPECT_EQ(FixtureReadIndex(D.Bbs).at(1).Image[44], 1);
+    // Her two Deleted bytes, and not a byte more.
+    std::string Index = FixtureIndexBytes(D.Bbs);
+    Index[1 * HostIndexSize + 44] = Index[3 * HostIndexSize + 44] = '\x01';
+    EXPECT_EQ(ReadFileBytes(D.Bbs.HostDataDir + "USERS.IDX"), Index);
     EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"), "Nora Quill\r\n");
     EXPECT_FALSE(FileIsRegular(D.Bbs.DataDir + "NORA_QUI.USR"));
     EXPECT_EQ(FixtureLogMessages(D.Bbs),

@@ -303,7 +303,12 @@ TEST_P(E2eVoting, TheThresholds) {
         HostUserRecord Host = FixtureReadUsers(C.Bbs).at(2);
         EXPECT_EQ(Host.SecurityLevel, K.HostLevel);
         EXPECT_EQ((Host.StatusSet & HostStatusDeleted) != 0, K.HostDeleted);
-        EXPECT_EQ(FixtureReadIndex(C.Bbs).at(2).Image[44], K.HostDeleted ? 1 : 0);
+        // Nora is record 2: her handle and real name are entries 4 and 5.
+        std::string Index = FixtureIndexBytes(C.Bbs);
+        if (K.HostDeleted) {
+            Index[4 * HostIndexSize + 44] = Index[5 * HostIndexSize + 44] = '\x01';
+        }
+        EXPECT_EQ(ReadFileBytes(C.Bbs.HostDataDir + "USERS.IDX"), Index);
         EXPECT_EQ(FileIsRegular(C.Bbs.KeepDir + "NORA_QUI.USR"), K.AnswersKept);
         EXPECT_EQ(FileIsRegular(C.Bbs.DataDir + "NORA_QUI.USR"),
                   !K.AnswersKept && !K.AnswersErased);
@@ -313,6 +318,40 @@ TEST_P(E2eVoting, TheThresholds) {
         // Ben waits as he was.
         EXPECT_EQ(NuvDifference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
     }
+}
+
+TEST_P(E2eVoting, ADeletionStopsOnAnIndexOfAnotherLayoutBeforeAnyHostFileChanges) {
+    VoteCall C;
+    Prepare(C);
+    SetThresholds(C, 3, 1, false);
+    ASSERT_TRUE(Start(C));
+    // While the door waits at its first pause: Nora's real-name entry (5)
+    // gets a name length no entry of this layout has.
+    const std::string IndexPath = C.Bbs.HostDataDir + "USERS.IDX";
+    std::string Index = ReadFileBytes(IndexPath);
+    Index[5 * HostIndexSize] = 37;
+    WriteFileBytes(IndexPath, Index);
+    const std::string Users = ReadFileBytes(C.Bbs.HostDataDir + "USERS.DAT");
+    At(C, Pause, "x");
+    At(C, "More? ", "y");
+    At(C, Pause, "x");
+    At(C, "Vote " + Save, "n");
+    At(C, "Say " + Save, "n");
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 100);
+    const std::string Report = "Runtime error 100\r\n";
+    std::size_t At = R.Output.find(Report);
+    ASSERT_NE(At, std::string::npos) << R.Output;
+    EXPECT_EQ(R.Output.find("USERS.IDX "), At + Report.size()) << R.Output;
+    EXPECT_NE(R.Output.find("has a name length of 37 in entry 5", At), std::string::npos)
+        << R.Output;
+
+    EXPECT_EQ(ReadFileBytes(IndexPath), Index);
+    EXPECT_EQ(ReadFileBytes(C.Bbs.HostDataDir + "USERS.DAT"), Users);
+    EXPECT_TRUE(FileIsRegular(C.Bbs.DataDir + "NORA_QUI.USR"));
+    EXPECT_FALSE(PathExists(C.Bbs.DataDir + "BLAKLIST.TXT"));
+    // The vote is not stored: the next call takes it again.
+    EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
 }
 
 TEST_P(E2eVoting, DecliningAtTheFirstMenuOnlyClosesTheCallersOwnUndecidedRecords) {

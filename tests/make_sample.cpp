@@ -116,6 +116,20 @@ const std::vector<std::string> Members = {"Wren Halloway", "Tobias Fenn"};
 // applied yet (`make apply`).
 const std::string NewCaller = "Newt Bright";
 
+// The real names the users gave when they signed up, which the host keeps
+// in USERS.IDX beside their handles; the others gave their handle.
+const std::map<std::string, std::string> RealNames = {
+    {"Wren Halloway", "Winifred Halloway"}, {"Tobias Fenn", "Toby Fenn"},
+    {"Newt Bright", "Newton Bright"},       {"Nora Quill", "Eleanor Quill"},
+    {"Ben Ashgrove", "Benjamin Ashgrove"},  {"Tess Marlowe", "Theresa Marlowe"},
+    {"Milo Barrett", "Miles Barrett"},      {"Rook Danvers", "Roger Danvers"},
+};
+
+std::string RealNameOf(const std::string& Name) {
+    auto Found = RealNames.find(Name);
+    return Found == RealNames.end() ? std::string() : Found->second;
+}
+
 // A comment as the voting booth stores it: the voter bright white, then
 // "(letter): " and the text in grey.
 std::string StoredComment(const std::string& Voter, char Letter, const std::string& Text) {
@@ -200,14 +214,18 @@ FixtureBbs SampleBbs(const fs::path& Source, const std::string& Root) {
     Bbs.DataFiles["BLAKLIST.TXT"] = "Vex Hollowmoor\r\n";
 
     for (const std::string& Member : Members) {
-        Bbs.Users.push_back({.Name = Member, .SecurityLevel = 50, .SecondLevel = 50});
+        Bbs.Users.push_back({.Name = Member,
+                             .RealName = RealNameOf(Member),
+                             .SecurityLevel = 50,
+                             .SecondLevel = 50});
     }
-    Bbs.Users.push_back({.Name = NewCaller});
+    Bbs.Users.push_back({.Name = NewCaller, .RealName = RealNameOf(NewCaller)});
     const std::string& Template = Bbs.Screens.count("NUVINFO2.ANS") != 0
                                       ? Bbs.Screens["NUVINFO2.ANS"]
                                       : Bbs.Screens["NUVINFO1.ANS"];
     for (const SampleApplicant& A : Applicants) {
         Bbs.Users.push_back({.Name = A.Name,
+                             .RealName = RealNameOf(A.Name),
                              .SecurityLevel = A.HostLevel,
                              .SecondLevel = A.HostLevel,
                              .StatusSet = A.HostStatus});

@@ -5,6 +5,8 @@
 #include "platform/ascii_case.h"
 #include "platform/critical.h"
 #include "platform/files.h"
+#include "platform/run_error.h"
+#include "store/host_index.h"
 #include "store/host_records.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
@@ -31,18 +33,41 @@ void FindIn(const PlatformFile& Users, const std::string& Typed, BbsUser& User) 
     }
 }
 
+// The index gains his handle and his real name, as the host adds them when
+// it signs a user up; the board asks for no real name, so both are the name
+// he typed.
 void SignUp(const std::string& Name, BbsUser& User) {
     PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
-    PlatformFile Index = HostOpenIndex(FileMode::ReadWrite);
+    HostIndexFile Index = HostOpenIndex(FileMode::ReadWrite);
+    const auto Number = static_cast<std::uint32_t>(FileSize(Users) / HostUserSize);
+    const std::size_t OldEntries = Index.Entries.size();
+    std::vector<std::int32_t> Parents;
+    for (HostIndexName Kind : {HostIndexName::Handle, HostIndexName::RealName}) {
+        HostIndexAddition Added = HostIndexAdd(Index.Entries, Name, Number, Kind);
+        if (Added.Outcome != HostIndexOutcome::Added) {
+            RunError(DosReadFault, "USERS.IDX " + Index.File.Path +
+                                       (Added.Outcome == HostIndexOutcome::NoRoom
+                                            ? " has no room for user " + std::to_string(Number)
+                                            : " has a damaged name tree"));
+        }
+        Parents.push_back(Added.Parent);
+    }
     HostUserRecord Record = HostUserNew();
     Record.Name = Name;
     Record.SecurityLevel = static_cast<std::uint8_t>(DoorConfig.NewUserLevel);
     Record.SecondLevel = Record.SecurityLevel;
-    const auto Number = static_cast<std::uint32_t>(FileSize(Users) / HostUserSize);
     HostWriteUser(Users, Number, Record);
-    HostIndexRecord Entry = HostIndexNew();
-    Entry.Name = Name;
-    HostWriteIndex(Index, static_cast<std::uint32_t>(FileSize(Index) / HostIndexSize), Entry);
+    // The new entries at the end first, then the link that hangs each into
+    // the tree: an entry no link reaches yet is never looked at.
+    for (std::size_t Entry = OldEntries; Entry < Index.Entries.size(); ++Entry) {
+        HostWriteIndex(Index.File, static_cast<std::uint32_t>(Entry), Index.Entries[Entry]);
+    }
+    for (std::int32_t Parent : Parents) {
+        if (Parent != HostIndexNone && static_cast<std::size_t>(Parent) < OldEntries) {
+            HostWriteIndex(Index.File, static_cast<std::uint32_t>(Parent),
+                           Index.Entries[static_cast<std::size_t>(Parent)]);
+        }
+    }
     User.State = BbsUserFile::Present;
     User.Number = Number;
     User.Name = Name;

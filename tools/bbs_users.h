@@ -20,8 +20,9 @@ struct BbsUser {
 // The first USERS.DAT record whose name matches Typed without regard to
 // case and is not deleted (Present); a name only deleted records hold is
 // Deleted; otherwise, with SignUp set, a new user is added at the new-user
-// level - a USERS.DAT record and a USERS.IDX entry at the ends of the files
-// - and he is Present. Caller.OpenCase: a NUV record of his that is not
-// Closed. One hold of the node lock for all of it.
+// level - a USERS.DAT record at the end of the file and, as the host signs
+// a user up, two USERS.IDX entries (handle and real name, both the name
+// typed) appended and linked into the index's tree - and he is Present. Caller.OpenCase: a NUV
+// record of his that is not Closed. One hold of the node lock for all of it.
 enum class BbsSignUp { No, Yes };
 BbsUser BbsLookUp(const std::string& Typed, BbsSignUp SignUp);

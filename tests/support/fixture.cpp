@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
 
 #include "config/config.h"
 #include "platform/files.h"
@@ -44,6 +45,40 @@ HostUserRecord UserRecordOf(const FixtureUser& User) {
     R.LongValue = User.LongValue;
     HostUserEncode(R);
     return R;
+}
+
+std::vector<FixtureIndexName> IndexOrder(const FixtureBbs& B) {
+    if (!B.IndexNames.empty()) {
+        return B.IndexNames;
+    }
+    std::vector<FixtureIndexName> Order;
+    for (std::size_t User = 0; User < B.Users.size(); ++User) {
+        if (!B.Users[User].NoIndex) {
+            Order.push_back({User, HostIndexName::Handle});
+            Order.push_back({User, HostIndexName::RealName});
+        }
+    }
+    return Order;
+}
+
+std::vector<HostIndexRecord> IndexEntries(const FixtureBbs& B) {
+    std::vector<HostIndexRecord> Entries;
+    for (const FixtureIndexName& Add : IndexOrder(B)) {
+        const FixtureUser& User = B.Users.at(Add.User);
+        const std::string& Name = Add.Kind == HostIndexName::RealName && !User.RealName.empty()
+                                      ? User.RealName
+                                      : User.Name;
+        HostIndexAddition Done =
+            HostIndexAdd(Entries, Name, static_cast<std::uint32_t>(Add.User), Add.Kind);
+        if (Done.Outcome != HostIndexOutcome::Added) {
+            throw std::runtime_error("fixture: no room in USERS.IDX for " + Name);
+        }
+        if ((User.StatusSet & HostStatusDeleted) != 0) {
+            Entries.back().Deleted = true;
+            HostIndexEncode(Entries.back());
+        }
+    }
+    return Entries;
 }
 
 void WriteInto(const std::string& Dir, const std::map<std::string, std::string>& Files) {
@@ -133,7 +168,8 @@ FixtureBbs FixtureDefault(const std::string& Root) {
     };
     B.PausePrompt = "|15[Press any key]";
     B.ContinuePrompt = "|14Go on voting? ";
-    B.Users = {{.Name = "Sysop", .SecurityLevel = 255, .SecondLevel = 255}};
+    B.Users = {
+        {.Name = "Sysop", .RealName = "Sam Keller", .SecurityLevel = 255, .SecondLevel = 255}};
     ValidationProfile A;
     A.NewLevel = 20;
     A.NewSecondLevel = 20;
@@ -180,19 +216,13 @@ void FixtureWrite(const FixtureBbs& B) {
     HostStringSetContinuePrompt(Strings, B.ContinuePrompt);
     WriteFileBytes(B.HostDataDir + "STRING.DAT", RecordBytes(Strings.Image.data(), HostStringSize));
 
-    std::string Users, Index;
+    std::string Users;
     for (const FixtureUser& User : B.Users) {
         HostUserRecord R = UserRecordOf(User);
         Users += RecordBytes(R.Image.data(), HostUserSize);
-        if (!User.NoIndex) {
-            HostIndexRecord I = HostIndexNew();
-            I.Name = User.Name;
-            HostIndexEncode(I);
-            Index += RecordBytes(I.Image.data(), HostIndexSize);
-        }
     }
     WriteFileBytes(B.HostDataDir + "USERS.DAT", Users);
-    WriteFileBytes(B.HostDataDir + "USERS.IDX", Index);
+    WriteFileBytes(B.HostDataDir + "USERS.IDX", FixtureIndexBytes(B));
 
     HostSystemRecord System = HostSystemNew();
     for (const FixtureProfile& P : B.Profiles) {
@@ -210,6 +240,14 @@ void FixtureWrite(const FixtureBbs& B) {
     }
     WriteInto(B.ScreenDir, B.Screens);
     WriteInto(B.DataDir, B.DataFiles);
+}
+
+std::string FixtureIndexBytes(const FixtureBbs& B) {
+    std::string Bytes;
+    for (const HostIndexRecord& Entry : IndexEntries(B)) {
+        Bytes += RecordBytes(Entry.Image.data(), HostIndexSize);
+    }
+    return Bytes;
 }
 
 std::vector<HostUserRecord> FixtureReadUsers(const FixtureBbs& B) {

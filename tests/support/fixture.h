@@ -9,18 +9,24 @@
 //     Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 10});
 //     Bbs.Applicants.push_back(FixtureApplicant("Jane Doe"));
 //     FixtureWrite(Bbs);   // then run the door with Bbs.Root as its directory
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "store/host_index.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
 
-// One USERS.DAT record (and, unless NoIndex, a USERS.IDX entry of the same
-// name, written in the same order).
+// One USERS.DAT record and, unless NoIndex, his two USERS.IDX entries: his
+// handle (Name) and his real name. USERS.DAT holds no real-name field the
+// door knows of, so RealName goes into the index alone; empty, the index
+// takes Name for it too. A user whose StatusSet has the deleted bit has both
+// entries marked deleted, as the host marks them.
 struct FixtureUser {
     std::string Name{};
+    std::string RealName{};
     std::uint8_t SecurityLevel = 10;
     std::uint8_t SecondLevel = 10;
     std::uint16_t StatusSet = 0;
@@ -31,6 +37,12 @@ struct FixtureUser {
     std::int32_t LongTotal = 0;
     std::int32_t LongValue = 0;
     bool NoIndex = false;
+};
+
+// One name added to USERS.IDX: the handle or the real name of Users[User].
+struct FixtureIndexName {
+    std::size_t User = 0;
+    HostIndexName Kind = HostIndexName::Handle;
 };
 
 struct FixtureProfile {
@@ -59,6 +71,11 @@ struct FixtureBbs {
     std::string ContinuePrompt;
     // USERS.DAT and USERS.IDX in HostDataDir (default: the sysop alone).
     std::vector<FixtureUser> Users;
+    // The order in which the host added the names to USERS.IDX, each entry
+    // appended and linked into the tree as the host links it. Empty: each
+    // user's handle, then his real name, in USERS.DAT order, leaving out
+    // NoIndex users - a board whose users signed up one after another.
+    std::vector<FixtureIndexName> IndexNames;
     // RENEGADE.DAT in SystemDir; letters without an entry stay zero.
     std::vector<FixtureProfile> Profiles;
     // quorix.DAT in DataDir, written only when Applicants is not empty or
@@ -96,6 +113,9 @@ std::string FixtureCrLf(const std::vector<std::string>& Lines);
 // 7/4, no votes, InfoFileName from the first 8 characters of the name with
 // blanks turned into "_", plus ".USR".
 NuvRecord FixtureApplicant(const std::string& Name);
+
+// The bytes of USERS.IDX as FixtureWrite writes it for Bbs.
+std::string FixtureIndexBytes(const FixtureBbs& Bbs);
 
 // The host's files and the NUV file read back as they are now (decoded from
 // the raw bytes; a missing file reads as no records).
