@@ -27,7 +27,7 @@ AnswerList Answers;
 // The refusal screen and the endings' status line: each character of a
 // screen file as it stands.
 void ShowTextFile(const std::string& Path) {
-    TextFile File = TextOpen(Path);
+    TextFile File = TextOpen(Path, TextLineEnds::Cr);
     while (!TextEof(File)) {
         DoorWrite(TextReadRun(File));
     }
@@ -48,7 +48,7 @@ void ShowTextFile(const std::string& Path) {
 // The infoform: each "*" is a field; the first shows the caller's name, the
 // 2nd to 40th read an answer, later ones read nothing.
 void FillInfoform(NuvRecord& Record) {
-    TextFile Form = TextOpen(DoorConfig.ScreenDir + "NUVINFO1.ANS");
+    TextFile Form = TextOpen(DoorConfig.ScreenDir + "NUVINFO1.ANS", TextLineEnds::Cr);
     int K = 0;
     std::string Plain;
     while (!TextEof(Form)) {

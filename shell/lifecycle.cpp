@@ -51,7 +51,7 @@ void OpenQuietPort() {
 // sequences reach both terminals as they stand. The characters go out in
 // runs; an empty file still shows one, the Ctrl-Z its end reads as.
 void ShowScreenFile(std::string_view Name) {
-    TextFile File = TextOpen(DoorConfig.DataDir + std::string(Name));
+    TextFile File = TextOpen(DoorConfig.DataDir + std::string(Name), TextLineEnds::Cr);
     if (TextEof(File)) {
         DoorWrite(std::string(1, TextReadChar(File)));
     }

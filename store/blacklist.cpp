@@ -23,7 +23,7 @@ bool BlacklistHolds(std::string_view Name) {
         FileClose(File);
         return false;
     }
-    TextFile File = TextOpen(Path);
+    TextFile File = TextOpen(Path, TextLineEnds::Any);
     bool Listed = false;
     do {
         Listed = TextReadLine(File) == Name || Listed;
