@@ -141,6 +141,27 @@ TEST_P(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
     }
 }
 
+TEST_P(E2eApplication, ABoardWrittenOnLinuxRefusesANameAddedWithEcho) {
+    DoorSession D;
+    Prepare(D);
+    // QUORIX.CFG, CHAIN.TXT and nuvstr.ans with LF line ends, and a name
+    // added to the door's own list by `echo "Newt Bright" >> BLAKLIST.TXT`.
+    D.Bbs.LineEnd = "\n";
+    D.Bbs.DataFiles["BLAKLIST.TXT"] = "Ann Other\r\nNewt Bright\n";
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, Pause, "x");
+    PtyResult R = PtyFinish(D.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
+    EXPECT_EQ(FixtureLogMessages(D.Bbs),
+              (std::vector<std::string>{"Newt Bright APPLIED",
+                                        "Newt Bright DELETED was in the blacklist"}));
+    HostUserRecord Host = FixtureReadUsers(D.Bbs).at(1);
+    EXPECT_EQ(Host.SecurityLevel, 1);
+    EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
+    EXPECT_TRUE(FixtureReadApplicants(D.Bbs).empty());
+}
+
 TEST_P(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {
     const std::string Long = "Maximilian Bartholomew Fitzgerald-Worthington"; // 45
     DoorSession D;

@@ -190,6 +190,29 @@ TEST(E2eMaintenance, DeletedUserIsClosedErasedAndBlacklisted) {
     }
 }
 
+TEST(E2eMaintenance, ABoardWrittenOnLinuxIsReadLineByLine) {
+    // QUORIX.CFG and nuvstr.ans as a Linux editor saves them (LF alone), and
+    // a BLAKLIST.TXT whose last line came from `echo >>`.
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.LineEnd = "\n";
+    Bbs.ConfigLines[8] = "15 the level of new users";
+    Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 15, .StatusSet = 0x0102});
+    Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 20});
+    NuvRecord Jane = FixtureApplicant("Jane Doe");
+    NuvRecord Bob = FixtureApplicant("Bob");
+    Bbs.Applicants = {Jane, Bob};
+    Bbs.DataFiles["Jane_Doe.USR"] = "Jane's answers";
+    Bbs.DataFiles["BLAKLIST.TXT"] = "Ann Other\n";
+    FixtureWrite(Bbs);
+    RunMaintenanceOk(Bbs);
+    EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
+    EXPECT_EQ(FixtureLogMessages(Bbs),
+              std::vector<std::string>{"Bob VALIDATED by Sysop, removing from NUV"});
+    EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Ann Other\nJane Doe\r\n");
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+}
+
 TEST(E2eMaintenance, ClosedRecordsAreWrittenBackUnchangedAndNeverLookedUp) {
     // "Ghost" is in no user file: looked up, it would be logged and
     // blacklisted. Its flag bytes are values the door never writes.
