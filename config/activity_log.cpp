@@ -22,12 +22,10 @@ void WriteLog(std::string_view Message) {
     Line = CutText(Line);
 
     CriticalSection Section;
-    // The existence test also looks in the current directory; a log found
-    // only there still means "append", and the open in DataDir then stops.
+    // The log is DataDir's: one of that name in the current directory does
+    // not count.
     std::string Path = DoorConfig.DataDir + "QUORIX.LOG";
-    PlatformFile Log = FindFile("QUORIX.LOG", DoorConfig.DataDir).empty()
-                           ? FileCreate(Path)
-                           : FileOpen(Path, FileMode::Append);
+    PlatformFile Log = FileIsRegular(Path) ? FileOpen(Path, FileMode::Append) : FileCreate(Path);
     // One write, so a line from another node never lands inside this one.
     TextAppendLine(Log, Line);
     FileClose(Log);

@@ -68,20 +68,20 @@ using WriteLogDeathTest = WriteLogTest;
 TEST_F(WriteLogDeathTest, UnwritableLogStops) {
     DoorConfig.DataDir = Dir / "MISSING/";
     EXPECT_EXIT(WriteLog("SMITH APPLIED"), testing::ExitedWithCode(3), "");
+}
 
-    // A log in the current directory passes the existence test, so the log
-    // in DataDir is opened for appending, and it is not there.
+TEST_F(WriteLogTest, ALogInTheCurrentDirectoryIsNotDataDirs) {
     std::filesystem::create_directory(Dir / "DATA");
     std::filesystem::create_directory(Dir / "HERE");
-    WriteFileBytes(Dir / "HERE/QUORIX.LOG", "");
+    WriteFileBytes(Dir / "HERE/QUORIX.LOG", "another program's\r\n");
     DoorConfig.DataDir = Dir / "DATA/";
-    EXPECT_EXIT(
-        {
-            std::filesystem::current_path(Dir / "HERE");
-            WriteLog("SMITH APPLIED");
-        },
-        testing::ExitedWithCode(2), "");
-    EXPECT_FALSE(PathExists(Dir / "DATA/QUORIX.LOG"));
+    const std::filesystem::path Saved = std::filesystem::current_path();
+    std::filesystem::current_path(Dir / "HERE");
+    FakeClock = {1996, 3, 5, 9, 7, 59};
+    WriteLog("SMITH APPLIED");
+    std::filesystem::current_path(Saved);
+    EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.LOG"), "03/05/1996 09:07 SMITH APPLIED\r\n");
+    EXPECT_EQ(ReadFileBytes(Dir / "HERE/QUORIX.LOG"), "another program's\r\n");
 }
 
 } // namespace

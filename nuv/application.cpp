@@ -97,7 +97,8 @@ bool NuvFileHasRoom() {
 // The answer file's text, from the board's own screens and the caller's
 // answers: made before the node lock is taken, as nothing in it is shared.
 std::string AnswerFileText() {
-    std::string Template = !FindFile("NUVINFO2.ans", DoorConfig.ScreenDir).empty()
+    // The template is looked for where it is read, in ScreenDir alone.
+    std::string Template = FileIsRegular(DoorConfig.ScreenDir + "NUVINFO2.ANS")
                                ? DoorConfig.ScreenDir + "NUVINFO2.ANS"
                                : DoorConfig.ScreenDir + "NUVINFO1.ans";
     return ApplicationAnswerText(FileReadAll(Template), Answers);

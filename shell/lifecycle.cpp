@@ -94,18 +94,17 @@ void StartDoor(char Mode) {
 
 void CreateInUseFlag() {
     CriticalSection Section;
-    if (FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
-        PlatformFile Flag = FileCreate(DoorConfig.DataDir + std::string(InUseFlagName));
+    const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
+    if (!FileIsRegular(Path)) {
+        PlatformFile Flag = FileCreate(Path);
         FileClose(Flag);
     }
 }
 
 void DeleteInUseFlag() {
     CriticalSection Section;
-    if (!FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
-        // The flag in DataDir is the one emptied and erased, even when only
-        // the current directory had one.
-        const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
+    const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
+    if (FileIsRegular(Path)) {
         PlatformFile Flag = FileCreate(Path);
         FileClose(Flag);
         FileErase(Path);

@@ -8,9 +8,7 @@
 
 void AppendBlacklist(std::string_view Name) {
     std::string Path = DoorConfig.DataDir + "BLAKLIST.TXT";
-    PlatformFile File = FindFile("BLAKLIST.TXT", DoorConfig.DataDir).empty()
-                            ? FileCreate(Path)
-                            : FileOpen(Path, FileMode::Append);
+    PlatformFile File = FileIsRegular(Path) ? FileOpen(Path, FileMode::Append) : FileCreate(Path);
     // One write, so the line arrives whole.
     TextAppendLine(File, Name);
     FileClose(File);
@@ -18,7 +16,7 @@ void AppendBlacklist(std::string_view Name) {
 
 bool BlacklistHolds(std::string_view Name) {
     std::string Path = DoorConfig.DataDir + "BLAKLIST.TXT";
-    if (FindFile("BLAKLIST.TXT", DoorConfig.DataDir).empty()) {
+    if (!FileIsRegular(Path)) {
         PlatformFile File = FileCreate(Path);
         FileClose(File);
         return false;

@@ -132,7 +132,7 @@ std::string NuvFilePath() {
 }
 
 bool NuvFileExists() {
-    return !FindFile(NuvFileName, DoorConfig.DataDir).empty();
+    return FileIsRegular(NuvFilePath());
 }
 
 void NuvCreateWithPlaceholder() {

@@ -81,7 +81,7 @@ struct NuvFile {
 
 // DataDir + "quorix.DAT".
 std::string NuvFilePath();
-// FindFile("quorix.DAT", DataDir) finds something.
+// DataDir holds the file (a quorix.DAT in the current directory does not count).
 bool NuvFileExists();
 // Creates DataDir + "quorix.DAT" holding the placeholder record alone, or
 // not at all: never empty or cut short, whenever the run ends. An existing

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,39 @@ TEST_P(E2eApplication, ABoardWrittenOnLinuxRefusesANameAddedWithEcho) {
     EXPECT_EQ(Host.SecurityLevel, 1);
     EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
     EXPECT_TRUE(FixtureReadApplicants(D.Bbs).empty());
+}
+
+TEST_P(E2eApplication, FilesOnlyInTheCurrentDirectoryAreNotTheBoards) {
+    DoorSession D;
+    Prepare(D);
+    // The door runs in the board's directory, which is neither DataDir nor
+    // ScreenDir: the files of these names there belong to something else.
+    D.Bbs.Screens.erase("NUVINFO2.ANS");
+    const std::map<std::string, std::string> Elsewhere = {
+        {"BLAKLIST.TXT", "Newt Bright\r\n"}, {"QUORIX.LOG", "another log\r\n"},
+        {"quorix.DAT", "not a NUV file"},    {"NUVINFO2.ANS", "another template *"},
+        {"INUSE.FLG", "another node"},
+    };
+    std::filesystem::create_directories(D.Bbs.Root);
+    for (const auto& [Name, Bytes] : Elsewhere) {
+        WriteFileBytes(D.Bbs.Root + Name, Bytes);
+    }
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    Apply(D);
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(DoorSessionCallerBytes(D), Applied("Newt Bright"));
+    std::vector<NuvRecord> Records = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Records.size(), 1u);
+    EXPECT_EQ(Records[0].Name, "Newt Bright");
+    // No answer template in ScreenDir: the infoform stands in for it.
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "Name: " + Field("Newt Bright") + "\r\nCity: " + Field("Leeds") + "\r\n");
+    EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{"Newt Bright APPLIED"});
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"), "");
+    EXPECT_TRUE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
+    for (const auto& [Name, Bytes] : Elsewhere) {
+        EXPECT_EQ(ReadFileBytes(D.Bbs.Root + Name), Bytes) << Name;
+    }
 }
 
 TEST_P(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -211,6 +212,45 @@ TEST(E2eMaintenance, ABoardWrittenOnLinuxIsReadLineByLine) {
               std::vector<std::string>{"Bob VALIDATED by Sysop, removing from NUV"});
     EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Ann Other\nJane Doe\r\n");
     EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+}
+
+TEST(E2eMaintenance, FilesOnlyInTheCurrentDirectoryAreNotTheBoards) {
+    // /M runs in the board's directory, which is not DataDir: the files of
+    // these names there belong to something else.
+    const std::map<std::string, std::string> Elsewhere = {
+        {"BLAKLIST.TXT", "someone\r\n"},
+        {"QUORIX.LOG", "another log\r\n"},
+        {"quorix.DAT", "not a NUV file"},
+    };
+    for (bool Applicants : {false, true}) {
+        SCOPED_TRACE(Applicants ? "two applicants" : "no NUV file");
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        NuvRecord Jane = FixtureApplicant("Jane Doe");
+        NuvRecord Bob = FixtureApplicant("Bob");
+        if (Applicants) {
+            Bbs.Users.push_back({.Name = "Jane Doe", .StatusSet = 0x0102});
+            Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 20});
+            Bbs.Applicants = {Jane, Bob};
+        }
+        FixtureWrite(Bbs);
+        for (const auto& [Name, Bytes] : Elsewhere) {
+            WriteFileBytes(Bbs.Root + Name, Bytes);
+        }
+        RunMaintenanceOk(Bbs);
+        if (Applicants) {
+            EXPECT_EQ(NuvBytes(Bbs),
+                      WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
+            EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
+            EXPECT_EQ(FixtureLogMessages(Bbs),
+                      std::vector<std::string>{"Bob VALIDATED by Sysop, removing from NUV"});
+        } else {
+            EXPECT_EQ(NuvBytes(Bbs), ImageOf(NuvPlaceholder()));
+        }
+        for (const auto& [Name, Bytes] : Elsewhere) {
+            EXPECT_EQ(ReadFileBytes(Bbs.Root + Name), Bytes) << Name;
+        }
+    }
 }
 
 TEST(E2eMaintenance, ClosedRecordsAreWrittenBackUnchangedAndNeverLookedUp) {
