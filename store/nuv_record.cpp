@@ -137,7 +137,12 @@ bool NuvFileExists() {
 
 void NuvCreateWithPlaceholder() {
     NuvRecord Placeholder = NuvPlaceholder();
-    FileCreateWhole(NuvFilePath(), DoorConfig.DataDir + NuvNewFileName, Placeholder.Image.data(),
+    NuvCreateHolding(Placeholder);
+}
+
+void NuvCreateHolding(NuvRecord& Record) {
+    NuvEncode(Record);
+    FileCreateWhole(NuvFilePath(), DoorConfig.DataDir + NuvNewFileName, Record.Image.data(),
                     NuvRecordSize);
 }
 

@@ -196,6 +196,47 @@ TEST_P(E2eApplication, FilesOnlyInTheCurrentDirectoryAreNotTheBoards) {
     }
 }
 
+TEST_P(E2eApplication, AHangUpDuringTheInfoformLeavesNoNuvFile) {
+    DoorSession D;
+    Prepare(D);
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    ASSERT_TRUE(PtyWaitForOn(D.S, D.Caller, "City: " + Save, WaitMs));
+    ASSERT_TRUE(PtyWaitInputWait(D.S, WaitMs));
+    PtyCloseLine(D.S, D.Caller);
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "quorix.DAT"));
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "QUORIX.NEW"));
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "Newt_Bri.USR"));
+    EXPECT_EQ(FixtureLogMessages(D.Bbs),
+              (std::vector<std::string>{"Newt Bright APPLIED", "Newt Bright DROPPED CARRIER"}));
+}
+
+TEST_P(E2eApplication, AnInfoformWithoutAFieldStillNamesTheRecord) {
+    DoorSession D;
+    Prepare(D);
+    D.Bbs.Screens["NUVINFO1.ANS"] = "Tell the members about yourself when they ask.\r\n";
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(DoorSessionCallerBytes(D), "Tell the members about yourself when they ask.\r\n"
+                                         "\x1b[25;1fP9\x1b[25;1fP9" +
+                                             std::string(23, ' ') + Pause + "Bye\r\n" + Pause);
+    std::vector<NuvRecord> Records = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Records.size(), 1u);
+    EXPECT_EQ(Records[0].Name, "Newt Bright");
+    EXPECT_EQ(Records[0].InfoFileName, "Newt_Bri.USR");
+    // Answer 1 is the caller's name all the same; answer 2 was never asked.
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Field(""));
+    // Maintenance finds him in the user file: his case stays open.
+    PtyResult M = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, D.Bbs.Root));
+    EXPECT_EQ(M.ExitCode, 0);
+    Records = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Records.size(), 1u);
+    EXPECT_FALSE(Records[0].Closed || Records[0].Nuked || Records[0].Validated);
+}
+
 TEST_P(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {
     const std::string Long = "Maximilian Bartholomew Fitzgerald-Worthington"; // 45
     DoorSession D;
