@@ -237,6 +237,24 @@ TEST_P(E2eApplication, AnInfoformWithoutAFieldStillNamesTheRecord) {
     EXPECT_FALSE(Records[0].Closed || Records[0].Nuked || Records[0].Validated);
 }
 
+TEST_P(E2eApplication, AnAnswerCorrectedWithTheTerminalsBackspaceAndCursorKeys) {
+    DoorSession D;
+    Prepare(D);
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    // Backspace as most terminals send it (DEL), then Left, Right and Up.
+    DoorSessionAt(D, "City: " + Save, "Leedz\x7fs\x1b[D\x1b[C\x1bOA!\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    const std::string Erase = "\x1b[1D \x1b[1D";
+    EXPECT_EQ(DoorSessionCallerBytes(D), "Name: " + Field("Newt Bright") + "\r\nCity: " + Save +
+                                             "Leedz" + Erase + "s!" + Back +
+                                             "\r\n\x1b[25;1fP9\x1b[25;1fP9" + std::string(23, ' ') +
+                                             Pause + "Bye\r\n" + Pause);
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Field("Leeds!"));
+}
+
 TEST_P(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {
     const std::string Long = "Maximilian Bartholomew Fitzgerald-Worthington"; // 45
     DoorSession D;
