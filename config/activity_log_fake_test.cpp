@@ -70,17 +70,18 @@ TEST_F(WriteLogDeathTest, UnwritableLogStops) {
     EXPECT_EXIT(WriteLog("SMITH APPLIED"), testing::ExitedWithCode(3), "");
 }
 
-TEST_F(WriteLogDeathTest, ALogInTheCurrentDirectoryIsNotTheLog) {
-    // Only DataDir counts: a log found in the current directory alone does
-    // not stop the door, and the log in DataDir is created.
+TEST_F(WriteLogTest, ALogInTheCurrentDirectoryIsNotDataDirs) {
     std::filesystem::create_directory(Dir / "DATA");
     std::filesystem::create_directory(Dir / "HERE");
-    WriteFileBytes(Dir / "HERE/QUORIX.LOG", "");
+    WriteFileBytes(Dir / "HERE/QUORIX.LOG", "another program's\r\n");
     DoorConfig.DataDir = Dir / "DATA/";
+    const std::filesystem::path Saved = std::filesystem::current_path();
     std::filesystem::current_path(Dir / "HERE");
+    FakeClock = {1996, 3, 5, 9, 7, 59};
     WriteLog("SMITH APPLIED");
-    EXPECT_EQ(ReadFileBytes(Dir / "HERE/QUORIX.LOG"), "");
-    EXPECT_TRUE(ReadFileBytes(Dir / "DATA/QUORIX.LOG").ends_with(" SMITH APPLIED\r\n"));
+    std::filesystem::current_path(Saved);
+    EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.LOG"), "03/05/1996 09:07 SMITH APPLIED\r\n");
+    EXPECT_EQ(ReadFileBytes(Dir / "HERE/QUORIX.LOG"), "another program's\r\n");
 }
 
 } // namespace

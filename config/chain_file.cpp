@@ -22,7 +22,7 @@ void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     // call runs locally) and the sex at the end-of-file character. A port
     // number outside 0..255 is the range stop rather than a silently
     // wrapped port.
-    TextFile File = TextOpen(Chain);
+    TextFile File = TextOpen(Chain, TextLineEnds::Any);
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
     Info.UserName = TextReadLine(File);
     TextSkipLines(File, 3);

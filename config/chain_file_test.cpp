@@ -36,10 +36,10 @@ std::vector<std::string> ChainLines(std::int32_t Baud = 2400, int Port = 1) {
     return Lines;
 }
 
-std::string Join(const std::vector<std::string>& Lines) {
+std::string Join(const std::vector<std::string>& Lines, const std::string& LineEnd = "\r\n") {
     std::string Text;
     for (const std::string& Line : Lines) {
-        Text += Line + "\r\n";
+        Text += Line + LineEnd;
     }
     return Text;
 }
@@ -90,6 +90,10 @@ TEST(ReadChainFile, UnusualButReadableFiles) {
         {"only 8 lines", Join(EightLines), "JOHN SMITH", 'M', 0, 0},
         {"ends before the sex line", Join(FiveLines), "JOHN SMITH", TextEndOfFile, 0, 0},
         {"empty sex line", Join(EmptySex), "JOHN SMITH", '\r', 2400, 1},
+        // As a board on Linux writes it.
+        {"LF line ends", Join(ChainLines(), "\n"), "JOHN SMITH", 'M', 2400, 1},
+        {"LF line ends, empty sex line", Join(EmptySex, "\n"), "JOHN SMITH", '\r', 2400, 1},
+        {"CR line ends", Join(ChainLines(), "\r"), "JOHN SMITH", 'M', 2400, 1},
         {"empty file", "", "", TextEndOfFile, 0, 0},
     };
     for (const Case& C : Cases) {

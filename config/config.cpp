@@ -78,7 +78,7 @@ void LoadConfig(DoorConfigRecord& Config) {
         // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
         // A file that ends early leaves numbers at 0, the profile letter at the
         // end-of-file character and both switches off.
-        TextFile Cfg = TextOpen("QUORIX.CFG");
+        TextFile Cfg = TextOpen("QUORIX.CFG", TextLineEnds::Any);
         Config.DataDir = TextReadLine(Cfg);
         Config.ScreenDir = TextReadLine(Cfg);
         Config.KeepDir = TextReadLine(Cfg);
@@ -115,7 +115,7 @@ void LoadConfig(DoorConfigRecord& Config) {
     // empty file gives one empty prompt). The table has room for 20 lines;
     // reading stops after the 20th, and prompts past the file's last line
     // stay empty.
-    TextFile Prompts = TextOpen(Config.DataDir + "nuvstr.ans");
+    TextFile Prompts = TextOpen(Config.DataDir + "nuvstr.ans", TextLineEnds::Any);
     for (std::string& Entry : PromptTable) {
         Entry.clear();
     }

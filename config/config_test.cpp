@@ -142,6 +142,30 @@ TEST_F(LoadConfigTest, ReadsEverySetting) {
     }
 }
 
+TEST_F(LoadConfigTest, ReadsAFileSavedOnLinux) {
+    // LF line ends throughout, as any Linux editor saves the file.
+    std::vector<std::string> All = DirectoryLines();
+    All.insert(All.end(), {"4 votes", "2", "  12", "B", "y", "n"});
+    std::string Text;
+    for (const std::string& Line : All) {
+        Text += Line + "\n";
+    }
+    WriteFileBytes(Dir / "QUORIX.CFG", Text);
+    DoorConfigRecord Config;
+    LoadConfig(Config);
+    EXPECT_EQ(Config.DataDir, Dir / "DATA/");
+    EXPECT_EQ(Config.ScreenDir, "S/");
+    EXPECT_EQ(Config.HostDataDir, Dir / "HOST/");
+    EXPECT_EQ(Config.DropDir, "D/");
+    EXPECT_EQ(Config.YesThreshold, 4);
+    EXPECT_EQ(Config.NoThreshold, 2);
+    EXPECT_EQ(Config.NewUserLevel, 12);
+    EXPECT_EQ(Config.ProfileLetter, 'B');
+    EXPECT_TRUE(Config.WaitForCallback);
+    EXPECT_FALSE(Config.EnforceBlacklist);
+    EXPECT_EQ(PromptTable[1], "one");
+}
+
 TEST_F(LoadConfigTest, ShortConfigurationFilesGiveDefaults) {
     struct Case {
         std::vector<std::string> Settings;
@@ -190,6 +214,11 @@ TEST_F(LoadConfigTest, PromptTableTakesUpToTwentyLines) {
          {"a", "b"}},
         {"|04|12Hi\r\n|1x", {Esc + "[0;31;40m" + Esc + "[1;31;40mHi", "|1x"}},
         {std::string(300, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
+        // Saved by a Linux editor, or by more than one: LF, CR LF and CR
+        // each end a line; LF CR is two line ends with an empty prompt
+        // between.
+        {"a\nb\n", {"a", "b"}},
+        {"a\nb\r\nc\rd\n\re", {"a", "b", "c", "d", "", "e"}},
     };
     WriteConfig({});
     for (const Case& C : Cases) {

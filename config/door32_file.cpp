@@ -18,7 +18,7 @@ constexpr std::uint8_t Door32Port = 1;
 void ReadDoor32File(std::string_view Dir, CallerRecord& Info) {
     // A file that ends early leaves numbers at 0 and texts empty, so it is a
     // local call; a comm type other than 0, 1 and 2 is the range stop.
-    TextFile File = TextOpen(std::string(Dir) + std::string(Door32FileName));
+    TextFile File = TextOpen(std::string(Dir) + std::string(Door32FileName), TextLineEnds::Any);
     const int Comm = static_cast<int>(TextReadNumberLine(File, CommLocal, CommTelnet));
     // A file that ends after its comm type names no handle (not descriptor 0).
     const bool HandleGiven = !TextEof(File);

@@ -12,10 +12,10 @@
 
 namespace {
 
-std::string Join(const std::vector<std::string>& Lines) {
+std::string Join(const std::vector<std::string>& Lines, const std::string& LineEnd = "\r\n") {
     std::string Text;
     for (const std::string& Line : Lines) {
-        Text += Line + "\r\n";
+        Text += Line + LineEnd;
     }
     return Text;
 }
@@ -54,6 +54,8 @@ TEST(ReadDoor32File, TheCallAndItsLine) {
         std::string Line1; // QUORIX_COM1 afterwards; "stdio" before every case
     } Cases[] = {
         {"telnet on socket K", Join(Full), "JD", 12, 115200, 1, 3, "fd:" + K},
+        {"LF line ends, as a board on Linux writes", Join(Full, "\n"), "JD", 12, 115200, 1, 3,
+         "fd:" + K},
         {"telnet without a handle", Join(Door32Lines("2", "-1")), "JD", 12, 115200, 1, 3, "stdio"},
         {"telnet on a handle not open here", Join(Door32Lines("2", "999")), "JD", 12, 115200, 1, 3,
          "stdio"},

@@ -1,6 +1,7 @@
 // CHAIN.TXT as the BBS wrote it for the caller.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config/chain_file.h"
 #include "fuzz/fuzz_stop.h"
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     FuzzCheck(Info.UserName.size() <= TextMax && Info.LastCallDate.size() <= TextMax,
               "lines of at most 255 characters");
+    FuzzCheck(Info.UserName.find_first_of("\r\n") == std::string::npos &&
+                  Info.LastCallDate.find_first_of("\r\n") == std::string::npos,
+              "a line holds no line end");
     FuzzCheck(Info.Node == 0, "CHAIN.TXT names no node");
     return 0;
 }

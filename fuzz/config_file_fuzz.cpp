@@ -2,6 +2,7 @@
 // STRING.DAT and nuvstr.ans.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config/config.h"
 #include "fuzz/fuzz_board.h"
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                                    &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
         FuzzCheck(Dir->empty() || Dir->back() == '/' || Dir->back() == '\\',
                   "a directory ends in its separator");
+        FuzzCheck(Dir->find_first_of("\r\n") == std::string::npos, "a directory holds no line end");
     }
     return 0;
 }

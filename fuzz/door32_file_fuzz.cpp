@@ -1,6 +1,7 @@
 // DOOR32.SYS, read when the drop directory holds no CHAIN.TXT.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config/door32_file.h"
 #include "fuzz/fuzz_stop.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     FuzzCheck(Info.UserName.size() <= TextMax, "a name of at most 255 characters");
+    FuzzCheck(Info.UserName.find_first_of("\r\n") == std::string::npos, "a name holds no line end");
     FuzzCheck((Info.Baud == 0) == (Info.ComPort == 0), "a local call has neither speed nor port");
     FuzzCheck(Info.ComPort == 0 || Info.ComPort == 1, "a remote call is on port 1");
     return 0;

@@ -27,7 +27,7 @@ AnswerList Answers;
 // The refusal screen and the endings' status line: each character of a
 // screen file as it stands.
 void ShowTextFile(const std::string& Path) {
-    TextFile File = TextOpen(Path);
+    TextFile File = TextOpen(Path, TextLineEnds::Cr);
     while (!TextEof(File)) {
         DoorWrite(TextReadRun(File));
     }
@@ -46,9 +46,13 @@ void ShowTextFile(const std::string& Path) {
 }
 
 // The infoform: each "*" is a field; the first shows the caller's name, the
-// 2nd to 40th read an answer, later ones read nothing.
+// 2nd to 40th read an answer, later ones read nothing. The record's name and
+// answer 1 are the caller's whatever the form holds: a form without a "*"
+// still gives a named record and answer file.
 void FillInfoform(NuvRecord& Record) {
-    TextFile Form = TextOpen(DoorConfig.ScreenDir + "NUVINFO1.ANS");
+    Record.Name = CallerInfo.UserName.substr(0, NuvNameMax);
+    Answers[1] = CallerInfo.UserName;
+    TextFile Form = TextOpen(DoorConfig.ScreenDir + "NUVINFO1.ANS", TextLineEnds::Cr);
     int K = 0;
     std::string Plain;
     while (!TextEof(Form)) {
@@ -63,9 +67,7 @@ void FillInfoform(NuvRecord& Record) {
         ++K;
         SetCursorShape('C', 'S');
         if (K == 1) {
-            Record.Name = CallerInfo.UserName.substr(0, NuvNameMax);
             DoorWrite(CallerInfo.UserName);
-            Answers[1] = CallerInfo.UserName;
         } else if (K <= AnswerCount) {
             ReadLine(Answers[static_cast<std::size_t>(K)]);
         }
@@ -87,17 +89,19 @@ std::uint32_t FreeSlot(const std::vector<NuvRecord>& Records) {
     return Records.size() < NuvMaxRecords ? static_cast<std::uint32_t>(Records.size() + 1) : 0;
 }
 
+// Only looks: a caller who hangs up during the infoform leaves no NUV file
+// behind (with none yet, there is room).
 bool NuvFileHasRoom() {
     CriticalSection Section;
     NuvFile File;
-    NuvOpenCreating(File);
-    return FreeSlot(NuvReadRest(File)) != 0;
+    return !NuvOpenForReading(File) || FreeSlot(NuvReadRest(File)) != 0;
 }
 
 // The answer file's text, from the board's own screens and the caller's
 // answers: made before the node lock is taken, as nothing in it is shared.
 std::string AnswerFileText() {
-    std::string Template = !FindFile("NUVINFO2.ans", DoorConfig.ScreenDir).empty()
+    // The template is looked for where it is read, in ScreenDir alone.
+    std::string Template = FileIsRegular(DoorConfig.ScreenDir + "NUVINFO2.ANS")
                                ? DoorConfig.ScreenDir + "NUVINFO2.ANS"
                                : DoorConfig.ScreenDir + "NUVINFO1.ans";
     return ApplicationAnswerText(FileReadAll(Template), Answers);
@@ -117,12 +121,17 @@ void StampApplication(NuvRecord& Record) {
 
 // The answer file and the record, in one hold of the node lock, so that two
 // nodes never take the same slot or the same answer file. False when the
-// NUV file has filled up meanwhile: then nothing is written.
+// NUV file has filled up meanwhile: then nothing is written. With no NUV
+// file yet, it is made holding the record, whole or not at all.
 bool StoreApplication(NuvRecord& Record, const std::string& AnswerText) {
     CriticalSection Section;
     NuvFile File;
-    NuvOpenCreating(File);
-    std::vector<NuvRecord> Records = NuvReadRest(File);
+    const bool Exists = NuvFileExists();
+    std::vector<NuvRecord> Records;
+    if (Exists) {
+        NuvOpenExisting(File);
+        Records = NuvReadRest(File);
+    }
     std::uint32_t Slot = FreeSlot(Records);
     if (Slot == 0) {
         return false;
@@ -133,6 +142,10 @@ bool StoreApplication(NuvRecord& Record, const std::string& AnswerText) {
         });
     WriteAnswerFile(Record, AnswerText);
     StampApplication(Record);
+    if (!Exists) {
+        NuvCreateHolding(Record);
+        return true;
+    }
     NuvSeek(File, Slot);
     NuvWrite(File, Record);
     NuvClose(File);

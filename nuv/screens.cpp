@@ -131,7 +131,9 @@ void ShowCheckScreen(const NuvRecord& Record) {
 
 void ShowAnswerFile(std::string_view InfoFileName) {
     std::string Name(InfoFileName);
-    if (!AnswerFileNameIsPlain(Name) || FindFile(Name, DoorConfig.DataDir).empty()) {
+    // Looked for in DataDir alone, where it is opened: one of that name in
+    // the current directory is no answer file.
+    if (!AnswerFileNameIsPlain(Name) || !FileIsRegular(DoorConfig.DataDir + Name)) {
         DoorWrite("Infoform not found for this user");
         return;
     }

@@ -43,7 +43,9 @@ bool FileIsRegular(std::string_view Path);
 
 // FindFile(Name, DirList): Name as written, then Name in each directory of
 // DirList (";"-separated). The first candidate that is a regular file is
-// returned, else the empty string.
+// returned, else the empty string. Name as written is taken in the current
+// directory: a file that is then opened in one directory is tested there
+// with FileIsRegular instead.
 std::string FindFile(std::string_view Name, std::string_view DirList);
 
 PlatformFile FileOpen(std::string_view Path, FileMode Mode);

@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <atomic>
 #include <csignal>
 
 #include "platform/fossil.h"
@@ -8,23 +9,27 @@
 
 namespace {
 
-volatile std::sig_atomic_t HangupSeen = 0;
-volatile std::sig_atomic_t HoldEnd = 0;
-volatile std::sig_atomic_t EndSignal = 0;
+// Set by the handlers and read by the door and by the UART line's service
+// thread: lock-free atomics are safe for both.
+std::atomic<bool> HangupSeen = false;
+std::atomic<bool> HoldEnd = false;
+std::atomic<int> EndSignal = 0;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "a signal handler may only use lock-free atomics");
 bool Installed = false;
 
 constexpr int EndingSignals[] = {SIGINT, SIGQUIT, SIGTERM};
 
 void OnHangup(int) {
-    HangupSeen = 1;
+    HangupSeen = true;
 }
 
 // Held: noted for the door call. Otherwise the terminals go back as they were
 // found, then the signal ends the program as it would have without the
 // handler.
 void OnEnd(int Signal) {
-    if (HoldEnd != 0 && EndSignal == 0) {
-        EndSignal = Signal;
+    int None = 0;
+    if (HoldEnd && EndSignal.compare_exchange_strong(None, Signal)) {
         return;
     }
     FossilRestoreLineSettings();
@@ -60,12 +65,12 @@ void SignalsInstall() {
 }
 
 bool SignalsHangupSeen() {
-    return HangupSeen != 0;
+    return HangupSeen;
 }
 
 void SignalsHoldEnd() {
     SignalsInstall();
-    HoldEnd = 1;
+    HoldEnd = true;
 }
 
 int SignalsEndPending() {

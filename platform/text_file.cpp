@@ -39,27 +39,37 @@ char Peek(const TextFile& File) {
     return File.Block[File.Pos];
 }
 
-bool AtLineEnd(const TextFile& File) {
-    return AtPhysicalEnd(File) || Peek(File) == '\r' || Peek(File) == TextEndOfFile;
+bool EndsLine(const TextFile& File, char Ch) {
+    return Ch == '\r' || (Ch == '\n' && File.Ends == TextLineEnds::Any);
 }
 
+bool AtLineEnd(const TextFile& File) {
+    return AtPhysicalEnd(File) || EndsLine(File, Peek(File)) || Peek(File) == TextEndOfFile;
+}
+
+enum class RunStop { FileEnd, LineEnd };
+
 // Where the line or the file ends inside the block in hand.
-std::size_t RunEnd(const TextFile& File, bool LineToo) {
+std::size_t RunEnd(const TextFile& File, RunStop Stop) {
     std::size_t End = File.Pos;
     while (End < File.Block.size() && File.Block[End] != TextEndOfFile &&
-           !(LineToo && File.Block[End] == '\r')) {
+           !(Stop == RunStop::LineEnd && EndsLine(File, File.Block[End]))) {
         ++End;
     }
     return End;
 }
 
+// A CR with the LF right after it is one line end, whichever rule holds; a
+// lone LF is one only where any line end counts.
 void SkipLineEnd(TextFile& File) {
-    if (!AtPhysicalEnd(File) && Peek(File) == '\r') {
+    if (AtPhysicalEnd(File) || !EndsLine(File, Peek(File))) {
+        return;
+    }
+    const char First = Peek(File);
+    Advance(File);
+    ++File.Line;
+    if (First == '\r' && !AtPhysicalEnd(File) && Peek(File) == '\n') {
         Advance(File);
-        ++File.Line;
-        if (!AtPhysicalEnd(File) && Peek(File) == '\n') {
-            Advance(File);
-        }
     }
 }
 
@@ -73,8 +83,9 @@ std::string Where(const TextFile& File) {
 
 } // namespace
 
-TextFile TextOpen(std::string_view Path) {
+TextFile TextOpen(std::string_view Path, TextLineEnds Ends) {
     TextFile Text;
+    Text.Ends = Ends;
     Text.File = FileOpen(Path, FileMode::ReadOnly);
     Refill(Text);
     return Text;
@@ -87,7 +98,7 @@ bool TextEof(const TextFile& File) {
 std::string TextReadLine(TextFile& File) {
     std::string Line;
     while (!AtLineEnd(File)) {
-        std::size_t End = RunEnd(File, true);
+        std::size_t End = RunEnd(File, RunStop::LineEnd);
         std::size_t Keep = std::min(End - File.Pos, TextLineMax - Line.size());
         Line.append(File.Block, File.Pos, Keep);
         Advance(File, End - File.Pos);
@@ -98,7 +109,7 @@ std::string TextReadLine(TextFile& File) {
 
 void TextSkipLine(TextFile& File) {
     while (!AtLineEnd(File)) {
-        Advance(File, RunEnd(File, true) - File.Pos);
+        Advance(File, RunEnd(File, RunStop::LineEnd) - File.Pos);
     }
     SkipLineEnd(File);
 }
@@ -113,10 +124,12 @@ char TextReadCharLine(TextFile& File) {
     if (TextEof(File)) {
         return TextEndOfFile;
     }
-    char Ch = Peek(File);
-    if (Ch != '\r') {
-        Advance(File);
+    if (EndsLine(File, Peek(File))) {
+        TextSkipLine(File);
+        return '\r';
     }
+    char Ch = Peek(File);
+    Advance(File);
     TextSkipLine(File);
     return Ch;
 }
@@ -170,7 +183,7 @@ char TextReadChar(TextFile& File) {
 }
 
 std::string TextReadRun(TextFile& File) {
-    std::size_t End = RunEnd(File, false);
+    std::size_t End = RunEnd(File, RunStop::FileEnd);
     std::string Run = File.Block.substr(File.Pos, End - File.Pos);
     Advance(File, End - File.Pos);
     return Run;

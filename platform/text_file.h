@@ -1,9 +1,9 @@
 #pragma once
-// Text files as the door reads them: a line ends at CR and an LF right after
-// the CR is skipped (a lone LF is an ordinary character); a Ctrl-Z ends the
-// file; a line read into a string keeps its first 255 characters and the rest
-// of the line is skipped. A file is read a block at a time, so what it costs
-// to begin does not grow with the file.
+// Text files as the door reads them. A Ctrl-Z ends the file; a line read into
+// a string keeps its first 255 characters and the rest of the line is
+// skipped. Where a line ends depends on who writes the file (TextLineEnds).
+// A file is read a block at a time, so what it costs to begin does not grow
+// with the file.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +11,18 @@
 #include "platform/files.h"
 
 inline constexpr char TextEndOfFile = 26;
+
+// Where the lines of a text file end.
+enum class TextLineEnds {
+    // At CR LF, at a CR alone and at an LF alone: files that a sysop edits or
+    // a board writes on Linux as well as on DOS (QUORIX.CFG, CHAIN.TXT,
+    // DOOR32.SYS, BLAKLIST.TXT, nuvstr.ans). CR LF is one line end; LF CR is
+    // two, with an empty line between.
+    Any,
+    // At CR, an LF right after it skipped; a lone LF is an ordinary
+    // character: files shown as they stand (the /D file).
+    Cr,
+};
 // The largest read of a text file.
 inline constexpr std::size_t TextBlockSize = 65536;
 
@@ -21,10 +33,11 @@ struct TextFile {
     std::string Block;   // the bytes read last; empty at the physical end
     std::size_t Pos = 0; // in Block; below its size unless at the physical end
     unsigned Line = 1;   // line number of Pos, for reports
+    TextLineEnds Ends = TextLineEnds::Any;
 };
 
 // Opens the file and reads its first block.
-TextFile TextOpen(std::string_view Path);
+TextFile TextOpen(std::string_view Path, TextLineEnds Ends);
 // The physical end, or a Ctrl-Z as the next character.
 bool TextEof(const TextFile& File);
 // Reads the rest of the line (at most 255 characters kept) and skips the line end.
@@ -34,7 +47,7 @@ void TextSkipLine(TextFile& File);
 // Count lines skipped, as Count calls of TextSkipLine.
 void TextSkipLines(TextFile& File, int Count);
 // Reads one character and skips the rest of the line. At the end of the file
-// the character is Ctrl-Z; on an empty line it is CR.
+// the character is Ctrl-Z; on an empty line it is CR, whatever ends the line.
 char TextReadCharLine(TextFile& File);
 // Reads a decimal integer and skips the rest of the line: leading blanks are
 // skipped, the number ends at the first blank or line end. At the end of the

@@ -90,7 +90,7 @@ void DisplayPipeFile(std::string_view FileName) {
     if (FindFile(FileName, "").empty()) {
         return;
     }
-    TextFile File = TextOpen(FileName);
+    TextFile File = TextOpen(FileName, TextLineEnds::Cr);
     do {
         // The display is the sysop's alone: no port is opened in this mode.
         RemoteActive = false;

@@ -51,7 +51,7 @@ void OpenQuietPort() {
 // sequences reach both terminals as they stand. The characters go out in
 // runs; an empty file still shows one, the Ctrl-Z its end reads as.
 void ShowScreenFile(std::string_view Name) {
-    TextFile File = TextOpen(DoorConfig.DataDir + std::string(Name));
+    TextFile File = TextOpen(DoorConfig.DataDir + std::string(Name), TextLineEnds::Cr);
     if (TextEof(File)) {
         DoorWrite(std::string(1, TextReadChar(File)));
     }
@@ -94,18 +94,17 @@ void StartDoor(char Mode) {
 
 void CreateInUseFlag() {
     CriticalSection Section;
-    if (FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
-        PlatformFile Flag = FileCreate(DoorConfig.DataDir + std::string(InUseFlagName));
+    const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
+    if (!FileIsRegular(Path)) {
+        PlatformFile Flag = FileCreate(Path);
         FileClose(Flag);
     }
 }
 
 void DeleteInUseFlag() {
     CriticalSection Section;
-    if (!FindFile(InUseFlagName, DoorConfig.DataDir).empty()) {
-        // The flag in DataDir is the one emptied and erased, even when only
-        // the current directory had one.
-        const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
+    const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
+    if (FileIsRegular(Path)) {
         PlatformFile Flag = FileCreate(Path);
         FileClose(Flag);
         FileErase(Path);

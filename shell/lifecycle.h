@@ -41,11 +41,10 @@ inline constexpr std::string_view CreditSecondHalf = "\x1b[0mM"
 // creates INUSE.FLG; Mode is "V", "N" or "C".
 void StartDoor(char Mode);
 
-// Creates an empty INUSE.FLG in DataDir unless one is found (the current
-// directory counts); an existing flag is left as it is.
+// Creates an empty INUSE.FLG in DataDir unless DataDir holds one; an existing
+// flag is left as it is. A flag in the current directory is another's.
 void CreateInUseFlag();
-// When a flag is found (the current directory counts), empties and erases the
-// one in DataDir.
+// When DataDir holds a flag, empties and erases it.
 void DeleteInUseFlag();
 
 // NUVINTRO.ANS and NUVFINAL.ANS from DataDir, byte by byte, up to the end of

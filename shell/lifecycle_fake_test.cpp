@@ -215,11 +215,10 @@ TEST_F(Lifecycle, InUseFlagInTheCurrentDirectoryOnly) {
     DoorConfig.DataDir = Dir.Path() + "DATA/";
     ASSERT_EQ(mkdir(DoorConfig.DataDir.c_str(), 0755), 0);
 
-    // Found in the current directory: no flag is made in DataDir.
+    // The flag in the current directory is not DataDir's: this node's is
+    // made, and erased again; the other stays as it is.
     CreateInUseFlag();
-    EXPECT_FALSE(PathExists(DoorConfig.DataDir + "INUSE.FLG"));
-    // Found again: DataDir's flag is made, emptied and erased; the one in
-    // the current directory stays.
+    EXPECT_EQ(ReadFileBytes(DoorConfig.DataDir + "INUSE.FLG"), "");
     DeleteInUseFlag();
     EXPECT_FALSE(PathExists(DoorConfig.DataDir + "INUSE.FLG"));
     EXPECT_EQ(ReadFileBytes(Here / "INUSE.FLG"), "other");

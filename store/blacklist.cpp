@@ -15,12 +15,12 @@ void AppendBlacklist(std::string_view Name) {
 
 bool BlacklistHolds(std::string_view Name) {
     std::string Path = DoorConfig.DataDir + "BLAKLIST.TXT";
-    if (FindFile("BLAKLIST.TXT", DoorConfig.DataDir).empty()) {
+    if (!FileIsRegular(Path)) {
         PlatformFile File = FileCreate(Path);
         FileClose(File);
         return false;
     }
-    TextFile File = TextOpen(Path);
+    TextFile File = TextOpen(Path, TextLineEnds::Any);
     bool Listed = false;
     do {
         Listed = TextReadLine(File) == Name || Listed;

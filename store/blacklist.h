@@ -1,6 +1,7 @@
 #pragma once
 // BLAKLIST.TXT in DataDir: the names of users voted out or deleted, one a
-// line. Lines are only ever added.
+// line. Lines are only ever added. The list is the one in DataDir itself: a
+// file of that name in the current directory is not looked at.
 #include <string_view>
 
 // Adds Name as a line (ended by CR LF), creating the file when it is absent.
@@ -8,6 +9,6 @@
 void AppendBlacklist(std::string_view Name);
 
 // True when a line of BLAKLIST.TXT equals Name exactly (lines of up to 255
-// characters). A missing file is created empty. Runs inside the caller's
+// characters, ended by CR LF, CR or LF). A missing file is created empty. Runs inside the caller's
 // critical section.
 bool BlacklistHolds(std::string_view Name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "config/config.h"
 #include "tests/support/temp_dir.h"
@@ -35,6 +36,38 @@ TEST(AppendBlacklist, AppendsToTheListWhateverItsSpellingAndLastLine) {
     AppendBlacklist("Jane Doe");
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/blaklist.txt"), "Old Name\r\nJane Doe\r\n");
     EXPECT_FALSE(PathExists(Dir / "DATA/BLAKLIST.TXT"));
+}
+
+TEST(BlacklistHolds, EveryLineEndAndOnlyTheWholeName) {
+    TempDir Dir;
+    std::filesystem::create_directory(Dir / "DATA");
+    DoorConfig = {};
+    DoorConfig.DataDir = Dir / "DATA/";
+    struct Case {
+        const char* What;
+        std::string List;
+        bool Listed;
+    } Cases[] = {
+        {"written by the door", "Ann\r\nJane Doe\r\n", true},
+        {"added with echo >>", "Ann\r\nJane Doe\n", true},
+        {"saved by a Linux editor", "Ann\nJane Doe\nBob\n", true},
+        {"CR alone", "Ann\rJane Doe\rBob", true},
+        {"the last line without its end", "Ann\nJane Doe", true},
+        {"LF CR", "Ann\n\rJane Doe\n\r", true},
+        {"after a Ctrl-Z", "Ann\n\x1aJane Doe\n", false},
+        {"another case", "jane doe\n", false},
+        {"a blank more", "Jane Doe \n", false},
+        {"a longer name", "Jane Doelittle\n", false},
+        {"empty", "", false},
+    };
+    for (const Case& C : Cases) {
+        WriteFileBytes(Dir / "DATA/BLAKLIST.TXT", C.List);
+        EXPECT_EQ(BlacklistHolds("Jane Doe"), C.Listed) << C.What;
+    }
+    // No list: an empty one is made.
+    std::filesystem::remove(Dir / "DATA/BLAKLIST.TXT");
+    EXPECT_FALSE(BlacklistHolds("Jane Doe"));
+    EXPECT_EQ(ReadFileBytes(Dir / "DATA/BLAKLIST.TXT"), "");
 }
 
 } // namespace

@@ -20,14 +20,14 @@ TEST(Fixture, DefaultBbsReadsBackThroughTheDoorsLayouts) {
     Bbs.DataFiles["BLAKLIST.TXT"] = "Bad Guy\r\n";
     FixtureWrite(Bbs);
 
-    TextFile Cfg = TextOpen(Dir / "QUORIX.CFG");
+    TextFile Cfg = TextOpen(Dir / "QUORIX.CFG", TextLineEnds::Any);
     EXPECT_EQ(TextReadLine(Cfg), Dir / "DATA/");
     for (int Line = 2; Line <= 6; ++Line) {
         TextSkipLine(Cfg);
     }
     EXPECT_EQ(TextReadNumberLine(Cfg, -32768, 32767), 3);
 
-    TextFile Chain = TextOpen(Bbs.DropDir + "chain.txt");
+    TextFile Chain = TextOpen(Bbs.DropDir + "chain.txt", TextLineEnds::Any);
     TextSkipLine(Chain);
     EXPECT_EQ(TextReadLine(Chain), "Sysop");
     for (int Line = 3; Line <= 19; ++Line) {

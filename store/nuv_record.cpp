@@ -136,12 +136,17 @@ std::string NuvFilePath() {
 }
 
 bool NuvFileExists() {
-    return !FindFile(NuvFileName, DoorConfig.DataDir).empty();
+    return FileIsRegular(NuvFilePath());
 }
 
 void NuvCreateWithPlaceholder() {
     NuvRecord Placeholder = NuvPlaceholder();
-    FileCreateWhole(NuvFilePath(), DoorConfig.DataDir + NuvNewFileName, Placeholder.Image.data(),
+    NuvCreateHolding(Placeholder);
+}
+
+void NuvCreateHolding(NuvRecord& Record) {
+    NuvEncode(Record);
+    FileCreateWhole(NuvFilePath(), DoorConfig.DataDir + NuvNewFileName, Record.Image.data(),
                     NuvRecordSize);
 }
 

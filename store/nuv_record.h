@@ -84,12 +84,14 @@ struct NuvFile {
 
 // DataDir + "quorix.DAT".
 std::string NuvFilePath();
-// FindFile("quorix.DAT", DataDir) finds something.
+// DataDir holds the file (a quorix.DAT in the current directory does not count).
 bool NuvFileExists();
 // Creates DataDir + "quorix.DAT" holding the placeholder record alone, or
 // not at all: never empty or cut short, whenever the run ends. An existing
 // file of that name is not replaced (the access-denied stop).
 void NuvCreateWithPlaceholder();
+// The same with Record as the file's one record (encoded first).
+void NuvCreateHolding(NuvRecord& Record);
 // Creates DataDir + "quorix.DAT" empty (or empties it), open for reading and
 // writing, position 1.
 void NuvCreate(NuvFile& File);
@@ -99,8 +101,8 @@ void NuvOpenCreating(NuvFile& File);
 // Opens DataDir + "quorix.DAT" for reading and writing; a missing file is the
 // file-not-found stop. Position 1.
 void NuvOpenExisting(NuvFile& File);
-// Opens DataDir + "quorix.DAT" for reading only, position 1, for a program
-// beside the door; false when there is no such file.
+// Opens DataDir + "quorix.DAT" for reading only, position 1, for a pass that
+// only looks (or a program beside the door); false when there is no such file.
 bool NuvOpenForReading(NuvFile& File);
 // The number of records, 0..255. The system never writes a file of another
 // shape, so a length that is not a whole number of records stops the program

@@ -11,6 +11,7 @@
 #include "serial/port.h"
 #include "shell/lifecycle.h"
 #include "term/door_output.h"
+#include "term/line_keys.h"
 
 namespace {
 
@@ -37,21 +38,34 @@ void DropInputAfter() {
     }
 }
 
+enum class InputSide { None, Caller, Local };
+
+struct InputByte {
+    InputSide Side = InputSide::None;
+    std::uint8_t Byte = 0;
+};
+
 // One pass of a wait: the carrier watch, then a byte from the port, or else a
 // local key. A pass that finds nothing on either side idles until input may
-// be there, and answers 0 - which a received zero byte also gives.
-std::uint8_t PollInput() {
+// be there, and answers no side.
+InputByte PollInputSide() {
     // Another node must never wait for the lock while this caller thinks.
     assert(!NodeLockHeld());
     CheckCarrier();
     if (RemoteActive && !PortInputEmpty()) {
-        return PortReceive();
+        return {InputSide::Caller, PortReceive()};
     }
     if (LocalKeyPressed()) {
-        return LocalReadKey();
+        return {InputSide::Local, LocalReadKey()};
     }
     IdleUntilInput();
-    return 0;
+    return {};
+}
+
+// The byte of a pass, 0 when nothing came - which a received zero byte also
+// gives.
+std::uint8_t PollInput() {
+    return PollInputSide().Byte;
 }
 
 bool IsPrintable(std::uint8_t Ch) {
@@ -63,14 +77,23 @@ bool IsPrintable(std::uint8_t Ch) {
 void ReadLine(std::string& Line) {
     Line.clear();
     DropInputBefore();
+    // Each side's escape sequences are its own: a key the sysop presses
+    // never lands inside one the caller's terminal is sending.
+    LineKeyState CallerKeys = LineKeyState::Plain;
+    LineKeyState LocalKeys = LineKeyState::Plain;
     for (;;) {
-        std::uint8_t Ch = PollInput();
-        if (IsPrintable(Ch)) {
+        InputByte In = PollInputSide();
+        if (In.Side == InputSide::None) {
+            continue;
+        }
+        LineKeyState& Keys = In.Side == InputSide::Caller ? CallerKeys : LocalKeys;
+        LineKey Key = LineKeyDecode(Keys, In.Byte);
+        if (Key == LineKey::Char) {
             if (Line.size() < TextMax) {
-                Line += static_cast<char>(Ch);
-                DoorWrite(std::string(1, static_cast<char>(Ch)));
+                Line += static_cast<char>(In.Byte);
+                DoorWrite(std::string(1, static_cast<char>(In.Byte)));
             }
-        } else if (Ch == KeyBackspace) {
+        } else if (Key == LineKey::Erase) {
             if (!Line.empty()) {
                 Line.pop_back();
                 // Left, blank, left: three writes, as the caller's terminal expects.
@@ -78,7 +101,7 @@ void ReadLine(std::string& Line) {
                 DoorWrite(" ");
                 DoorWrite("\x1b[1D");
             }
-        } else if (Ch == KeyReturn) {
+        } else if (Key == LineKey::Enter) {
             break;
         }
     }

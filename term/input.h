@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-// Reads one line with echo until CR. BS removes the last character; other
-// control bytes and bytes from 128 up are ignored. The line never holds more
-// than 255 characters: further printable characters are ignored unechoed.
+// Reads one line with echo until CR. BS or DEL removes the last character; a
+// cursor or function key's escape sequence is swallowed (term/line_keys.h);
+// other control bytes and bytes from 128 up are ignored. The line never holds
+// more than 255 characters: further printable characters are ignored
+// unechoed.
 void ReadLine(std::string& Line);
 
 // Waits for BS, CR or a printable character (32..126) and stores it unechoed,

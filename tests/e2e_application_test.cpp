@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,119 @@ TEST_P(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
             EXPECT_EQ(FixtureReadApplicants(D.Bbs).size(), 1u);
         }
     }
+}
+
+TEST_P(E2eApplication, ABoardWrittenOnLinuxRefusesANameAddedWithEcho) {
+    DoorSession D;
+    Prepare(D);
+    // QUORIX.CFG, CHAIN.TXT and nuvstr.ans with LF line ends, and a name
+    // added to the door's own list by `echo "Newt Bright" >> BLAKLIST.TXT`.
+    D.Bbs.LineEnd = "\n";
+    D.Bbs.DataFiles["BLAKLIST.TXT"] = "Ann Other\r\nNewt Bright\n";
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, Pause, "x");
+    PtyResult R = PtyFinish(D.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
+    EXPECT_EQ(FixtureLogMessages(D.Bbs),
+              (std::vector<std::string>{"Newt Bright APPLIED",
+                                        "Newt Bright DELETED was in the blacklist"}));
+    HostUserRecord Host = FixtureReadUsers(D.Bbs).at(1);
+    EXPECT_EQ(Host.SecurityLevel, 1);
+    EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
+    EXPECT_TRUE(FixtureReadApplicants(D.Bbs).empty());
+}
+
+TEST_P(E2eApplication, FilesOnlyInTheCurrentDirectoryAreNotTheBoards) {
+    DoorSession D;
+    Prepare(D);
+    // The door runs in the board's directory, which is neither DataDir nor
+    // ScreenDir: the files of these names there belong to something else.
+    D.Bbs.Screens.erase("NUVINFO2.ANS");
+    const std::map<std::string, std::string> Elsewhere = {
+        {"BLAKLIST.TXT", "Newt Bright\r\n"}, {"QUORIX.LOG", "another log\r\n"},
+        {"quorix.DAT", "not a NUV file"},    {"NUVINFO2.ANS", "another template *"},
+        {"INUSE.FLG", "another node"},
+    };
+    std::filesystem::create_directories(D.Bbs.Root);
+    for (const auto& [Name, Bytes] : Elsewhere) {
+        WriteFileBytes(D.Bbs.Root + Name, Bytes);
+    }
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    Apply(D);
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(DoorSessionCallerBytes(D), Applied("Newt Bright"));
+    std::vector<NuvRecord> Records = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Records.size(), 1u);
+    EXPECT_EQ(Records[0].Name, "Newt Bright");
+    // No answer template in ScreenDir: the infoform stands in for it.
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "Name: " + Field("Newt Bright") + "\r\nCity: " + Field("Leeds") + "\r\n");
+    EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{"Newt Bright APPLIED"});
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"), "");
+    EXPECT_TRUE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
+    for (const auto& [Name, Bytes] : Elsewhere) {
+        EXPECT_EQ(ReadFileBytes(D.Bbs.Root + Name), Bytes) << Name;
+    }
+}
+
+TEST_P(E2eApplication, AHangUpDuringTheInfoformLeavesNoNuvFile) {
+    DoorSession D;
+    Prepare(D);
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    ASSERT_TRUE(PtyWaitForOn(D.S, D.Caller, "City: " + Save, WaitMs));
+    ASSERT_TRUE(PtyWaitInputWait(D.S, WaitMs));
+    PtyCloseLine(D.S, D.Caller);
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "quorix.DAT"));
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "QUORIX.NEW"));
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "Newt_Bri.USR"));
+    EXPECT_EQ(FixtureLogMessages(D.Bbs),
+              (std::vector<std::string>{"Newt Bright APPLIED", "Newt Bright DROPPED CARRIER"}));
+}
+
+TEST_P(E2eApplication, AnInfoformWithoutAFieldStillNamesTheRecord) {
+    DoorSession D;
+    Prepare(D);
+    D.Bbs.Screens["NUVINFO1.ANS"] = "Tell the members about yourself when they ask.\r\n";
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(DoorSessionCallerBytes(D), "Tell the members about yourself when they ask.\r\n"
+                                         "\x1b[25;1fP9\x1b[25;1fP9" +
+                                             std::string(23, ' ') + Pause + "Bye\r\n" + Pause);
+    std::vector<NuvRecord> Records = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Records.size(), 1u);
+    EXPECT_EQ(Records[0].Name, "Newt Bright");
+    EXPECT_EQ(Records[0].InfoFileName, "Newt_Bri.USR");
+    // Answer 1 is the caller's name all the same; answer 2 was never asked.
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Field(""));
+    // Maintenance finds him in the user file: his case stays open.
+    PtyResult M = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, D.Bbs.Root));
+    EXPECT_EQ(M.ExitCode, 0);
+    Records = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Records.size(), 1u);
+    EXPECT_FALSE(Records[0].Closed || Records[0].Nuked || Records[0].Validated);
+}
+
+TEST_P(E2eApplication, AnAnswerCorrectedWithTheTerminalsBackspaceAndCursorKeys) {
+    DoorSession D;
+    Prepare(D);
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    // Backspace as most terminals send it (DEL), then Left, Right and Up.
+    DoorSessionAt(D, "City: " + Save, "Leedz\x7fs\x1b[D\x1b[C\x1bOA!\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    const std::string Erase = "\x1b[1D \x1b[1D";
+    EXPECT_EQ(DoorSessionCallerBytes(D), "Name: " + Field("Newt Bright") + "\r\nCity: " + Save +
+                                             "Leedz" + Erase + "s!" + Back +
+                                             "\r\n\x1b[25;1fP9\x1b[25;1fP9" + std::string(23, ' ') +
+                                             Pause + "Bye\r\n" + Pause);
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Field("Leeds!"));
 }
 
 TEST_P(E2eApplication, ALongNameIsCutTo36InTheRecordOnly) {

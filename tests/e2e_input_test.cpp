@@ -99,6 +99,14 @@ TEST_P(E2eInput, ReadLineFromTheCaller) {
         {"BS on an empty line does nothing", 0, "\b\bX\r", "X", "X"},
         {"control and high bytes are ignored", 0, "\x1b\t\n\x7f\x80\xff\x00q\r"s, "q", "q"},
         {"what follows the CR is thrown away", 0, "ok\rmore", "ok", "ok"},
+        // A terminal's Backspace key sends DEL, its cursor keys sequences.
+        {"DEL erases as BS does", 0,
+         "AB\x7f\x7f\x7f"
+         "C\r",
+         "C", "AB" + Erase + Erase + "C"},
+        {"cursor and function keys are swallowed", 0, "Le\x1b[Ded\x1b[1;5C\x1bOA\x1b[15~s\r",
+         "Leeds", "Leeds"},
+        {"a lone ESC is dropped", 0, "a\x1b\x1b\rmore", "a", "a"},
     };
     for (const LineCase& Case : Cases) {
         ExpectReadLine(Case, true);
@@ -109,6 +117,7 @@ TEST_P(E2eInput, ReadLineFromTheLocalKeyboard) {
     const LineCase Cases[] = {
         // The sysop's keys reach the caller's screen too.
         {"a local key during a remote call", LocalKeys, "Hi\bo\r", "Ho", "Hi" + Erase + "o"},
+        {"the terminal's erase key", LocalKeys, "Hi\x7fo\r", "Ho", "Hi" + Erase + "o"},
         // A cursor key comes as 0 and its scan code: Up is 72, an "H".
         {"a cursor key gives its scan code", LocalKeys, "a\x1b[Ab\r", "aHb", "aHb"},
     };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -189,6 +190,68 @@ TEST(E2eMaintenance, DeletedUserIsClosedErasedAndBlacklisted) {
         EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "Bob.USR"), "Bob's answers");
         EXPECT_FALSE(PathExists(Bbs.KeepDir + "Jane_Doe.USR"));
         EXPECT_EQ(ReadFileBytes(Bbs.HostDataDir + "USERS.DAT"), Users);
+    }
+}
+
+TEST(E2eMaintenance, ABoardWrittenOnLinuxIsReadLineByLine) {
+    // QUORIX.CFG and nuvstr.ans as a Linux editor saves them (LF alone), and
+    // a BLAKLIST.TXT whose last line came from `echo >>`.
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.LineEnd = "\n";
+    Bbs.ConfigLines[8] = "15 the level of new users";
+    Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 15, .StatusSet = 0x0102});
+    Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 20});
+    NuvRecord Jane = FixtureApplicant("Jane Doe");
+    NuvRecord Bob = FixtureApplicant("Bob");
+    Bbs.Applicants = {Jane, Bob};
+    Bbs.DataFiles["Jane_Doe.USR"] = "Jane's answers";
+    Bbs.DataFiles["BLAKLIST.TXT"] = "Ann Other\n";
+    FixtureWrite(Bbs);
+    RunMaintenanceOk(Bbs);
+    EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
+    EXPECT_EQ(FixtureLogMessages(Bbs),
+              std::vector<std::string>{"Bob VALIDATED by Sysop, removing from NUV"});
+    EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Ann Other\nJane Doe\r\n");
+    EXPECT_FALSE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
+}
+
+TEST(E2eMaintenance, FilesOnlyInTheCurrentDirectoryAreNotTheBoards) {
+    // /M runs in the board's directory, which is not DataDir: the files of
+    // these names there belong to something else.
+    const std::map<std::string, std::string> Elsewhere = {
+        {"BLAKLIST.TXT", "someone\r\n"},
+        {"QUORIX.LOG", "another log\r\n"},
+        {"quorix.DAT", "not a NUV file"},
+    };
+    for (bool Applicants : {false, true}) {
+        SCOPED_TRACE(Applicants ? "two applicants" : "no NUV file");
+        TempDir Dir;
+        FixtureBbs Bbs = FixtureDefault(Dir.Path());
+        NuvRecord Jane = FixtureApplicant("Jane Doe");
+        NuvRecord Bob = FixtureApplicant("Bob");
+        if (Applicants) {
+            Bbs.Users.push_back({.Name = "Jane Doe", .StatusSet = 0x0102});
+            Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 20});
+            Bbs.Applicants = {Jane, Bob};
+        }
+        FixtureWrite(Bbs);
+        for (const auto& [Name, Bytes] : Elsewhere) {
+            WriteFileBytes(Bbs.Root + Name, Bytes);
+        }
+        RunMaintenanceOk(Bbs);
+        if (Applicants) {
+            EXPECT_EQ(NuvBytes(Bbs),
+                      WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
+            EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
+            EXPECT_EQ(FixtureLogMessages(Bbs),
+                      std::vector<std::string>{"Bob VALIDATED by Sysop, removing from NUV"});
+        } else {
+            EXPECT_EQ(NuvBytes(Bbs), ImageOf(NuvPlaceholder()));
+        }
+        for (const auto& [Name, Bytes] : Elsewhere) {
+            EXPECT_EQ(ReadFileBytes(Bbs.Root + Name), Bytes) << Name;
+        }
     }
 }
 

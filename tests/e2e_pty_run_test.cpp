@@ -4,9 +4,14 @@
 #include "tests/support/temp_dir.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +56,28 @@ TEST(PtyRun, WorkDirEnvironmentAndArguments) {
     std::string Expected = Dir.Path();
     Expected.pop_back();
     EXPECT_EQ(R.Output, Expected + "\nC|vt100|x|first arg|");
+}
+
+TEST(PtyRun, TheSanitizersOptionsReachTheProgram) {
+    // Everything else of the environment stays behind; a sanitizer build's
+    // options go along, so that a door under test reports as the tests do.
+    const char* Names[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"};
+    std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
+    for (const char* Name : Names) {
+        const char* Value = std::getenv(Name);
+        Saved.push_back({Name, Value ? std::optional<std::string>(Value) : std::nullopt});
+        ::setenv(Name, (std::string("set-") + Name).c_str(), 1);
+    }
+    PtyResult R = PtyRunProgram(Shell("printf '%s|%s|%s|%s' \"$ASAN_OPTIONS\" \"$UBSAN_OPTIONS\""
+                                      " \"$LSAN_OPTIONS\" \"$TSAN_OPTIONS\""));
+    for (const auto& [Name, Value] : Saved) {
+        if (Value) {
+            ::setenv(Name, Value->c_str(), 1);
+        } else {
+            ::unsetenv(Name);
+        }
+    }
+    EXPECT_EQ(R.Output, "set-ASAN_OPTIONS|set-UBSAN_OPTIONS|set-LSAN_OPTIONS|set-TSAN_OPTIONS");
 }
 
 TEST(PtyRun, KeysAtStartAndAfterAPrompt) {

@@ -430,6 +430,29 @@ TEST_P(E2eVoting, TenCommentsAndAMissingAnswerFile) {
     EXPECT_EQ(Record(C, 1).AbstainVotes, 1);
 }
 
+TEST_P(E2eVoting, AnAnswerFileOnlyInTheCurrentDirectoryIsNotTheApplicants) {
+    VoteCall C;
+    Prepare(C);
+    // The door runs in the board's directory, which is not DataDir: a file
+    // there of the applicant's answer file name is someone else's.
+    C.Bbs.DataFiles.erase("NORA_QUI.USR");
+    std::filesystem::create_directories(C.Bbs.Root);
+    WriteFileBytes(C.Bbs.Root + "NORA_QUI.USR", "not Nora's\r\n");
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    Vote(C, 'n');
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + Menu("Nora Quill") +
+                                  "Infoform not found for this user" + Pause +
+                                  VoteHead("Nora Quill", 0, 0, 0) + Save + "N" + Past + "\r\nSay " +
+                                  Save + Past + "\r\n" + Pause + Menu("Ben Ash") + Ending);
+    EXPECT_EQ(Record(C, 0).NoVotes, 1);
+    EXPECT_EQ(Record(C, 0).Voters[1], "Wren Hall");
+    EXPECT_EQ(ReadFileBytes(C.Bbs.Root + "NORA_QUI.USR"), "not Nora's\r\n");
+}
+
 TEST_P(E2eVoting, CarrierLostBeforeTheWriteBackStoresNothing) {
     VoteCall C;
     Prepare(C);

@@ -108,7 +108,7 @@ std::string FindDoor() {
 
 // QUORIX.CFG's lines 7 to 12, as the board has them.
 std::vector<std::string> BoardSettings() {
-    TextFile Cfg = TextOpen("QUORIX.CFG");
+    TextFile Cfg = TextOpen("QUORIX.CFG", TextLineEnds::Any);
     for (int Line = 1; Line <= 6; ++Line) {
         TextSkipLine(Cfg);
     }

@@ -117,10 +117,14 @@ std::vector<std::string> FixtureChainLines(const std::string& UserName, int User
 }
 
 std::string FixtureCrLf(const std::vector<std::string>& Lines) {
+    return FixtureLines(Lines, "\r\n");
+}
+
+std::string FixtureLines(const std::vector<std::string>& Lines, const std::string& LineEnd) {
     std::string Text;
     for (const std::string& Line : Lines) {
         Text += Line;
-        Text += "\r\n";
+        Text += LineEnd;
     }
     return Text;
 }
@@ -202,14 +206,14 @@ void FixtureWrite(const FixtureBbs& B) {
                                    &B.HostDataDir, &B.DropDir}) {
         std::filesystem::create_directories(*Dir);
     }
-    WriteFileBytes(B.Root + "QUORIX.CFG", FixtureCrLf(B.ConfigLines));
+    WriteFileBytes(B.Root + "QUORIX.CFG", FixtureLines(B.ConfigLines, B.LineEnd));
     if (!B.ChainLines.empty()) {
-        WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureCrLf(B.ChainLines));
+        WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureLines(B.ChainLines, B.LineEnd));
     }
     if (!B.Door32Lines.empty()) {
-        WriteFileBytes(B.DropDir + "DOOR32.SYS", FixtureCrLf(B.Door32Lines));
+        WriteFileBytes(B.DropDir + "DOOR32.SYS", FixtureLines(B.Door32Lines, B.LineEnd));
     }
-    WriteFileBytes(B.DataDir + "nuvstr.ans", FixtureCrLf(B.Prompts));
+    WriteFileBytes(B.DataDir + "nuvstr.ans", FixtureLines(B.Prompts, B.LineEnd));
 
     HostStringRecord Strings = HostStringNew();
     HostStringSetPausePrompt(Strings, B.PausePrompt);

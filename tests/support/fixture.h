@@ -86,12 +86,16 @@ struct FixtureBbs {
     // default holds small versions of every screen the door shows.
     std::map<std::string, std::string> Screens;
     std::map<std::string, std::string> DataFiles;
+    // The line end of QUORIX.CFG, CHAIN.TXT, DOOR32.SYS and nuvstr.ans: CR LF
+    // as a DOS board writes them, or "\n" as a Linux editor or board does.
+    std::string LineEnd = "\r\n";
 };
 
 // A complete, working BBS under Root (which must end in "/").
 FixtureBbs FixtureDefault(const std::string& Root);
 // Creates every directory named above and writes every file. Text files
-// (QUORIX.CFG, CHAIN.TXT, nuvstr.ans) get CR LF line ends.
+// (QUORIX.CFG, CHAIN.TXT, DOOR32.SYS, nuvstr.ans) end their lines with
+// LineEnd.
 void FixtureWrite(const FixtureBbs& Bbs);
 // Points DoorConfig at the BBS's directories with the default new-user level
 // (10) and profile letter ('A'), as LoadConfig would, for tests that call the
@@ -108,6 +112,8 @@ std::vector<std::string> FixtureChainLines(const std::string& UserName, int User
                                            std::int32_t Baud = 0, int ComPort = 0);
 // Lines joined with CR LF after each.
 std::string FixtureCrLf(const std::vector<std::string>& Lines);
+// Lines joined with LineEnd after each.
+std::string FixtureLines(const std::vector<std::string>& Lines, const std::string& LineEnd);
 
 // An open applicant as the application stores one: applied at 9:05pm on
 // 7/4, no votes, InfoFileName from the first 8 characters of the name with

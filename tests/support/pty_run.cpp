@@ -379,7 +379,7 @@ bool PtyStart(PtySession& Session, const PtyRun& Run) {
     std::vector<std::pair<std::string, std::string>> Env = {{"LC_ALL", "C"}, {"TERM", "ansi"}};
     const char* Path = std::getenv("PATH");
     Env.push_back({"PATH", Path != nullptr ? Path : "/usr/local/bin:/usr/bin:/bin"});
-    for (const char* Name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char* Name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
         if (const char* Value = std::getenv(Name)) {
             Env.push_back({Name, Value});
         }
