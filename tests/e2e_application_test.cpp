@@ -59,6 +59,21 @@ NuvRecord Closed(const std::string& Name) {
     return R;
 }
 
+// Newt Bright, on the blacklist, is refused: the refusal screen, the two
+// log lines, his host record deleted.
+void ExpectRefused(DoorSession& D) {
+    DoorSessionAt(D, Pause, "x");
+    PtyResult R = PtyFinish(D.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
+    EXPECT_EQ(FixtureLogMessages(D.Bbs),
+              (std::vector<std::string>{"Newt Bright APPLIED",
+                                        "Newt Bright DELETED was in the blacklist"}));
+    HostUserRecord Host = FixtureReadUsers(D.Bbs).at(1);
+    EXPECT_EQ(Host.SecurityLevel, 1);
+    EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
+}
+
 TEST_P(E2eApplication, TheRecordTakesTheFirstClosedSlotOrGoesAtTheEnd) {
     struct Case {
         const char* What;
@@ -118,16 +133,7 @@ TEST_P(E2eApplication, ABlacklistedCallerIsRefusedWhenTheBoardSaysSo) {
         D.Bbs.DataFiles["BLAKLIST.TXT"] = "Newt Brigh\r\nNewt Bright\r\n";
         ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
         if (Enforce) {
-            DoorSessionAt(D, Pause, "x");
-            PtyResult R = PtyFinish(D.S, WaitMs);
-            EXPECT_EQ(R.ExitCode, 1);
-            EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
-            EXPECT_EQ(FixtureLogMessages(D.Bbs),
-                      (std::vector<std::string>{"Newt Bright APPLIED",
-                                                "Newt Bright DELETED was in the blacklist"}));
-            HostUserRecord Host = FixtureReadUsers(D.Bbs).at(1);
-            EXPECT_EQ(Host.SecurityLevel, 1);
-            EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
+            ExpectRefused(D);
             // Only the host record: no index mark, no new blacklist line.
             EXPECT_EQ(ReadFileBytes(D.Bbs.HostDataDir + "USERS.IDX"), FixtureIndexBytes(D.Bbs));
             EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"),
@@ -150,16 +156,7 @@ TEST_P(E2eApplication, ABoardWrittenOnLinuxRefusesANameAddedWithEcho) {
     D.Bbs.LineEnd = "\n";
     D.Bbs.DataFiles["BLAKLIST.TXT"] = "Ann Other\r\nNewt Bright\n";
     ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
-    DoorSessionAt(D, Pause, "x");
-    PtyResult R = PtyFinish(D.S, WaitMs);
-    EXPECT_EQ(R.ExitCode, 1);
-    EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
-    EXPECT_EQ(FixtureLogMessages(D.Bbs),
-              (std::vector<std::string>{"Newt Bright APPLIED",
-                                        "Newt Bright DELETED was in the blacklist"}));
-    HostUserRecord Host = FixtureReadUsers(D.Bbs).at(1);
-    EXPECT_EQ(Host.SecurityLevel, 1);
-    EXPECT_NE(Host.StatusSet & HostStatusDeleted, 0);
+    ExpectRefused(D);
     EXPECT_TRUE(FixtureReadApplicants(D.Bbs).empty());
 }
 
