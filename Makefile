@@ -51,6 +51,7 @@ test: deps
 	bash scripts/fuzz.sh
 	bash scripts/check-format.sh
 	bash scripts/check-code-map.sh
+	python3 scripts/check-layers.py
 
 format:
 	git ls-files -co --exclude-standard -- '*.cpp' '*.h' | xargs clang-format -i

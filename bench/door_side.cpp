@@ -7,7 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/exit_chain.h"
+#include "platform/os/exit_chain.h"
 #include "serial/port.h"
 #include "term/door_output.h"
 #include "term/input.h"

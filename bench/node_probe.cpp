@@ -11,9 +11,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/exit_chain.h"
-#include "platform/node_lock.h"
+#include "platform/os/exit_chain.h"
 #include "shell/entry.h"
+#include "store/node_lock.h"
 
 namespace {
 

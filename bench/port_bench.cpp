@@ -31,7 +31,7 @@
 
 #include "bench/bench_stats.h"
 #include "bench/door_side.h"
-#include "platform/idle.h"
+#include "platform/os/idle.h"
 #include "serial/port.h"
 #include "term/door_output.h"
 #include "tests/support/back_ends.h"

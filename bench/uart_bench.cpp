@@ -27,8 +27,8 @@
 
 #include "bench/bench_stats.h"
 #include "bench/door_side.h"
-#include "platform/exit_chain.h"
-#include "platform/idle.h"
+#include "platform/os/exit_chain.h"
+#include "platform/os/idle.h"
 #include "serial/port.h"
 #include "term/door_output.h"
 #include "tests/support/back_ends.h"

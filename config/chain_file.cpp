@@ -4,9 +4,9 @@
 #include <string>
 
 #include "config/door32_file.h"
-#include "platform/critical.h"
-#include "platform/files.h"
-#include "platform/text_file.h"
+#include "platform/os/files.h"
+#include "platform/os/text_file.h"
+#include "store/critical.h"
 
 CallerRecord CallerInfo;
 

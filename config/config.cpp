@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "config/activity_log.h"
-#include "platform/critical.h"
-#include "platform/drives.h"
-#include "platform/node_lock.h"
-#include "platform/run_error.h"
-#include "platform/text_file.h"
-#include "platform/write_journal.h"
+#include "platform/os/drives.h"
+#include "platform/os/run_error.h"
+#include "platform/os/text_file.h"
+#include "store/activity_log.h"
+#include "store/critical.h"
 #include "store/host_records.h"
+#include "store/node_lock.h"
+#include "store/write_journal.h"
 #include "term/door_output.h"
 
 DoorConfigRecord DoorConfig;

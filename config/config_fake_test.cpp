@@ -6,8 +6,8 @@
 
 #include "config/chain_file.h"
 #include "config/config.h"
-#include "platform/desqview.h"
 #include "platform/fake/fakes.h"
+#include "platform/pc/desqview.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

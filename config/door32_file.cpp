@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/fossil_handle.h"
-#include "platform/text_file.h"
+#include "platform/line/fossil_handle.h"
+#include "platform/os/text_file.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ inline constexpr std::string_view Door32FileName = "DOOR32.SYS";
 
 // Reads Dir + "DOOR32.SYS" into Info. A serial or telnet call is a remote
 // call on port 1; a telnet call's socket handle K is the line of port 1 from
-// now on, whatever QUORIX_COM1 says (platform/fossil_handle.h). A serial
+// now on, whatever QUORIX_COM1 says (platform/line/fossil_handle.h). A serial
 // call, and a telnet call without a handle that is open in the door, use
 // QUORIX_COM1.
 void ReadDoor32File(std::string_view Dir, CallerRecord& Info);

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/node_lock.h"
+#include "store/node_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

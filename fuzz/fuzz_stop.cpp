@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/exit_chain.h"
+#include "platform/os/exit_chain.h"
 
 ExitProcedure ExitProc = nullptr;
 

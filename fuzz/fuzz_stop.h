@@ -1,5 +1,5 @@
 #pragma once
-// What the fuzz targets link in place of platform/exit_chain.cpp: a stop of
+// What the fuzz targets link in place of platform/os/exit_chain.cpp: a stop of
 // the door (a run-time error stop or a Halt) throws FuzzStop instead of
 // ending the process, so the target unwinds every open file and lock and goes
 // on with the next input. A stop is the door's designed answer to a bad

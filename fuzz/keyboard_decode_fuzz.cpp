@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_stop.h"
-#include "platform/keyboard_decode.h"
+#include "platform/os/keyboard_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size == 0) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_stop.h"
-#include "platform/fossil_telnet.h"
+#include "platform/line/fossil_telnet.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
+#include "platform/os/ascii_case.h"
 #include "store/answer_files.h"
 
 namespace {

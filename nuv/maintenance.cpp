@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "config/activity_log.h"
 #include "config/config.h"
 #include "nuv/vote_rules.h"
-#include "platform/critical.h"
-#include "platform/run_error.h"
+#include "platform/os/run_error.h"
+#include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
+#include "store/critical.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 

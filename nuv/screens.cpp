@@ -6,7 +6,7 @@
 #include "config/config.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "shell/lifecycle.h"
 #include "store/answer_files.h"
 #include "term/door_output.h"

@@ -2,8 +2,8 @@
 
 #include "config/config.h"
 #include "nuv/vote_rules.h"
-#include "platform/critical.h"
 #include "shell/lifecycle.h"
+#include "store/critical.h"
 #include "term/comment_text.h"
 #include "term/door_output.h"
 #include "term/input.h"

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "config/activity_log.h"
 #include "config/config.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
-#include "platform/critical.h"
 #include "shell/lifecycle.h"
+#include "store/activity_log.h"
 #include "store/answer_files.h"
+#include "store/critical.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"

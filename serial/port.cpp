@@ -1,8 +1,8 @@
 #include "serial/port.h"
 
-#include "platform/exit_chain.h"
-#include "platform/fossil.h"
-#include "platform/signals.h"
+#include "platform/line/fossil.h"
+#include "platform/os/exit_chain.h"
+#include "platform/os/signals.h"
 #include "serial/uart.h"
 
 // The port is served by a FOSSIL driver when one answers for it, and by the

@@ -13,11 +13,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/delay.h"
-#include "platform/exit_chain.h"
-#include "platform/io_ports.h"
-#include "platform/run_error.h"
-#include "platform/uart_model.h"
+#include "platform/os/delay.h"
+#include "platform/os/exit_chain.h"
+#include "platform/os/run_error.h"
+#include "platform/pc/io_ports.h"
+#include "platform/pc/uart_model.h"
 #include "tests/support/pty_pair.h"
 
 namespace {

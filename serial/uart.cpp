@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/io_ports.h"
+#include "platform/pc/io_ports.h"
 #include "serial/port.h"
 
 namespace {

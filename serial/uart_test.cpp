@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/io_ports.h"
-#include "platform/uart_model.h"
+#include "platform/pc/io_ports.h"
+#include "platform/pc/uart_model.h"
 #include "serial/port.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/desqview.h"
-#include "platform/exit_chain.h"
 #include "platform/fake/fakes.h"
+#include "platform/os/exit_chain.h"
+#include "platform/pc/desqview.h"
 #include "term/door_output.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/usage_screen.h"

@@ -10,9 +10,9 @@
 
 #include "config/chain_file.h"
 #include "config/config.h"
-#include "platform/cursor.h"
-#include "platform/desqview.h"
 #include "platform/fake/fakes.h"
+#include "platform/os/cursor.h"
+#include "platform/pc/desqview.h"
 #include "serial/port.h"
 #include "term/door_output.h"
 #include "term/input.h"

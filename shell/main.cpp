@@ -1,4 +1,4 @@
-#include "platform/exit_chain.h"
+#include "platform/os/exit_chain.h"
 #include "shell/entry.h"
 
 int main(int Argc, char** Argv) {

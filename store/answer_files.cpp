@@ -3,11 +3,11 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/ascii_case.h"
-#include "platform/critical.h"
-#include "platform/files.h"
-#include "platform/write_journal.h"
+#include "platform/os/ascii_case.h"
+#include "platform/os/files.h"
+#include "store/critical.h"
 #include "store/nuv_record.h"
+#include "store/write_journal.h"
 
 namespace {
 

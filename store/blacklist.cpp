@@ -3,9 +3,9 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/files.h"
-#include "platform/text_file.h"
-#include "platform/write_journal.h"
+#include "platform/os/files.h"
+#include "platform/os/text_file.h"
+#include "store/write_journal.h"
 
 void AppendBlacklist(std::string_view Name) {
     // A step of the caller's group: made with the decision it belongs to,

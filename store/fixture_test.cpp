@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/text_file.h"
+#include "platform/os/text_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

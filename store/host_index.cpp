@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/ascii_case.h"
+#include "platform/os/ascii_case.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/run_error.h"
-#include "platform/write_journal.h"
+#include "platform/os/run_error.h"
 #include "store/record_bytes.h"
+#include "store/write_journal.h"
 
 namespace {
 

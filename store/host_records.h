@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 inline constexpr std::size_t HostUserSize = 1567;   // USERS.DAT
 inline constexpr std::size_t HostIndexSize = 45;    // one USERS.IDX entry

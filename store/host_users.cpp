@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "config/activity_log.h"
 #include "config/config.h"
-#include "platform/critical.h"
-#include "platform/run_error.h"
-#include "platform/write_journal.h"
+#include "platform/os/run_error.h"
+#include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
+#include "store/critical.h"
 #include "store/record_bytes.h"
+#include "store/write_journal.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
 

@@ -9,8 +9,8 @@
 
 #include "config/config.h"
 #include "nuv/maintenance.h"
-#include "platform/desqview.h"
 #include "platform/fake/fakes.h"
+#include "platform/pc/desqview.h"
 #include "store/answer_files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "term/comment_text.h"
 
 inline constexpr std::size_t NuvRecordSize = 4686;
@@ -122,7 +122,7 @@ bool NuvReadAt(NuvFile& File, std::uint32_t Number, NuvRecord& Record);
 // The next read or write acts on record K (counted from 1).
 void NuvSeek(NuvFile& File, std::uint32_t K);
 // Encodes Record and writes all 4686 bytes at the position, then moves on by
-// one. Every write is journalled (platform/write_journal.h). Writing at record count + 1 appends. A
+// one. Every write is journalled (store/write_journal.h). Writing at record count + 1 appends. A
 // write that would make a 256th record stops with error 201 and writes nothing.
 void NuvWrite(NuvFile& File, NuvRecord& Record);
 // Writes the bytes of Count records (Count x NuvRecordSize) at the position

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/console.h"
+#include "platform/os/console.h"
 #include "serial/port.h"
 
 bool RemoteActive = false;

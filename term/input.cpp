@@ -3,13 +3,13 @@
 #include <cassert>
 
 #include "config/config.h"
-#include "platform/ascii_case.h"
-#include "platform/cursor.h"
-#include "platform/idle.h"
-#include "platform/keyboard.h"
-#include "platform/node_lock.h"
+#include "platform/os/ascii_case.h"
+#include "platform/os/cursor.h"
+#include "platform/os/idle.h"
+#include "platform/os/keyboard.h"
 #include "serial/port.h"
 #include "shell/lifecycle.h"
+#include "store/node_lock.h"
 #include "term/door_output.h"
 #include "term/line_keys.h"
 

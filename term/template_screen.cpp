@@ -1,6 +1,6 @@
 #include "term/template_screen.h"
 
-#include "platform/ascii_case.h"
+#include "platform/os/ascii_case.h"
 #include "term/door_output.h"
 
 namespace {

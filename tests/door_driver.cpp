@@ -26,11 +26,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/desqview.h"
-#include "platform/exit_chain.h"
-#include "platform/idle.h"
-#include "platform/keyboard.h"
+#include "platform/os/console.h"
+#include "platform/os/exit_chain.h"
+#include "platform/os/idle.h"
+#include "platform/os/keyboard.h"
+#include "platform/pc/desqview.h"
 #include "serial/port.h"
 #include "shell/lifecycle.h"
 #include "term/door_output.h"

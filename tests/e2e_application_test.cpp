@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "nuv/application_rules.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
 #include "tests/support/door_session.h"
 #include "tests/support/voting_nodes.h"
 

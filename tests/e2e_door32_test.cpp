@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 #include "shell/lifecycle.h"
 #include "tests/support/door_session.h"
 

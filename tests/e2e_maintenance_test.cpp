@@ -1,7 +1,7 @@
 // quorix /M through the real binary: the NUV file reconciled with what the
 // sysop changed by hand in USERS.DAT, checked by the exact bytes of the files
 // afterwards.
-#include "platform/write_journal.h"
+#include "store/write_journal.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "config/config.h"
-#include "platform/files.h"
-#include "platform/text_file.h"
+#include "platform/os/files.h"
+#include "platform/os/text_file.h"
 #include "tools/bbs_node.h"
 
 namespace {

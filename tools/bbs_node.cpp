@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "config/config.h"
-#include "platform/files.h"
-#include "platform/fossil_telnet.h"
+#include "platform/line/fossil_telnet.h"
+#include "platform/os/files.h"
 #include "tools/bbs_rules.h"
 #include "tools/bbs_users.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "nuv/vote_rules.h"
-#include "platform/cp437.h"
+#include "platform/os/cp437.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "config/config.h"
-#include "platform/console_locale.h"
-#include "platform/critical.h"
-#include "platform/exit_chain.h"
-#include "platform/files.h"
-#include "platform/write_journal.h"
+#include "platform/os/console_locale.h"
+#include "platform/os/exit_chain.h"
+#include "platform/os/files.h"
 #include "store/answer_files.h"
+#include "store/critical.h"
 #include "store/nuv_record.h"
+#include "store/write_journal.h"
 #include "tools/nuv_listing.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/fake/fakes.h"
 
-#include "platform/console.h"
-#include "platform/multitasker.h"
+#include "platform/os/console.h"
+#include "platform/pc/multitasker.h"
 
 std::string FakeConsoleText;
 ClockReading FakeClock{1996, 3, 7, 9, 5, 0};

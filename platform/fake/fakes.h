@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 // Everything written to the local console, plain text and door output alike;
 // SetConsoleColour is recorded as "<fg,bg>" and ClearConsole as "<clear>".

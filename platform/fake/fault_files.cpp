@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/file_ops.h"
+#include "platform/os/file_ops.h"
 
 namespace {
 

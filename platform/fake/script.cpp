@@ -3,11 +3,11 @@
 #include <optional>
 #include <utility>
 
-#include "platform/console.h"
-#include "platform/exit_chain.h"
-#include "platform/fossil.h"
-#include "platform/idle.h"
-#include "platform/keyboard.h"
+#include "platform/line/fossil.h"
+#include "platform/os/console.h"
+#include "platform/os/exit_chain.h"
+#include "platform/os/idle.h"
+#include "platform/os/keyboard.h"
 
 namespace {
 

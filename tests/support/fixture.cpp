@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "config/config.h"
-#include "platform/files.h"
-#include "platform/node_lock.h"
+#include "platform/os/files.h"
+#include "store/node_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,0 +1,17 @@
+#include "platform/os/delay.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/line/fossil.h"
+#include "platform/pc/uart_line.h"
+
+void DelayMs(unsigned Milliseconds) {
+    // What was written before the wait goes out before it.
+    FossilFlush();
+    UartLineFlush();
+    timespec Left{static_cast<time_t>(Milliseconds / 1000),
+                  static_cast<long>(Milliseconds % 1000) * 1000000L};
+    while (nanosleep(&Left, &Left) != 0 && errno == EINTR) {
+    }
+}

@@ -1,0 +1,43 @@
+#include "platform/os/exit_chain.h"
+
+#include <cstdlib>
+
+#include "platform/os/console.h"
+#include "platform/os/signals.h"
+
+ExitProcedure ExitProc = nullptr;
+
+namespace {
+
+bool Halting = false;
+
+void RunExitChain() {
+    // A stop raised by an exit procedure itself must not run the chain again.
+    if (Halting) {
+        return;
+    }
+    Halting = true;
+    while (ExitProc != nullptr) {
+        ExitProcedure Current = ExitProc;
+        ExitProc = nullptr;
+        Current();
+    }
+}
+
+} // namespace
+
+void Halt(int Code) {
+    RunExitChain();
+    ConsoleRestore();
+    TerminalsRestore();
+    std::exit(Code);
+}
+
+void HaltWithReport(int Code, std::string_view Line1, std::string_view Line2) {
+    RunExitChain();
+    ConsoleWriteLine(Line1);
+    ConsoleWriteLine(Line2);
+    ConsoleRestore();
+    TerminalsRestore();
+    std::exit(Code);
+}

@@ -1,0 +1,104 @@
+#include "store/node_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "store/critical.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// What another node sees: can it take the lock on Path right now?
+bool OtherNodeCanLock(const std::string& Path) {
+    pid_t Child = fork();
+    if (Child == 0) {
+        int Fd = ::open(Path.c_str(), O_RDWR);
+        _exit(Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
+// Another node that takes the lock and holds it until it is killed.
+pid_t OtherNodeHolding(const std::string& Path) {
+    int Ready[2];
+    EXPECT_EQ(pipe(Ready), 0);
+    pid_t Child = fork();
+    if (Child == 0) {
+        int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT, 0666);
+        ::flock(Fd, LOCK_EX);
+        char Byte = 1;
+        (void)!write(Ready[1], &Byte, 1);
+        for (;;) {
+            pause();
+        }
+    }
+    char Byte = 0;
+    EXPECT_EQ(read(Ready[0], &Byte, 1), 1);
+    close(Ready[0]);
+    close(Ready[1]);
+    return Child;
+}
+
+class NodeLock : public ::testing::Test {
+  protected:
+    TempDir Dir;
+    void SetUp() override { NodeLockUseDir(Dir.Path()); }
+    void TearDown() override {
+        while (NodeLockHeld()) {
+            NodeLockRelease();
+        }
+        NodeLockWaitMs = 30000;
+    }
+};
+
+TEST_F(NodeLock, NestedBracketsHoldOneLockUntilTheOutermostEnds) {
+    {
+        CriticalSection Outer;
+        EXPECT_TRUE(PathExists(Dir / "QUORIX.LCK"));
+        EXPECT_FALSE(OtherNodeCanLock(Dir / "QUORIX.LCK"));
+        { CriticalSection Inner; }
+        EXPECT_TRUE(NodeLockHeld());
+        EXPECT_FALSE(OtherNodeCanLock(Dir / "QUORIX.LCK"));
+        // Closing another descriptor of the file, as any file pass might,
+        // does not drop the lock (a POSIX record lock would go).
+        int Other = ::open((Dir / "QUORIX.LCK").c_str(), O_RDONLY);
+        close(Other);
+        EXPECT_FALSE(OtherNodeCanLock(Dir / "QUORIX.LCK"));
+    }
+    EXPECT_FALSE(NodeLockHeld());
+    EXPECT_TRUE(OtherNodeCanLock(Dir / "QUORIX.LCK"));
+    // The file stays for the next node.
+    EXPECT_TRUE(PathExists(Dir / "QUORIX.LCK"));
+}
+
+TEST_F(NodeLock, TakesAnExistingLockFileWhateverItsCase) {
+    WriteFileBytes(Dir / "quorix.lck", "");
+    CriticalSection Section;
+    EXPECT_FALSE(OtherNodeCanLock(Dir / "quorix.lck"));
+    EXPECT_FALSE(PathExists(Dir / "QUORIX.LCK"));
+}
+
+TEST_F(NodeLock, AKilledNodeLeavesNoStaleLock) {
+    pid_t Holder = OtherNodeHolding(Dir / "QUORIX.LCK");
+    kill(Holder, SIGKILL);
+    waitpid(Holder, nullptr, 0);
+    NodeLockWaitMs = 2000;
+    CriticalSection Section;
+    EXPECT_TRUE(NodeLockHeld());
+}
+
+TEST_F(NodeLock, ANodeThatWaitsTooLongStopsNamingTheLockFile) {
+    pid_t Holder = OtherNodeHolding(Dir / "QUORIX.LCK");
+    NodeLockWaitMs = 300;
+    EXPECT_EXIT(CriticalEnter(), testing::ExitedWithCode(33), "");
+    kill(Holder, SIGKILL);
+    waitpid(Holder, nullptr, 0);
+}
+
+} // namespace
