@@ -35,6 +35,7 @@ namespace {
 using Files = std::map<std::string, std::string>; // path under Root -> bytes
 
 struct Board {
+    const char* Id; // the test's name
     const char* Name;
     char Mode;
     std::function<void(FixtureBbs&)> Setup;
@@ -87,7 +88,8 @@ void WithAnswers(FixtureBbs& Bbs, const std::string& Name, std::uint8_t Level,
 }
 
 const Board Boards[] = {
-    {"/M over sysop changes",
+    {"MaintenanceOverSysopChanges",
+     "/M over sysop changes",
      'M',
      [](FixtureBbs& Bbs) {
          WithAnswers(Bbs, "Ann Archer", 20); // validated by the sysop
@@ -101,8 +103,15 @@ const Board Boards[] = {
      {},
      'M',
      ""},
-    {"/M creating the NUV file", 'M', [](FixtureBbs&) {}, "", {}, 'M', ""},
-    {"/V two votes that validate", 'V',
+    {"MaintenanceCreatingTheNuvFile",
+     "/M creating the NUV file",
+     'M',
+     [](FixtureBbs&) {},
+     "",
+     {},
+     'M',
+     ""},
+    {"VotingTwoVotesThatValidate", "/V two votes that validate", 'V',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Jane Doe", 2);
          Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 50});
@@ -117,7 +126,7 @@ const Board Boards[] = {
      // no comment, the pause; the results' and the last pause. Any key ends
      // a pause, so a run with fewer applicants still ends the same way.
      " y yn y yn   ", Kim, 'V', KimVotesNo},
-    {"/N an application", 'N',
+    {"ApplicationStored", "/N an application", 'N',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Newt Bright", 3);
          Bbs.Users.push_back({.Name = "Newt Bright", .SecurityLevel = 10});
@@ -127,7 +136,7 @@ const Board Boards[] = {
      },
      // The real name, the town, the two pauses.
      "Newt B\rHarbor\r  ", Kim, 'N', "Kim K\rDale\r  "},
-    {"/C a voted-out applicant", 'C',
+    {"CallbackVotedOut", "/C a voted-out applicant", 'C',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Bob Baker", 3);
          WithAnswers(Bbs, "Bob Baker", 10);
@@ -136,7 +145,7 @@ const Board Boards[] = {
          WithKim(Bbs);
      },
      "   ", Kim, 'C', "   "},
-    {"/C a voted-in applicant", 'C',
+    {"CallbackVotedIn", "/C a voted-in applicant", 'C',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Ann Archer", 3);
          WithAnswers(Bbs, "Ann Archer", 10);
@@ -453,12 +462,19 @@ Figures Drive(const Board& B) {
     return Fig;
 }
 
-TEST(FaultDriver, EveryModeSurvivesFailuresAndKills) {
-    for (const Board& B : Boards) {
-        Figures Fig = Drive(B);
-        EXPECT_GT(Fig.Ops, 0u) << B.Name;
-        EXPECT_EQ(Fig.Consistent, Fig.Injected + Fig.Kills) << B.Name;
-    }
+// One test a board, named by it, so that a failure says which mode.
+class FaultDriver : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FaultDriver, SurvivesFailuresAndKills) {
+    const Board& B = Boards[GetParam()];
+    Figures Fig = Drive(B);
+    EXPECT_GT(Fig.Ops, 0u) << B.Name;
+    EXPECT_EQ(Fig.Consistent, Fig.Injected + Fig.Kills) << B.Name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FaultDriver, ::testing::Range<std::size_t>(0, std::size(Boards)),
+                         [](const ::testing::TestParamInfo<std::size_t>& Info) {
+                             return std::string(Boards[Info.param].Id);
+                         });
 
 } // namespace
