@@ -3,33 +3,52 @@
 #   make test  installs what is missing, builds a normal and a sanitizer
 #              configuration and runs every test, then each fuzz target
 #              for a short run
-.PHONY: run test build deps format apply callback bbs pictures install
+.PHONY: run test build deps deps-door format apply callback bbs pictures install uninstall
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
+# The same flags for every target built in $(BUILD), so that `make test`
+# after `make run` rebuilds nothing it need not.
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON
+
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# What the door and its tools need, without the fuzzers' clang.
+deps-door:
+	@bash scripts/install-deps.sh door
+
+build: deps-door
+	$(CONFIGURE)
 	cmake --build $(BUILD)
 
-run: build
+# Only what `make run` runs: the door and the sample's builder.
+run: deps-door
+	$(CONFIGURE)
+	cmake --build $(BUILD) --target quorix quorix-sample
 	bash scripts/run-sample.sh $(BUILD)
 
 # One local call each on a fresh sample board: a new caller applies, and an
 # applicant the members voted in calls back.
-apply: build
+apply: deps-door
+	$(CONFIGURE)
+	cmake --build $(BUILD) --target quorix quorix-sample
 	bash scripts/try-sample.sh $(BUILD) apply
 
-callback: build
+callback: deps-door
+	$(CONFIGURE)
+	cmake --build $(BUILD) --target quorix quorix-sample
 	bash scripts/try-sample.sh $(BUILD) callback
 
-# The telnet test board on a fresh sample board: telnet 127.0.0.1 2323.
+# The telnet test board on the sample board: telnet 127.0.0.1 2323. The
+# board is kept between runs; FRESH=1 starts from a fresh sample.
 PORT ?= 2323
-bbs: build
-	bash scripts/run-bbs.sh $(BUILD) --port $(PORT)
+FRESH ?=
+bbs: deps-door
+	$(CONFIGURE)
+	cmake --build $(BUILD) --target quorix quorix-sample quorix-bbs
+	FRESH="$(FRESH)" bash scripts/run-bbs.sh $(BUILD) --port $(PORT)
 
 # Installs quorix, quorix-bbs, quorix-nuv, the man page quorix(1) and the
 # sample screens under $(PREFIX), staged under $(DESTDIR) when given.
@@ -37,21 +56,16 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# Removes what `make install` put there, as its manifest lists it.
+uninstall:
+	bash scripts/uninstall.sh $(BUILD) "$(DESTDIR)"
+
 # The README's pictures, rendered from recorded sample calls.
 pictures: build
 	bash scripts/make-pictures.sh $(BUILD)
 
 test: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_WERROR=ON
-	cmake --build $(BUILD)
-	cd $(BUILD) && ctest --output-on-failure -j4
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIX_WERROR=ON -DQUORIX_SANITIZE=ON
-	cmake --build $(ASAN_BUILD)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j4
-	bash scripts/fuzz.sh
-	bash scripts/check-format.sh
-	bash scripts/check-code-map.sh
-	python3 scripts/check-layers.py
+	BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) bash scripts/run-tests.sh
 
 format:
 	git ls-files -co --exclude-standard -- '*.cpp' '*.h' | xargs clang-format -i

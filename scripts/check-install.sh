@@ -25,3 +25,12 @@ if [ -n "$warnings" ]; then
   echo "$warnings"
   exit 1
 fi
+# make uninstall takes every file away again.
+cd "$root"
+bash scripts/uninstall.sh "$build" "$stage" > /dev/null
+left=$(find "$stage" -type f)
+if [ -n "$left" ]; then
+  echo "make uninstall left:"
+  echo "$left"
+  exit 1
+fi

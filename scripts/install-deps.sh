@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. As root it runs
 # apt-get; otherwise it prints the apt-get line to run and stops.
+#   install-deps.sh        everything `make test` needs
+#   install-deps.sh door   what building and running the door needs
 set -euo pipefail
-# clang and its run-time libraries (libFuzzer, the sanitizers) build fuzz/.
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev clang-format python3 groff-base
-          clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+if [ "${1:-}" != door ]; then
+  # clang and its run-time libraries (libFuzzer, the sanitizers) build fuzz/;
+  # the checks want clang-format, python3 and groff.
+  packages+=(clang-format python3 groff-base clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

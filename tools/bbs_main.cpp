@@ -162,8 +162,11 @@ void Handle(int Signal, void (*Handler)(int)) {
 }
 
 void Refuse(int Fd, int Nodes) {
-    const std::string Text = "\r\nAll " + std::to_string(Nodes) +
-                             " nodes of this board are busy. Please call again later.\r\n";
+    const std::string Text = Nodes == 1 ? std::string("\r\nThe one node of this board is busy. "
+                                                      "Please call again later.\r\n")
+                                        : "\r\nAll " + std::to_string(Nodes) +
+                                              " nodes of this board are busy. Please call again "
+                                              "later.\r\n";
     (void)!::send(Fd, Text.data(), Text.size(), MSG_NOSIGNAL);
     ::close(Fd);
 }
@@ -224,8 +227,9 @@ int main(int Argc, char** Argv) {
 
     int Port = 0;
     const int Listener = Listen(Args.Port, Port);
-    BbsLog("quorix-bbs: " + Board.Name + " in " + Board.Root + " on telnet 127.0.0.1:" +
-           std::to_string(Port) + ", " + std::to_string(Args.Nodes) + " nodes; Ctrl-C stops it");
+    BbsLog("quorix-bbs: " + Board.Name + " in " + Board.Root +
+           " on telnet 127.0.0.1:" + std::to_string(Port) + ", " + std::to_string(Args.Nodes) +
+           (Args.Nodes == 1 ? " node" : " nodes") + "; Ctrl-C stops it");
 
     std::map<pid_t, int> Calls; // node process -> node number
     while (!Stop) {
