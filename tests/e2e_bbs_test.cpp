@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/os/cp437.h"
 #include "platform/os/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
@@ -131,6 +132,36 @@ std::string AnswerFile() {
         }
     }
     return Out;
+}
+
+// A client that offers its terminal type: the board asks for it, and a
+// Linux terminal's caller gets the door's code page 437 in UTF-8 through
+// the board; a BBS terminal's caller gets the door's own bytes.
+TEST(E2eBbs, AUtf8TerminalGetsTheDoorsScreensInUtf8) {
+    Board B;
+    ASSERT_TRUE(StartBoard(B));
+    const std::string Intro =
+        ReadFileBytes(std::string(QUORIX_SOURCE_DIR) + "/sample/DATA/NUVINTRO.ANS");
+    struct Case {
+        const char* Type;
+        std::string Shown;
+    };
+    const Case Cases[] = {{"XTERM-256COLOR", Cp437ToUtf8(Intro)}, {"ANSI", Intro}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Type);
+        Caller C = Call(B);
+        ASSERT_TRUE(PtyWaitForOn(B.S, C.Line, "Your name: ", WaitMs));
+        PtySendOn(B.S, C.Line, "\xff\xfb\x18");
+        ASSERT_TRUE(PtyWaitForOn(B.S, C.Line, "\xff\xfa\x18\x01\xff\xf0", WaitMs));
+        PtySendOn(B.S, C.Line,
+                  std::string("\xff\xfa\x18\x00", 4) + K.Type + "\xff\xf0" + "Wren Halloway\r\n");
+        ASSERT_TRUE(PtyWaitForOn(B.S, C.Line, K.Shown, WaitMs));
+        const std::string& Seen = B.S.Lines[static_cast<std::size_t>(C.Line)].Output;
+        // The greeting: echo, go-ahead, binary both ways, terminal type.
+        EXPECT_EQ(Seen.substr(0, 15),
+                  std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x18", 15));
+        PtyCloseLine(B.S, C.Line);
+    }
 }
 
 TEST(E2eBbs, ApplyThreeMembersVoteHimInHeCallsBackValidated) {

@@ -1,7 +1,8 @@
 // quorix-bbs: a small telnet board around the door, for trying the door out
 // and for the tests. It listens on 127.0.0.1 only, gives every caller a node
 // of his own and runs quorix for him with his socket as the line:
-//   quorix-bbs [--port N] [--nodes N] [--name TEXT] [--door PATH] [BOARD-DIR]
+//   quorix-bbs [--port N] [--nodes N] [--name TEXT] [--door PATH] [--charset C]
+//              [BOARD-DIR]
 // BOARD-DIR (default: the current directory) holds the board's QUORIX.CFG.
 // Ctrl-C (SIGINT) or SIGTERM stops it: every call is hung up first.
 #include <arpa/inet.h>
@@ -27,11 +28,15 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: quorix-bbs [--port N] [--nodes N] [--name TEXT] [--door PATH] [BOARD-DIR]\n"
+    "usage: quorix-bbs [--port N] [--nodes N] [--name TEXT] [--door PATH] [--charset C] "
+    "[BOARD-DIR]\n"
     "  --port N    the telnet port on 127.0.0.1 (default 2323; 0: any free port)\n"
     "  --nodes N   callers at once (default 8)\n"
     "  --name TEXT the board's name for its callers\n"
-    "  --door PATH the quorix program (default: the one beside quorix-bbs)\n";
+    "  --door PATH the quorix program (default: the one beside quorix-bbs)\n"
+    "  --charset C what callers' screens take: auto (default: UTF-8 for the terminal\n"
+    "              types of Linux and macOS terminals, code page 437 for the rest),\n"
+    "              utf8 or cp437\n";
 
 struct BbsArgs {
     int Port = 2323;
@@ -39,6 +44,7 @@ struct BbsArgs {
     std::string Name = "QUORIX test board";
     std::string Door;
     std::string Dir = ".";
+    BbsCharset Charset = BbsCharset::Auto;
 };
 
 volatile std::sig_atomic_t Stop = 0;
@@ -78,6 +84,17 @@ bool ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
             Args.Name = Argv[++I];
         } else if (Arg == "--door" && HasValue) {
             Args.Door = Argv[++I];
+        } else if (Arg == "--charset" && HasValue) {
+            const std::string Value = Argv[++I];
+            if (Value == "auto") {
+                Args.Charset = BbsCharset::Auto;
+            } else if (Value == "utf8" || Value == "utf-8") {
+                Args.Charset = BbsCharset::Utf8;
+            } else if (Value == "cp437") {
+                Args.Charset = BbsCharset::Cp437;
+            } else {
+                return false;
+            }
         } else if (!DirGiven && !Arg.empty() && Arg[0] != '-') {
             Args.Dir = Arg;
             DirGiven = true;
@@ -210,6 +227,7 @@ int main(int Argc, char** Argv) {
     char Cwd[4096];
     Board.Root = ::getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" : "./";
     Board.Door = Args.Door;
+    Board.Charset = Args.Charset;
     Board.Dirs = {DoorConfig.DataDir, DoorConfig.ScreenDir, DoorConfig.KeepDir,
                   DoorConfig.HostSystemDir, DoorConfig.HostDataDir};
     Board.Settings = BoardSettings();

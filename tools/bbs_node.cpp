@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "config/config.h"
-#include "platform/line/fossil_telnet.h"
 #include "platform/os/files.h"
 #include "tools/bbs_rules.h"
 #include "tools/bbs_users.h"
@@ -22,21 +21,18 @@ namespace {
 // The descriptor the door finds its caller on (QUORIX_COM1=fd:3).
 constexpr int DoorLineFd = 3;
 
-enum : std::uint8_t { TelnetEcho = 1, TelnetSuppressGoAhead = 3 };
-
 struct BbsLine {
     int Fd = -1;
-    TelnetFilter Filter;
+    BbsTelnet Telnet;
     std::string Keys; // received, not yet taken
     bool Gone = false;
 };
 
-void Send(BbsLine& Line, const std::string& Text) {
-    std::string Out;
-    TelnetAppendOutputBlock(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size(), Out);
+// Bytes as they are, telnet commands among them.
+void SendRaw(BbsLine& Line, std::string_view Bytes) {
     std::size_t Done = 0;
-    while (!Line.Gone && Done < Out.size()) {
-        ssize_t Put = ::send(Line.Fd, Out.data() + Done, Out.size() - Done, MSG_NOSIGNAL);
+    while (!Line.Gone && Done < Bytes.size()) {
+        ssize_t Put = ::send(Line.Fd, Bytes.data() + Done, Bytes.size() - Done, MSG_NOSIGNAL);
         if (Put < 0 && errno == EINTR) {
             continue;
         }
@@ -48,12 +44,17 @@ void Send(BbsLine& Line, const std::string& Text) {
     }
 }
 
-void SendCommand(BbsLine& Line, std::uint8_t Command, std::uint8_t Option) {
-    const char Bytes[] = {static_cast<char>(TelnetIac), static_cast<char>(Command),
-                          static_cast<char>(Option)};
-    if (::send(Line.Fd, Bytes, sizeof Bytes, MSG_NOSIGNAL) != sizeof Bytes) {
-        Line.Gone = true;
-    }
+// The caller's bytes read off his line: his data, and the board's answers
+// to his client's options sent back at once.
+std::string TakeInput(BbsLine& Line, const std::uint8_t* Block, std::size_t Size) {
+    std::string Data, Reply;
+    BbsTelnetInput(Line.Telnet, Block, Size, Data, Reply);
+    SendRaw(Line, Reply);
+    return Data;
+}
+
+void Send(BbsLine& Line, const std::string& Text) {
+    SendRaw(Line, BbsTelnetEscape(Text));
 }
 
 // The caller's next key, telnet commands removed; -1 once he has hung up
@@ -85,9 +86,7 @@ int ReadKey(BbsLine& Line) {
             Line.Gone = true;
             return -1;
         }
-        std::size_t Kept =
-            TelnetFilterInput(Line.Filter, Block, static_cast<std::size_t>(Got), Block);
-        Line.Keys.append(reinterpret_cast<const char*>(Block), Kept);
+        Line.Keys += TakeInput(Line, Block, static_cast<std::size_t>(Got));
     }
     int Key = static_cast<std::uint8_t>(Line.Keys[0]);
     Line.Keys.erase(0, 1);
@@ -136,9 +135,9 @@ void PrepareNode(const BbsBoard& Board, int Node, const BbsUser& User) {
                                                 User.Caller.Level, Board.Root));
 }
 
-// Runs the door in the node's directory with the caller's socket as
-// descriptor 3; its wait status.
-int RunDoor(const BbsBoard& Board, int Node, int Fd, BbsDoor Door) {
+// Starts the door in the node's directory with Fd as descriptor 3; its
+// process, or -1.
+pid_t StartDoor(const BbsBoard& Board, int Node, int Fd, BbsDoor Door) {
     const std::string Dir = BbsNodeDir(Board, Node);
     pid_t Pid = ::fork();
     if (Pid == 0) {
@@ -161,10 +160,72 @@ int RunDoor(const BbsBoard& Board, int Node, int Fd, BbsDoor Door) {
         ::execl(Board.Door.c_str(), Board.Door.c_str(), BbsModeOf(Door), nullptr);
         _exit(127);
     }
+    return Pid;
+}
+
+int WaitDoor(pid_t Pid) {
     int Status = 0;
     while (Pid > 0 && ::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
     }
     return Pid > 0 ? Status : -1;
+}
+
+// The door on a line of its own, the board between it and the caller: the
+// door's code page 437 goes to the caller in UTF-8, his keys to the door as
+// they came. The caller hanging up is the door's line dropping; the door
+// closing its line ends the relay.
+int RunDoorInUtf8(const BbsBoard& Board, int Node, BbsLine& Line, BbsDoor Door) {
+    int Pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pair) != 0) {
+        return -1;
+    }
+    const pid_t Pid = StartDoor(Board, Node, Pair[1], Door);
+    ::close(Pair[1]);
+    const int Relay = Pair[0];
+    std::string Pending;
+    bool CallerOpen = !Line.Gone;
+    for (;;) {
+        pollfd Wait[2] = {{Relay, POLLIN, 0}, {CallerOpen ? Line.Fd : -1, POLLIN, 0}};
+        if (::poll(Wait, 2, -1) < 0) {
+            continue; // EINTR
+        }
+        std::uint8_t Block[4096];
+        if (Wait[1].revents != 0) {
+            ssize_t Got = ::read(Line.Fd, Block, sizeof Block);
+            if (Got <= 0 && !(Got < 0 && errno == EINTR)) {
+                CallerOpen = false;
+                Line.Gone = true;
+                ::shutdown(Relay, SHUT_RDWR);
+            } else if (Got > 0) {
+                std::string Keys =
+                    BbsTelnetEscape(TakeInput(Line, Block, static_cast<std::size_t>(Got)));
+                (void)!::send(Relay, Keys.data(), Keys.size(), MSG_NOSIGNAL);
+            }
+        }
+        if (Wait[0].revents != 0) {
+            ssize_t Got = ::read(Relay, Block, sizeof Block);
+            if (Got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (Got <= 0) {
+                break;
+            }
+            std::string Out;
+            BbsDoorToUtf8(Pending, Block, static_cast<std::size_t>(Got), Out);
+            SendRaw(Line, Out);
+        }
+    }
+    ::close(Relay);
+    return WaitDoor(Pid);
+}
+
+// Runs the door for the caller: on his socket itself, or through the board
+// when his screen takes UTF-8. Its wait status.
+int RunDoor(const BbsBoard& Board, int Node, BbsLine& Line, BbsDoor Door) {
+    if (BbsWantsUtf8(Board.Charset, Line.Telnet.TerminalType)) {
+        return RunDoorInUtf8(Board, Node, Line, Door);
+    }
+    return WaitDoor(StartDoor(Board, Node, Line.Fd, Door));
 }
 
 std::string Ending(int Status) {
@@ -196,8 +257,7 @@ bool BoardMenu(BbsLine& Line, const BbsBoard& Board, int Node, BbsDoor Door) {
 
 void Converse(BbsLine& Line, const BbsBoard& Board, int Node) {
     const std::string Tag = "node " + std::to_string(Node) + ": ";
-    SendCommand(Line, TelnetWill, TelnetEcho);
-    SendCommand(Line, TelnetWill, TelnetSuppressGoAhead);
+    SendRaw(Line, BbsTelnetGreeting());
     Send(Line, "\r\n" + Board.Name + " - node " + std::to_string(Node) + "\r\n");
     const std::string Typed = AskName(Line);
     if (Typed.empty()) {
@@ -218,7 +278,7 @@ void Converse(BbsLine& Line, const BbsBoard& Board, int Node) {
         const BbsDoor Door = BbsDoorFor(User.Caller, DoorConfig.NewUserLevel);
         PrepareNode(Board, Node, User);
         BbsLog(Tag + User.Name + " runs quorix " + BbsModeOf(Door));
-        const int Status = RunDoor(Board, Node, Line.Fd, Door);
+        const int Status = RunDoor(Board, Node, Line, Door);
         const BbsAfterDoor After = BbsAfterExit(Status);
         BbsLog(Tag + "quorix " + BbsModeOf(Door) + " ended with " + Ending(Status) +
                (After == BbsAfterDoor::GoesOn ? ", the call goes on" : ", hanging up"));

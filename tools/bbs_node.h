@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/bbs_telnet.h"
+
 struct BbsBoard {
     std::string Name;                  // shown to callers
     std::string Root;                  // the board's directory, from the root, ending in "/"
     std::string Door;                  // the quorix program
     std::vector<std::string> Dirs;     // DataDir .. HostDataDir as QUORIX.CFG gives them
     std::vector<std::string> Settings; // QUORIX.CFG lines 7 to 12
+    // Whose screens get the door's code page 437 turned into UTF-8.
+    BbsCharset Charset = BbsCharset::Auto;
 };
 
 // Set by SIGHUP in a node's process: the board is stopping, the call ends
