@@ -62,6 +62,39 @@ TEST(E2eNuvTool, PrintsTheRecordsAndChangesNothing) {
     EXPECT_EQ(ReadFileBytes(B.DataDir + "quorix.DAT"), Before);
 }
 
+// For scripts: each state as a token, the thresholds beside the counts, and
+// a validated applicant's answers in KeepDir shown as kept.
+TEST(E2eNuvTool, JsonStatesThresholdsAndKeptAnswers) {
+    TempDir Dir;
+    FixtureBbs B = Board(Dir);
+    NuvRecord Cora = FixtureApplicant("Cora Vance");
+    Cora.Validated = true;
+    NuvRecord Done = FixtureApplicant("Dan Dale");
+    Done.Closed = true;
+    B.Applicants.push_back(Cora);
+    B.Applicants.push_back(Done);
+    B.ConfigLines[6] = "2";
+    FixtureWrite(B);
+    WriteFileBytes(B.KeepDir + "CORA_VAN.USR", "Answers of Cora\r\n");
+    const std::string Json = RunTool(B, {"--json"}).Output;
+    EXPECT_EQ(Json.rfind("{\"yes_threshold\": 2, \"no_threshold\": 3, \"records\": [", 0), 0u)
+        << Json;
+    for (const char* Token :
+         {"\"name\": \"Nora Quill\", \"state\": \"open\", \"state_token\": \"open\"",
+          "\"state_token\": \"nuked_waiting\"", "\"state_token\": \"validated_waiting\"",
+          "\"state_token\": \"closed\"",
+          "\"answer_file\": \"Cora_Van.USR\", \"answer_file_present\": false, "
+          "\"answer_file_kept\": true"}) {
+        EXPECT_NE(Json.find(Token), std::string::npos) << Token << "\n" << Json;
+    }
+    PtyResult Cora3 = RunTool(B, {"--record", "3"});
+    EXPECT_NE(Cora3.Output.find("Votes        0 of 2 YES, 0 of 3 NO, 0 ABSTAIN\n"),
+              std::string::npos)
+        << Cora3.Output;
+    EXPECT_NE(Cora3.Output.find("Answer file  Cora_Van.USR (kept in KeepDir)\n"), std::string::npos)
+        << Cora3.Output;
+}
+
 TEST(E2eNuvTool, NoNuvFileIsToldAndNotMade) {
     TempDir Dir;
     FixtureBbs B = FixtureDefault(Dir.Path());
@@ -69,7 +102,8 @@ TEST(E2eNuvTool, NoNuvFileIsToldAndNotMade) {
     PtyResult R = RunTool(B, {});
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_EQ(R.Output, "No NUV file yet: " + B.DataDir + "quorix.DAT\n");
-    EXPECT_EQ(RunTool(B, {"--json"}).Output, "{\"records\": []}\n");
+    EXPECT_EQ(RunTool(B, {"--json"}).Output,
+              "{\"yes_threshold\": 3, \"no_threshold\": 3, \"records\": []}\n");
     EXPECT_FALSE(PathExists(B.DataDir + "quorix.DAT"));
 }
 

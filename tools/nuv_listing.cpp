@@ -31,7 +31,9 @@ std::string AnswerFile(const NuvListEntry& E) {
     if (E.Record.InfoFileName.empty()) {
         return "-";
     }
-    return E.Record.InfoFileName + (E.AnswerFilePresent ? "" : " (missing)");
+    return E.Record.InfoFileName + (E.AnswerFilePresent ? ""
+                                    : E.AnswerFileKept  ? " (kept)"
+                                                        : " (missing)");
 }
 
 std::string Json(const std::string& Text) {
@@ -55,14 +57,21 @@ std::string Json(const std::string& Text) {
 std::string JsonFields(const NuvListEntry& E) {
     const NuvRecord& R = E.Record;
     return "\"number\": " + std::to_string(E.Number) + ", \"name\": " + Json(R.Name) +
-           ", \"state\": " + Json(NuvListState(R)) + ", \"yes\": " + std::to_string(R.YesVotes) +
-           ", \"no\": " + std::to_string(R.NoVotes) +
+           ", \"state\": " + Json(NuvListState(R)) +
+           ", \"state_token\": " + Json(NuvListStateToken(R)) +
+           ", \"yes\": " + std::to_string(R.YesVotes) + ", \"no\": " + std::to_string(R.NoVotes) +
            ", \"abstain\": " + std::to_string(R.AbstainVotes) +
            ", \"applied_date\": " + Json(R.AppliedDate) +
            ", \"applied_time\": " + Json(R.AppliedTime) +
            ", \"voters\": " + std::to_string(NuvListVoterCount(R)) +
            ", \"answer_file\": " + Json(R.InfoFileName) +
-           ", \"answer_file_present\": " + (E.AnswerFilePresent ? "true" : "false");
+           ", \"answer_file_present\": " + (E.AnswerFilePresent ? "true" : "false") +
+           ", \"answer_file_kept\": " + (E.AnswerFileKept ? "true" : "false");
+}
+
+std::string JsonThresholds(const NuvListThresholds& T) {
+    return "\"yes_threshold\": " + std::to_string(T.Yes) +
+           ", \"no_threshold\": " + std::to_string(T.No);
 }
 
 std::string CommentOf(const std::string& Stored, NuvListColour Colour) {
@@ -70,6 +79,16 @@ std::string CommentOf(const std::string& Stored, NuvListColour Colour) {
 }
 
 } // namespace
+
+std::string NuvListStateToken(const NuvRecord& R) {
+    if (R.Closed) {
+        return "closed";
+    }
+    if (R.Validated) {
+        return "validated_waiting";
+    }
+    return R.Nuked ? "nuked_waiting" : "open";
+}
 
 std::string NuvListState(const NuvRecord& R) {
     if (R.Closed) {
@@ -138,16 +157,20 @@ std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharse
 }
 
 std::string NuvListRecord(const NuvListEntry& E, std::uint32_t Count, NuvListColour Colour,
-                          NuvListCharset Charset) {
+                          NuvListCharset Charset, const NuvListThresholds& Thresholds) {
     const NuvRecord& R = E.Record;
     std::string Out = "Record " + std::to_string(E.Number) + " of " + std::to_string(Count) + "\n";
     Out += "Name         " + Shown(R.Name, Charset) + "\n";
     Out += "State        " + NuvListState(R) + "\n";
-    Out += "Votes        YES " + std::to_string(R.YesVotes) + ", NO " + std::to_string(R.NoVotes) +
-           ", ABSTAIN " + std::to_string(R.AbstainVotes) + "\n";
+    Out += "Votes        " + std::to_string(R.YesVotes) + " of " + std::to_string(Thresholds.Yes) +
+           " YES, " + std::to_string(R.NoVotes) + " of " + std::to_string(Thresholds.No) + " NO, " +
+           std::to_string(R.AbstainVotes) + " ABSTAIN\n";
     Out += "Applied      " + R.AppliedDate + " at " + R.AppliedTime + "\n";
     Out += "Answer file  " + Shown(R.InfoFileName, Charset) +
-           (E.AnswerFilePresent ? " (in DataDir)" : " (not in DataDir)") + "\n";
+           (E.AnswerFilePresent ? " (in DataDir)"
+            : E.AnswerFileKept  ? " (kept in KeepDir)"
+                                : " (not in DataDir)") +
+           "\n";
     Out += "Voters       " + std::to_string(NuvListVoterCount(R)) + "\n";
     for (int V = 1; V <= NuvVoterCount; ++V) {
         const std::string& Voter = R.Voters[static_cast<std::size_t>(V)];
@@ -171,17 +194,20 @@ std::string NuvListRecord(const NuvListEntry& E, std::uint32_t Count, NuvListCol
     return Out;
 }
 
-std::string NuvListTableJson(const std::vector<NuvListEntry>& Entries) {
-    std::string Out = "{\"records\": [";
+std::string NuvListTableJson(const std::vector<NuvListEntry>& Entries,
+                             const NuvListThresholds& Thresholds) {
+    std::string Out = "{" + JsonThresholds(Thresholds) + ", \"records\": [";
     for (std::size_t I = 0; I < Entries.size(); ++I) {
         Out += (I == 0 ? "\n  {" : ",\n  {") + JsonFields(Entries[I]) + "}";
     }
     return Out + (Entries.empty() ? "]}\n" : "\n]}\n");
 }
 
-std::string NuvListRecordJson(const NuvListEntry& E, NuvListColour Colour) {
+std::string NuvListRecordJson(const NuvListEntry& E, NuvListColour Colour,
+                              const NuvListThresholds& Thresholds) {
     const NuvRecord& R = E.Record;
-    std::string Out = "{" + JsonFields(E) + ",\n \"voter_names\": [";
+    std::string Out =
+        "{" + JsonFields(E) + ", " + JsonThresholds(Thresholds) + ",\n \"voter_names\": [";
     bool First = true;
     for (int V = 1; V <= NuvVoterCount; ++V) {
         const std::string& Voter = R.Voters[static_cast<std::size_t>(V)];

@@ -12,6 +12,12 @@ struct NuvListEntry {
     std::uint32_t Number = 0; // counted from 1
     NuvRecord Record;
     bool AnswerFilePresent = false; // the answer file is in DataDir
+    bool AnswerFileKept = false;    // not there, but in KeepDir (a validated case)
+};
+
+// QUORIX.CFG's thresholds, shown beside the counts.
+struct NuvListThresholds {
+    int Yes = 0, No = 0;
 };
 
 // Comments hold the colour codes the door wrote around the voter's name and
@@ -24,6 +30,9 @@ enum class NuvListCharset { Cp437, Utf8 };
 // "open", "validated, waiting for callback", "voted out, waiting for
 // callback" or "closed", as the callback check would finish the case.
 std::string NuvListState(const NuvRecord& Record);
+// The same for scripts: "open", "validated_waiting", "nuked_waiting" or
+// "closed".
+std::string NuvListStateToken(const NuvRecord& Record);
 // The voter entries in use.
 int NuvListVoterCount(const NuvRecord& Record);
 // Text without its ESC [ ... sequences.
@@ -33,10 +42,14 @@ std::string NuvListStripColour(const std::string& Text);
 std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset);
 // Every field of one record, its voters and comments.
 std::string NuvListRecord(const NuvListEntry& Entry, std::uint32_t Count, NuvListColour Colour,
-                          NuvListCharset Charset);
+                          NuvListCharset Charset, const NuvListThresholds& Thresholds);
 
-// {"records": [...]}: each record's number, name, state, counts, applied
-// date and time, voter count, answer file and whether it is present.
-std::string NuvListTableJson(const std::vector<NuvListEntry>& Entries);
-// One record's object, with "voter_names" and "comments" besides.
-std::string NuvListRecordJson(const NuvListEntry& Entry, NuvListColour Colour);
+// {"yes_threshold": Y, "no_threshold": N, "records": [...]}: each record's
+// number, name, state and its token, counts, applied date and time, voter
+// count, answer file and whether it is present or kept.
+std::string NuvListTableJson(const std::vector<NuvListEntry>& Entries,
+                             const NuvListThresholds& Thresholds);
+// One record's object, with the thresholds, "voter_names" and "comments"
+// besides.
+std::string NuvListRecordJson(const NuvListEntry& Entry, NuvListColour Colour,
+                              const NuvListThresholds& Thresholds);

@@ -72,7 +72,24 @@ std::vector<NuvListEntry> Board() {
     Out.Nuked = true;
     Out.NoVotes = 255;
     NuvRecord Done = NuvPlaceholder();
-    return {{1, Open, true}, {2, In, true}, {3, Out, false}, {4, Done, false}};
+    // Jérôme's answers went to KeepDir with his validation.
+    return {{1, Open, true, false},
+            {2, In, false, true},
+            {3, Out, false, false},
+            {4, Done, false, false}};
+}
+
+const NuvListThresholds Thresholds{3, 2};
+
+TEST(NuvList, StateTokens) {
+    const std::vector<NuvListEntry> All = Board();
+    const char* Tokens[] = {"open", "validated_waiting", "nuked_waiting", "closed"};
+    for (std::size_t I = 0; I < All.size(); ++I) {
+        EXPECT_EQ(NuvListStateToken(All[I].Record), Tokens[I]);
+    }
+    NuvRecord Both = NuvNew();
+    Both.Validated = Both.Nuked = true;
+    EXPECT_EQ(NuvListStateToken(Both), "validated_waiting");
 }
 
 TEST(NuvList, TheTableOneLinePerRecordAndTheCounts) {
@@ -82,7 +99,7 @@ TEST(NuvList, TheTableOneLinePerRecordAndTheCounts) {
         "  1 Nora Quill                           open                              1   0   1 "
         "7/4 9:05pm         2 Nora_Qui.USR\n"
         "  2 J\x82r\x93me                               validated, waiting for callback   3   0   "
-        "0 7/4 9:05pm         0 J\x82r\x93me.USR\n"
+        "0 7/4 9:05pm         0 J\x82r\x93me.USR (kept)\n"
         "  3 Ivy Calder                           voted out, waiting for callback   0 255   0 "
         "7/4 9:05pm         0 Ivy_Cald.USR (missing)\n"
         "  4 TEMP                                 closed                            0   0   0" +
@@ -105,36 +122,41 @@ TEST(NuvList, OneRecordInFull) {
     const std::string Head = "Record 1 of 4\n"
                              "Name         Nora Quill\n"
                              "State        open\n"
-                             "Votes        YES 1, NO 0, ABSTAIN 1\n"
+                             "Votes        1 of 3 YES, 0 of 2 NO, 1 ABSTAIN\n"
                              "Applied      7/4 at 9:05pm\n"
                              "Answer file  Nora_Qui.USR (in DataDir)\n"
                              "Voters       2\n"
                              "    1  Wren\n"
                              "    3  Tobias\n"
                              "Comments     1\n";
-    EXPECT_EQ(NuvListRecord(Nora, 4, NuvListColour::Strip, NuvListCharset::Cp437),
+    EXPECT_EQ(NuvListRecord(Nora, 4, NuvListColour::Strip, NuvListCharset::Cp437, Thresholds),
               Head + "    2  Wren (Y): Say \"hi\" \\ now\n");
-    EXPECT_EQ(NuvListRecord(Nora, 4, NuvListColour::Show, NuvListCharset::Cp437),
+    EXPECT_EQ(NuvListRecord(Nora, 4, NuvListColour::Show, NuvListCharset::Cp437, Thresholds),
               Head + "    2  " + Nora.Record.Comments[2] + Esc + "[0m\n");
 }
 
 TEST(NuvList, JsonForScripts) {
     const std::vector<NuvListEntry> All = Board();
     EXPECT_EQ(
-        NuvListTableJson({All[1]}),
-        "{\"records\": [\n  {\"number\": 2, \"name\": \"J\xc3\xa9r\xc3\xb4me\", \"state\": "
-        "\"validated, waiting for callback\", \"yes\": 3, \"no\": 0, \"abstain\": 0, "
+        NuvListTableJson({All[1]}, Thresholds),
+        "{\"yes_threshold\": 3, \"no_threshold\": 2, \"records\": [\n  {\"number\": 2, \"name\": "
+        "\"J\xc3\xa9r\xc3\xb4me\", \"state\": \"validated, waiting for callback\", "
+        "\"state_token\": \"validated_waiting\", \"yes\": 3, \"no\": 0, \"abstain\": 0, "
         "\"applied_date\": \"7/4\", \"applied_time\": \"9:05pm\", \"voters\": 0, "
-        "\"answer_file\": \"J\xc3\xa9r\xc3\xb4me.USR\", \"answer_file_present\": true}\n]}\n");
-    EXPECT_EQ(NuvListTableJson({}), "{\"records\": []}\n");
+        "\"answer_file\": \"J\xc3\xa9r\xc3\xb4me.USR\", \"answer_file_present\": false, "
+        "\"answer_file_kept\": true}\n]}\n");
+    EXPECT_EQ(NuvListTableJson({}, Thresholds),
+              "{\"yes_threshold\": 3, \"no_threshold\": 2, \"records\": []}\n");
     const std::string Fields =
-        "{\"number\": 1, \"name\": \"Nora Quill\", \"state\": \"open\", \"yes\": 1, \"no\": 0, "
-        "\"abstain\": 1, \"applied_date\": \"7/4\", \"applied_time\": \"9:05pm\", \"voters\": 2, "
-        "\"answer_file\": \"Nora_Qui.USR\", \"answer_file_present\": true,\n"
+        "{\"number\": 1, \"name\": \"Nora Quill\", \"state\": \"open\", \"state_token\": "
+        "\"open\", \"yes\": 1, \"no\": 0, \"abstain\": 1, \"applied_date\": \"7/4\", "
+        "\"applied_time\": \"9:05pm\", \"voters\": 2, \"answer_file\": \"Nora_Qui.USR\", "
+        "\"answer_file_present\": true, \"answer_file_kept\": false, \"yes_threshold\": 3, "
+        "\"no_threshold\": 2,\n"
         " \"voter_names\": [\"Wren\", \"Tobias\"],\n \"comments\": [";
-    EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Strip),
+    EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Strip, Thresholds),
               Fields + "\"Wren (Y): Say \\\"hi\\\" \\\\ now\"]}\n");
-    EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Show),
+    EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Show, Thresholds),
               Fields + "\"\\u001b[1;37;40mWren\\u001b[0;37;40m (Y): Say \\\"hi\\\" \\\\ "
                        "\\u001b[1;31;40mnow\"]}\n");
 }

@@ -65,8 +65,11 @@ bool ReadEntries(std::vector<NuvListEntry>& Entries) {
         Entry.Number = ++Number;
         // Only a name of the application's own form, in DataDir itself, is
         // an answer file the door would show.
-        Entry.AnswerFilePresent = AnswerFileNameIsPlain(Record.InfoFileName) &&
-                                  FileIsRegular(DoorConfig.DataDir + Record.InfoFileName);
+        const bool Plain = AnswerFileNameIsPlain(Record.InfoFileName);
+        Entry.AnswerFilePresent = Plain && FileIsRegular(DoorConfig.DataDir + Record.InfoFileName);
+        // A validated case's answers go to KeepDir.
+        Entry.AnswerFileKept = Plain && !Entry.AnswerFilePresent && Record.Validated &&
+                               FileIsRegular(DoorConfig.KeepDir + Record.InfoFileName);
         Entry.Record = std::move(Record);
         Entries.push_back(std::move(Entry));
     }
@@ -93,6 +96,7 @@ int Run(const NuvArgs& Args) {
                      "are shown as they stand\n",
                      FileReportPath(FileDiskPath(DoorConfig.DataDir + "QUORIX.JNL")).c_str());
     }
+    const NuvListThresholds Thresholds{DoorConfig.YesThreshold, DoorConfig.NoThreshold};
     std::vector<NuvListEntry> Entries;
     if (!ReadEntries(Entries) && !Args.Json && Args.Record == 0) {
         Print("No NUV file yet: " + FileReportPath(FileDiskPath(NuvFilePath())) + "\n");
@@ -100,7 +104,7 @@ int Run(const NuvArgs& Args) {
     }
     const std::uint32_t Count = static_cast<std::uint32_t>(Entries.size());
     if (Args.Record == 0) {
-        Print(Args.Json ? NuvListTableJson(Entries) : NuvListTable(Entries, Charset));
+        Print(Args.Json ? NuvListTableJson(Entries, Thresholds) : NuvListTable(Entries, Charset));
         return 0;
     }
     if (Args.Record > Count) {
@@ -109,8 +113,8 @@ int Run(const NuvArgs& Args) {
         return 1;
     }
     const NuvListEntry& Entry = Entries[Args.Record - 1];
-    Print(Args.Json ? NuvListRecordJson(Entry, Args.Colour)
-                    : NuvListRecord(Entry, Count, Args.Colour, Charset));
+    Print(Args.Json ? NuvListRecordJson(Entry, Args.Colour, Thresholds)
+                    : NuvListRecord(Entry, Count, Args.Colour, Charset, Thresholds));
     return 0;
 }
 
