@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a staging directory, as `make install DESTDIR=...`
-# does, and checks what lands there: the three programs, the man page (which
-# must format without a warning) and the sample screens.
+# does, and checks what lands there: the three programs, their man pages
+# (which must format without a warning) and the sample screens; then that
+# make uninstall takes it all away again.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +10,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR="$stage" cmake --install "$build" --prefix /opt/quorix > /dev/null
 cd "$stage/opt/quorix"
-expected=$(cd "$root/sample" && find . -type f | sed 's|^\.|share/quorix|'; printf '%s\n' bin/quorix bin/quorix-bbs bin/quorix-nuv share/man/man1/quorix.1)
+expected=$(cd "$root/sample" && find . -type f | sed 's|^\.|share/quorix|'; printf '%s\n' bin/quorix bin/quorix-bbs bin/quorix-nuv share/man/man1/quorix.1 share/man/man1/quorix-nuv.1 share/man/man1/quorix-bbs.1)
 actual=$(find . -type f | sed 's|^\./||')
 if [ "$(sort <<< "$expected")" != "$(sort <<< "$actual")" ]; then
   echo "installed files differ:"
@@ -20,7 +21,7 @@ for program in bin/quorix bin/quorix-bbs bin/quorix-nuv; do
   [ -x "$program" ] || { echo "$program is not executable"; exit 1; }
 done
 cmp -s share/quorix/SCREENS/NUVVOTE.ANS "$root/sample/SCREENS/NUVVOTE.ANS"
-warnings=$(groff -man -ww -z -Tutf8 share/man/man1/quorix.1 2>&1)
+warnings=$(for page in share/man/man1/quorix*.1; do groff -man -ww -z -Tutf8 "$page" 2>&1; done)
 if [ -n "$warnings" ]; then
   echo "$warnings"
   exit 1
