@@ -23,6 +23,7 @@ rm -rf "$recorded"
 mkdir -p "$root/docs/pictures"
 for screen in "$recorded"/*.ans; do
   name=$(basename "${screen%.ans}")
-  ansilove -q -c 80 -o "$root/docs/pictures/$name.png" "$screen"
+  # Twice the size (-r), so that they read on a modern screen.
+  ansilove -q -r -c 80 -o "$root/docs/pictures/$name.png" "$screen"
   echo "docs/pictures/$name.png"
 done

@@ -5,9 +5,11 @@
 // OUT-DIR as an ANSI file:
 //   menu.ans         /V: the sysop at the first vote menu
 //   voting.ans       /V: the voting booth for the first applicant
+//   comment.ans      /V: a comment being typed on the last applicant
+//   results.ans      /V: how the applicants he voted on stand
 //   application.ans  /N: Newt Bright's filled-in application
 //   callback.ans     /C: Cora Vance told she is voted in
-//   maintenance.ans  /M: the local screen (no caller)
+//   maintenance.ans  /M: the sysop's terminal: the pass, then its log
 // scripts/make-pictures.sh renders them with ansilove.
 #include <cstdio>
 #include <filesystem>
@@ -67,12 +69,19 @@ std::string Screen(const std::string& Bytes) {
     return Clear == std::string::npos ? Bytes : Bytes.substr(Clear);
 }
 
+// The results listing and what follows it, without the screen above it.
+std::string Results(const std::string& Bytes) {
+    std::size_t Heading = Bytes.rfind("How the applicants");
+    std::size_t Line = Heading == std::string::npos ? 0 : Bytes.rfind("\r\n", Heading);
+    return "\x1b[0m" + (Line == std::string::npos ? Bytes : Bytes.substr(Line + 2));
+}
+
 void Snapshot(Recording& R, const std::string& Before, const std::string& Keys,
-              const std::string& File) {
+              const std::string& File, std::string (*Cut)(const std::string&) = Screen) {
     if (!Reached(R, Before)) {
         return;
     }
-    WriteFileBytes(File, Screen(R.S.Lines[static_cast<std::size_t>(R.Line)].Output));
+    WriteFileBytes(File, Cut(R.S.Lines[static_cast<std::size_t>(R.Line)].Output));
     PtySendOn(R.S, R.Line, Keys);
 }
 
@@ -88,14 +97,28 @@ bool RecordVoting(const std::string& Out) {
     if (!Start(R, "Sysop", "/V")) {
         return false;
     }
+    const std::string VoteKey = "bstain \x1b[1;30m: \x1b[1;37m";
     At(R, Pause, "x");
     Snapshot(R, "Go on voting? ", "y", Out + "menu.ans");
     At(R, Pause, "x");
-    Snapshot(R, "bstain \x1b[1;30m: \x1b[1;37m", "n", Out + "voting.ans");
-    // Ends the call: no comment, then no further applicant.
+    Snapshot(R, VoteKey, "a", Out + "voting.ans");
     At(R, "(y/N) \x1b[1;37m", "n");
     At(R, Pause, "x");
-    At(R, "Go on voting? ", "n");
+    // Ben Ashgrove: abstain; Tess Marlowe: yes, with a comment.
+    At(R, "Go on voting? ", "y");
+    At(R, Pause, "x");
+    At(R, VoteKey, "a");
+    At(R, "(y/N) \x1b[1;37m", "n");
+    At(R, Pause, "x");
+    At(R, "Go on voting? ", "y");
+    At(R, Pause, "x");
+    At(R, VoteKey, "y");
+    At(R, "(y/N) \x1b[1;37m", "y");
+    const std::string Comment = "Seems a good sort, let her in.";
+    At(R, "one line", Comment);
+    Snapshot(R, Comment, "\r", Out + "comment.ans");
+    At(R, Pause, "x");
+    Snapshot(R, Pause, "x", Out + "results.ans", Results);
     At(R, Pause, "x");
     return Finish(R);
 }
@@ -138,7 +161,11 @@ bool RecordMaintenance(const std::string& Out) {
         return false;
     }
     PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, Bbs));
-    WriteFileBytes(Out + "maintenance.ans", R.Output);
+    // As the sysop's terminal shows it: the pass, then the log it wrote.
+    std::string Log = ReadFileBytes(Bbs + "DATA/QUORIX.LOG");
+    WriteFileBytes(Out + "maintenance.ans", "\x1b[0;32m$ \x1b[0mquorix /M" + R.Output +
+                                                "\r\n\x1b[0;32m$ \x1b[0mcat DATA/QUORIX.LOG\r\n" +
+                                                Log + "\x1b[0;32m$ \x1b[0m");
     return R.ExitCode == 0;
 }
 
