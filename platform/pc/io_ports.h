@@ -19,7 +19,9 @@
 // still asks is served again. A handler runs to its end before any
 // processor operation of another thread goes on, and is never re-entered;
 // while a thread has interrupts off, the lines wait for it. An empty vector
-// is served by a stand-in that only ends the interrupt.
+// is served as a PC's default handler serves it: the IRQ is masked, then the
+// interrupt ended, so a cause left enabled with no handler behind it is
+// taken once and cannot hold the machine.
 #include <cstdint>
 
 using InterruptHandler = void (*)();

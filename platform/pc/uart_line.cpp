@@ -8,7 +8,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/line/fossil.h"
+#include "platform/line/line_ops.h"
+#include "platform/os/idle.h"
+#include "platform/os/signals.h"
 #include "platform/pc/uart_model.h"
 
 namespace {
@@ -36,13 +38,17 @@ void Signal(int Fd) {
     (void)!::write(Fd, &One, sizeof One);
 }
 
+void Write(const std::string& Bytes) {
+    LineOps.Write(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+}
+
 void Drain(int Fd) {
     std::uint64_t Count = 0;
     (void)!::read(Fd, &Count, sizeof Count);
 }
 
 std::uint8_t SignalsNow() {
-    const FossilLineSignals Now = FossilLentSignals();
+    const LineSignals Now = LineOps.Signals();
     return static_cast<std::uint8_t>((Now.Cts ? MsrCts : 0) | (Now.Dsr ? MsrDsr : 0) |
                                      (Now.Ring ? MsrRing : 0) | (Now.Carrier ? MsrCarrier : 0));
 }
@@ -64,10 +70,10 @@ bool ServeOnce(LineService& S, bool Readable) {
     if (Work.Sent) {
         // The buffer of the last batch goes back to the UART to be filled again.
         S.Sent = UartModelTakeSent(S.Port, std::move(S.Sent));
-        FossilLentWrite(S.Sent);
+        Write(S.Sent);
     }
     if (Work.DtrSerial != S.DtrApplied) {
-        FossilLentDtr(Work.Dtr);
+        LineOps.SetDtr(Work.Dtr);
         S.DtrApplied = Work.DtrSerial;
         // Before the write that changed DTR returns: the carrier it reads
         // next already follows the hang-up.
@@ -77,7 +83,7 @@ bool ServeOnce(LineService& S, bool Readable) {
     bool More = false;
     if (Readable && Work.WantsBytes) {
         std::uint8_t Buffer[ReadSize];
-        const std::size_t Got = FossilLentRead(Buffer, sizeof Buffer);
+        const std::size_t Got = LineOps.Read(Buffer, sizeof Buffer);
         if (Got > 0) {
             UartModelArrive(S.Port, {reinterpret_cast<const char*>(Buffer), Got});
             Signal(NotifyFd);
@@ -95,10 +101,10 @@ void Serve(LineService& S) {
             continue;
         }
         const UartModelWork Work = UartModelWorkFor(S.Port);
-        const int LineFd = FossilLentPollFd();
+        const int LineFd = LineOps.PollFd();
         pollfd Waits[2] = {{S.WakeFd, POLLIN, 0}, {LineFd, 0, 0}};
         if (Work.WantsBytes) {
-            Waits[1].events = static_cast<short>(POLLIN | (FossilLentIsSocket() ? POLLRDHUP : 0));
+            Waits[1].events = static_cast<short>(POLLIN | (LineOps.IsSocket() ? POLLRDHUP : 0));
         }
         // What the transmitter shifts out meanwhile waits for the line to be
         // full, a wait of the door, or the end of this one: the line takes
@@ -114,9 +120,11 @@ void Serve(LineService& S) {
 } // namespace
 
 int UartLineOpen(int Port, std::uint8_t& Signals) {
-    if (Service.Port != 0 || !FossilLendLine(static_cast<std::uint16_t>(Port - 1))) {
+    if (Service.Port != 0 || !LineOps.Open(static_cast<std::uint16_t>(Port - 1), LineUser::Uart)) {
         return -1;
     }
+    // An 8250 has no flow control of its own.
+    LineOps.SetFlowControl(0xF0);
     if (NotifyFd < 0) {
         NotifyFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
@@ -127,7 +135,7 @@ int UartLineOpen(int Port, std::uint8_t& Signals) {
         if (WakeFd >= 0) {
             ::close(WakeFd);
         }
-        FossilReturnLine();
+        LineOps.Close();
         return -1;
     }
     Service.WakeFd = WakeFd;
@@ -136,9 +144,16 @@ int UartLineOpen(int Port, std::uint8_t& Signals) {
     Service.DtrApplied = 0;
     Service.Signals = Signals = SignalsNow();
     Service.Thread = std::thread(Serve, std::ref(Service));
-    // However the program ends, the thread is stopped before the line goes.
+    // However the program ends, the thread is stopped before the line goes;
+    // the waits hand what was shifted out to the line and hear what came in.
     static const bool AtExit = std::atexit(UartLineCloseAll) == 0;
     (void)AtExit;
+    TerminalsHold({.Restore = UartLineCloseAll, .RestoreInSignal = nullptr});
+    IdleWatchLine({.Flush = UartLineFlush,
+                   .Pending = nullptr,
+                   .PollFd = UartLinePollFd,
+                   .Events = POLLIN,
+                   .Woken = UartLineQuiet});
     return Service.WakeFd;
 }
 
@@ -166,8 +181,8 @@ void UartLineCloseAll() {
     Service.Stop = true;
     Signal(Service.WakeFd);
     Service.Thread.join();
-    FossilLentWrite(UartModelTakeEverything(Service.Port));
-    FossilReturnLine();
+    Write(UartModelTakeEverything(Service.Port));
+    LineOps.Close();
     UartModelLineGone(Service.Port);
     ::close(Service.WakeFd);
     Service.WakeFd = -1;

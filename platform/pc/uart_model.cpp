@@ -308,6 +308,10 @@ void Deliver() {
         if (Handler != nullptr) {
             Handler();
         } else {
+            // A PC's default handler: the request is level-triggered, so an
+            // end of interrupt alone would take it again at once, for ever.
+            // The line is masked, as that handler masks it, then ended.
+            WriteHeld(PicMaskPort, static_cast<std::uint8_t>(Pic.Mask | (1 << Irq)));
             WriteHeld(PicCommandPort, 0x20);
         }
         RunningHandler = false;
