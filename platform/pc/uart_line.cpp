@@ -28,10 +28,12 @@ struct LineService {
     std::uint32_t DtrApplied = 0;
     std::uint8_t Signals = 0;
     std::string Sent;
+    // Tells the idle wait that input or a carrier change came in; made
+    // once, kept for the run.
+    int NotifyFd = -1;
 };
 
 LineService Service;
-int NotifyFd = -1; // tells the idle wait that input or a carrier change came in
 
 void Signal(int Fd) {
     const std::uint64_t One = 1;
@@ -58,7 +60,7 @@ void FollowSignals(LineService& S) {
     if (Now != S.Signals) {
         S.Signals = Now;
         UartModelSetSignals(S.Port, Now);
-        Signal(NotifyFd);
+        Signal(S.NotifyFd);
     }
 }
 
@@ -86,7 +88,7 @@ bool ServeOnce(LineService& S, bool Readable) {
         const std::size_t Got = LineOps.Read(Buffer, sizeof Buffer);
         if (Got > 0) {
             UartModelArrive(S.Port, {reinterpret_cast<const char*>(Buffer), Got});
-            Signal(NotifyFd);
+            Signal(S.NotifyFd);
         }
         More = Got == sizeof Buffer;
     }
@@ -125,13 +127,13 @@ int UartLineOpen(int Port, std::uint8_t& Signals) {
     }
     // An 8250 has no flow control of its own.
     LineOps.SetFlowControl(0xF0);
-    if (NotifyFd < 0) {
-        NotifyFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (Service.NotifyFd < 0) {
+        Service.NotifyFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
     const int WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Without its wake-ups no service thread could be told anything: the
     // line goes back and the port has none.
-    if (NotifyFd < 0 || WakeFd < 0) {
+    if (Service.NotifyFd < 0 || WakeFd < 0) {
         if (WakeFd >= 0) {
             ::close(WakeFd);
         }
@@ -164,12 +166,12 @@ void UartLineFlush() {
 }
 
 int UartLinePollFd() {
-    return Service.Port != 0 ? NotifyFd : -1;
+    return Service.Port != 0 ? Service.NotifyFd : -1;
 }
 
 void UartLineQuiet() {
-    if (NotifyFd >= 0) {
-        Drain(NotifyFd);
+    if (Service.NotifyFd >= 0) {
+        Drain(Service.NotifyFd);
     }
 }
 

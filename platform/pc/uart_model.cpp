@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/pc/pic_chip.h"
 #include "platform/pc/uart_line.h"
 
 namespace {
@@ -17,8 +18,6 @@ namespace {
 constexpr std::uint16_t PicCommandPort = 0x20;
 constexpr std::uint16_t PicMaskPort = 0x21;
 constexpr std::uint8_t PicVectorBase = 0x08;
-// IRQ 0, 1, 2 and 6 (timer, keyboard, cascade, floppy) on; the rest masked.
-constexpr std::uint8_t PicMaskAtStart = 0xB8;
 constexpr auto TimerTick = std::chrono::milliseconds(55);
 // What a line takes from the transmitter before it must be emptied; it is
 // asked to take them when half full, so the transmitter seldom waits.
@@ -39,12 +38,11 @@ struct UartSlot {
     std::uint32_t DtrDone = 0;
 };
 
+// The 8259 and the request lines into it.
 struct PicState {
-    std::uint8_t Mask = PicMaskAtStart;
+    PicChip Chip;
     std::uint8_t Asking = 0;  // the UARTs whose outputs were up when last looked at (bit 0: port 1)
     std::uint8_t Changed = 0; // the UARTs changed since
-    std::uint8_t InService = 0;
-    bool ReadInService = false; // OCW3: reads of 20h give ISR, else IRR
 };
 
 struct CpuState {
@@ -57,41 +55,51 @@ struct CpuState {
 // handler returns, and no second handler starts meanwhile. A thread that
 // turns interrupts off holds it until it turns them on again: the line
 // waits meanwhile, as an interrupt would.
-std::mutex Machine;
-thread_local bool RunningHandler = false;
-// A handler has returned, or the line carried a DTR change out; told only
-// while someone waits.
-std::condition_variable Changed;
-int Waiting = 0;
-UartSlot Slots[4];
-PicState Pic;
-CpuState Cpu;
-InterruptHandler Vectors[256] = {};
-bool Tracing = false;
-std::vector<std::string> Trace;
+struct MachineState {
+    std::mutex Lock;
+    // A handler has returned, or the line carried a DTR change out; told
+    // only while someone waits.
+    std::condition_variable Changed;
+    int Waiting = 0;
+    UartSlot Slots[4];
+    PicState Pic;
+    CpuState Cpu;
+    InterruptHandler Vectors[256] = {};
+    bool Tracing = false;
+    std::vector<std::string> Trace;
+};
+
+MachineState Machine;
+
+// What this thread is doing on the machine: running a handler, or holding
+// it with interrupts off.
+struct ThreadState {
+    bool RunningHandler = false;
+    bool HeldWhileOff = false;
+};
+
+thread_local ThreadState ThisThread;
 
 using Lock = std::unique_lock<std::mutex>;
 
 void TellWaiting() {
-    if (Waiting > 0) {
-        Changed.notify_all();
+    if (Machine.Waiting > 0) {
+        Machine.Changed.notify_all();
     }
 }
-
-thread_local bool HeldWhileOff = false;
 
 // The machine held for one operation: taken here, unless this thread holds
 // it already (running a handler, or with interrupts off).
 struct Hold {
-    bool Own = !RunningHandler && !HeldWhileOff;
+    bool Own = !ThisThread.RunningHandler && !ThisThread.HeldWhileOff;
     Hold() {
         if (Own) {
-            Machine.lock();
+            Machine.Lock.lock();
         }
     }
     ~Hold() {
         if (Own) {
-            Machine.unlock();
+            Machine.Lock.unlock();
         }
     }
     Hold(const Hold&) = delete;
@@ -99,32 +107,32 @@ struct Hold {
     // Waits until Done, giving the machine up meanwhile; not inside a
     // handler, which cannot wait.
     template <typename Predicate> void WaitUntil(Predicate Done) {
-        if (RunningHandler) {
+        if (ThisThread.RunningHandler) {
             return;
         }
-        Lock Held(Machine, std::adopt_lock);
-        ++Waiting;
-        Changed.wait(Held, Done);
-        --Waiting;
+        Lock Held(Machine.Lock, std::adopt_lock);
+        ++Machine.Waiting;
+        Machine.Changed.wait(Held, Done);
+        --Machine.Waiting;
         Held.release();
     }
     template <typename Predicate> void WaitUntil(Predicate Done, std::chrono::milliseconds Most) {
-        if (RunningHandler) {
+        if (ThisThread.RunningHandler) {
             return;
         }
-        Lock Held(Machine, std::adopt_lock);
-        ++Waiting;
-        Changed.wait_for(Held, Most, Done);
-        --Waiting;
+        Lock Held(Machine.Lock, std::adopt_lock);
+        ++Machine.Waiting;
+        Machine.Changed.wait_for(Held, Most, Done);
+        --Machine.Waiting;
         Held.release();
     }
 };
 
 // Interrupts are on again: a thread that held the machine for them lets go.
 void LetGoAfterInterruptsOn() {
-    if (!RunningHandler && HeldWhileOff) {
-        HeldWhileOff = false;
-        Machine.unlock();
+    if (!ThisThread.RunningHandler && ThisThread.HeldWhileOff) {
+        ThisThread.HeldWhileOff = false;
+        Machine.Lock.unlock();
     }
 }
 
@@ -137,11 +145,11 @@ void LetGoAfterInterruptsOn() {
     } else {
         std::snprintf(Text, sizeof Text, "%s", What);
     }
-    Trace.emplace_back(Text);
+    Machine.Trace.emplace_back(Text);
 }
 
 inline void Record(const char* What, int A = -1, int B = -1) {
-    if (Tracing) [[unlikely]] {
+    if (Machine.Tracing) [[unlikely]] {
         RecordText(What, A, B);
     }
 }
@@ -160,7 +168,7 @@ bool Present(const UartSlot& Slot) {
 // Looks for the UART of a slot: the first access to its base asks the line
 // service for the port's line.
 [[gnu::noinline]] void Probe(int Index) {
-    UartSlot& Slot = Slots[Index];
+    UartSlot& Slot = Machine.Slots[Index];
     std::uint8_t Signals = 0;
     Slot.WakeFd = UartLineOpen(Index + 1, Signals);
     Slot.Found = Slot.WakeFd >= 0 ? Presence::Wired : Presence::Absent;
@@ -184,22 +192,24 @@ inline int SlotIndex(std::uint16_t Address) {
 }
 
 UartSlot* PortSlot(int Port) {
-    return Port >= 1 && Port <= 4 && Present(Slots[Port - 1]) ? &Slots[Port - 1] : nullptr;
+    return Port >= 1 && Port <= 4 && Present(Machine.Slots[Port - 1]) ? &Machine.Slots[Port - 1]
+                                                                      : nullptr;
 }
 
 // The IRQ lines as the UARTs' interrupt outputs drive them now; an output
 // is looked at again only after its UART changed.
 std::uint8_t IrqLines() {
-    while (Pic.Changed != 0) {
-        const int I = std::countr_zero(Pic.Changed);
+    while (Machine.Pic.Changed != 0) {
+        const int I = std::countr_zero(Machine.Pic.Changed);
         const std::uint8_t Bit = static_cast<std::uint8_t>(1 << I);
-        Pic.Changed &= static_cast<std::uint8_t>(~Bit);
-        const bool Up = Present(Slots[I]) && UartChipInterrupt(Slots[I].Chip);
-        Pic.Asking = Up ? (Pic.Asking | Bit) : (Pic.Asking & static_cast<std::uint8_t>(~Bit));
+        Machine.Pic.Changed &= static_cast<std::uint8_t>(~Bit);
+        const bool Up = Present(Machine.Slots[I]) && UartChipInterrupt(Machine.Slots[I].Chip);
+        Machine.Pic.Asking = Up ? (Machine.Pic.Asking | Bit)
+                                : (Machine.Pic.Asking & static_cast<std::uint8_t>(~Bit));
     }
     // Ports 1 and 3 drive IRQ 4, ports 2 and 4 IRQ 3.
-    return static_cast<std::uint8_t>(((Pic.Asking & 0x05) != 0 ? 0x10 : 0) |
-                                     ((Pic.Asking & 0x0A) != 0 ? 0x08 : 0));
+    return static_cast<std::uint8_t>(((Machine.Pic.Asking & 0x05) != 0 ? 0x10 : 0) |
+                                     ((Machine.Pic.Asking & 0x0A) != 0 ? 0x08 : 0));
 }
 
 // What a wired UART's line must hear of after a change.
@@ -216,8 +226,8 @@ std::uint8_t IrqLines() {
 
 // After every change to a UART.
 inline void AfterChange(int Index) {
-    UartSlot& Slot = Slots[Index];
-    Pic.Changed |= static_cast<std::uint8_t>(1 << Index);
+    UartSlot& Slot = Machine.Slots[Index];
+    Machine.Pic.Changed |= static_cast<std::uint8_t>(1 << Index);
     if (Slot.Found == Presence::Wired &&
         ((!Slot.SentAsked && Slot.Chip.Out.size() >= LineAsksAt) ||
          (Slot.BytesAsked && Slot.Chip.InNext == Slot.Chip.In.size()))) {
@@ -225,46 +235,25 @@ inline void AfterChange(int Index) {
     }
 }
 
-// The IRQ to take now: the highest-priority unmasked request, unless one of
-// at least its priority is in service.
+// The IRQ to take now, or -1.
 int NextIrq() {
-    const std::uint8_t Asked = IrqLines() & static_cast<std::uint8_t>(~Pic.Mask);
-    if (Asked == 0) {
-        return -1;
-    }
-    const int Highest = std::countr_zero(Asked);
-    return Pic.InService != 0 && std::countr_zero(Pic.InService) <= Highest ? -1 : Highest;
-}
-
-void PicCommand(std::uint8_t Value) {
-    if ((Value & 0x18) == 0x08) { // OCW3
-        if ((Value & 0x02) != 0) {
-            Pic.ReadInService = (Value & 0x01) != 0;
-        }
-    } else if ((Value & 0x18) == 0) { // OCW2
-        const int Kind = Value >> 5;
-        if (Kind == 1) { // non-specific end of interrupt: the highest in service
-            Pic.InService &= static_cast<std::uint8_t>(Pic.InService - 1);
-        } else if (Kind == 3) { // specific end of interrupt
-            Pic.InService &= static_cast<std::uint8_t>(~(1 << (Value & 7)));
-        }
-    }
+    return PicChipNextIrq(Machine.Pic.Chip, IrqLines());
 }
 
 [[gnu::always_inline]] inline std::uint8_t ReadHeld(std::uint16_t Address) {
     std::uint8_t Value = 0xFF;
     if (const int Index = SlotIndex(Address); Index >= 0) {
-        if (Slots[Index].Found == Presence::Unknown) [[unlikely]] {
+        if (Machine.Slots[Index].Found == Presence::Unknown) [[unlikely]] {
             Probe(Index);
         }
-        if (Present(Slots[Index])) {
-            Value = UartChipRead(Slots[Index].Chip, static_cast<std::uint8_t>(Address & 7));
+        if (Present(Machine.Slots[Index])) {
+            Value = UartChipRead(Machine.Slots[Index].Chip, static_cast<std::uint8_t>(Address & 7));
             AfterChange(Index);
         }
     } else if (Address == PicCommandPort) {
-        Value = Pic.ReadInService ? Pic.InService : IrqLines();
+        Value = PicChipReadCommand(Machine.Pic.Chip, IrqLines());
     } else if (Address == PicMaskPort) {
-        Value = Pic.Mask;
+        Value = Machine.Pic.Chip.Mask;
     }
     Record("in", Address, Value);
     return Value;
@@ -274,19 +263,19 @@ void PicCommand(std::uint8_t Value) {
 [[gnu::always_inline]] inline int WriteHeld(std::uint16_t Address, std::uint8_t Value) {
     Record("out", Address, Value);
     if (const int Index = SlotIndex(Address); Index >= 0) {
-        if (Slots[Index].Found == Presence::Unknown) [[unlikely]] {
+        if (Machine.Slots[Index].Found == Presence::Unknown) [[unlikely]] {
             Probe(Index);
         }
-        if (Present(Slots[Index])) {
+        if (Present(Machine.Slots[Index])) {
             const std::uint8_t Offset = static_cast<std::uint8_t>(Address & 7);
-            UartChipWrite(Slots[Index].Chip, Offset, Value);
+            UartChipWrite(Machine.Slots[Index].Chip, Offset, Value);
             AfterChange(Index);
             return Offset == UartMcr ? Index : -1;
         }
     } else if (Address == PicCommandPort) {
-        PicCommand(Value);
+        PicChipCommand(Machine.Pic.Chip, Value);
     } else if (Address == PicMaskPort) {
-        Pic.Mask = Value;
+        Machine.Pic.Chip.Mask = Value;
     }
     return -1;
 }
@@ -294,29 +283,29 @@ void PicCommand(std::uint8_t Value) {
 // Takes every interrupt that can be taken now, one after the other, on this
 // thread.
 void Deliver() {
-    if (RunningHandler) {
+    if (ThisThread.RunningHandler) {
         return;
     }
-    while (Cpu.InterruptsOn) {
+    while (Machine.Cpu.InterruptsOn) {
         const int Irq = NextIrq();
         if (Irq < 0) {
             return;
         }
-        Pic.InService |= static_cast<std::uint8_t>(1 << Irq);
-        InterruptHandler Handler = Vectors[PicVectorBase + Irq];
-        RunningHandler = true;
+        PicChipAcknowledge(Machine.Pic.Chip, Irq);
+        InterruptHandler Handler = Machine.Vectors[PicVectorBase + Irq];
+        ThisThread.RunningHandler = true;
         if (Handler != nullptr) {
             Handler();
         } else {
             // A PC's default handler: the request is level-triggered, so an
             // end of interrupt alone would take it again at once, for ever.
             // The line is masked, as that handler masks it, then ended.
-            WriteHeld(PicMaskPort, static_cast<std::uint8_t>(Pic.Mask | (1 << Irq)));
+            WriteHeld(PicMaskPort, static_cast<std::uint8_t>(Machine.Pic.Chip.Mask | (1 << Irq)));
             WriteHeld(PicCommandPort, 0x20);
         }
-        RunningHandler = false;
-        Cpu.InterruptsOn = true; // the return from the interrupt restores the flags
-        ++Cpu.Served;
+        ThisThread.RunningHandler = false;
+        Machine.Cpu.InterruptsOn = true; // the return from the interrupt restores the flags
+        ++Machine.Cpu.Served;
         TellWaiting();
     }
 }
@@ -343,7 +332,7 @@ void FollowDtr(UartSlot& Slot, Hold& H) {
 [[gnu::noinline]] std::uint8_t IoReadSlow(std::uint16_t Address) {
     Hold H;
     const std::uint8_t Value = ReadHeld(Address);
-    if (!HeldWhileOff) {
+    if (!ThisThread.HeldWhileOff) {
         Deliver();
     }
     return Value;
@@ -352,9 +341,9 @@ void FollowDtr(UartSlot& Slot, Hold& H) {
 [[gnu::noinline]] void IoWriteSlow(std::uint16_t Address, std::uint8_t Value) {
     Hold H;
     if (const int Index = WriteHeld(Address, Value); Index >= 0) {
-        FollowDtr(Slots[Index], H);
+        FollowDtr(Machine.Slots[Index], H);
     }
-    if (!HeldWhileOff) {
+    if (!ThisThread.HeldWhileOff) {
         Deliver();
     }
 }
@@ -363,18 +352,18 @@ void FollowDtr(UartSlot& Slot, Hold& H) {
 // machine (inside a handler, or with interrupts off, nothing can be taken
 // after the access).
 inline int HeldUartAt(std::uint16_t Address) {
-    if (!RunningHandler && !HeldWhileOff) {
+    if (!ThisThread.RunningHandler && !ThisThread.HeldWhileOff) {
         return -1;
     }
     const int Index = SlotIndex(Address);
-    return Index >= 0 && Present(Slots[Index]) ? Index : -1;
+    return Index >= 0 && Present(Machine.Slots[Index]) ? Index : -1;
 }
 
 } // namespace
 
 std::uint8_t IoRead(std::uint16_t Address) {
     if (const int Index = HeldUartAt(Address); Index >= 0) [[likely]] {
-        const std::uint8_t Value = UartChipRead(Slots[Index].Chip, Address & 7);
+        const std::uint8_t Value = UartChipRead(Machine.Slots[Index].Chip, Address & 7);
         AfterChange(Index);
         Record("in", Address, Value);
         return Value;
@@ -385,33 +374,33 @@ std::uint8_t IoRead(std::uint16_t Address) {
 void IoWrite(std::uint16_t Address, std::uint8_t Value) {
     if (const int Index = HeldUartAt(Address); Index >= 0 && (Address & 7) != UartMcr) [[likely]] {
         Record("out", Address, Value);
-        UartChipWrite(Slots[Index].Chip, Address & 7, Value);
+        UartChipWrite(Machine.Slots[Index].Chip, Address & 7, Value);
         AfterChange(Index);
         return;
     }
-    if (Address == PicCommandPort && (RunningHandler || HeldWhileOff)) {
+    if (Address == PicCommandPort && (ThisThread.RunningHandler || ThisThread.HeldWhileOff)) {
         // The handler's end of interrupt: taking the next one is Deliver's.
         Record("out", Address, Value);
-        PicCommand(Value);
+        PicChipCommand(Machine.Pic.Chip, Value);
         return;
     }
     IoWriteSlow(Address, Value);
 }
 
 void InterruptsOff() {
-    if (!RunningHandler && !HeldWhileOff) {
-        Machine.lock();
-        HeldWhileOff = true;
+    if (!ThisThread.RunningHandler && !ThisThread.HeldWhileOff) {
+        Machine.Lock.lock();
+        ThisThread.HeldWhileOff = true;
     }
     Record("cli");
-    Cpu.InterruptsOn = false;
+    Machine.Cpu.InterruptsOn = false;
 }
 
 void InterruptsOn() {
     {
         Hold H;
         Record("sti");
-        Cpu.InterruptsOn = true;
+        Machine.Cpu.InterruptsOn = true;
         Deliver();
     }
     LetGoAfterInterruptsOn();
@@ -420,22 +409,22 @@ void InterruptsOn() {
 InterruptHandler GetInterruptVector(std::uint8_t Vector) {
     Hold H;
     Record("getvec", Vector);
-    return Vectors[Vector];
+    return Machine.Vectors[Vector];
 }
 
 void SetInterruptVector(std::uint8_t Vector, InterruptHandler Handler) {
     Hold H;
     Record("setvec", Vector);
-    Vectors[Vector] = Handler;
+    Machine.Vectors[Vector] = Handler;
 }
 
 void WaitForInterrupt() {
     {
         Hold H;
-        Cpu.InterruptsOn = true;
-        const std::uint64_t Before = Cpu.Served;
+        Machine.Cpu.InterruptsOn = true;
+        const std::uint64_t Before = Machine.Cpu.Served;
         Deliver();
-        H.WaitUntil([&] { return Cpu.Served != Before; }, TimerTick);
+        H.WaitUntil([&] { return Machine.Cpu.Served != Before; }, TimerTick);
     }
     LetGoAfterInterruptsOn();
 }
@@ -520,21 +509,21 @@ void UartModelReset() {
     LetGoAfterInterruptsOn();
     UartLineCloseAll();
     Hold H;
-    for (UartSlot& Slot : Slots) {
+    for (UartSlot& Slot : Machine.Slots) {
         Slot = UartSlot{};
     }
-    Pic = PicState{};
-    Cpu = CpuState{};
-    for (InterruptHandler& Vector : Vectors) {
+    Machine.Pic = PicState{};
+    Machine.Cpu = CpuState{};
+    for (InterruptHandler& Vector : Machine.Vectors) {
         Vector = nullptr;
     }
-    Tracing = false;
-    Trace.clear();
+    Machine.Tracing = false;
+    Machine.Trace.clear();
 }
 
 void UartModelScripted(int Port, UartKind Kind, std::size_t OutRoom) {
     Hold H;
-    UartSlot& Slot = Slots[Port - 1];
+    UartSlot& Slot = Machine.Slots[Port - 1];
     Slot = UartSlot{};
     Slot.Found = Presence::Scripted;
     Slot.Chip = UartChipMake(Kind, MsrCts | MsrDsr | MsrCarrier, OutRoom);
@@ -542,12 +531,12 @@ void UartModelScripted(int Port, UartKind Kind, std::size_t OutRoom) {
 
 void UartModelTraceStart() {
     Hold H;
-    Tracing = true;
-    Trace.clear();
+    Machine.Tracing = true;
+    Machine.Trace.clear();
 }
 
 std::vector<std::string> UartModelTraceTake() {
     Hold H;
-    Tracing = false;
-    return std::exchange(Trace, {});
+    Machine.Tracing = false;
+    return std::exchange(Machine.Trace, {});
 }
