@@ -1,10 +1,10 @@
 #pragma once
 // The PC's I/O ports, interrupt controller, interrupt vectors and interrupt
 // flag as the built-in UART driver uses them. On Linux they are realised by
-// a model (platform/uart_model):
-//   - an 8250 (platform/uart_chip) at each of the serial base addresses 3F8h,
+// a model (platform/pc/io_ports.cpp, platform/pc/uart_model):
+//   - an 8250 (platform/pc/uart_chip) at each of the serial base addresses 3F8h,
 //     2F8h, 3E8h and 2E8h whose port 1 to 4 has a line of its own
-//     (platform/uart_line), found at the first access to that base;
+//     (platform/pc/uart_line), found at the first access to that base;
 //   - the 8259's command (20h) and mask (21h) registers: non-specific and
 //     specific end of interrupt, and the IRR or ISR read chosen by OCW3;
 //   - every other address reads FFh and ignores writes.
