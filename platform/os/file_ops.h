@@ -1,5 +1,5 @@
 #pragma once
-// The system calls behind the file services of platform/files.h and the
+// The system calls behind the file services of platform/os/files.h and the
 // node lock (store/node_lock), in one table. The door runs with the Linux calls; a test swaps the
 // table to fail an operation, cut a write short or stop the process at a chosen point, and so tries
 // every way a file operation can go wrong without a broken disk.
