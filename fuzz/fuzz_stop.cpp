@@ -7,29 +7,26 @@
 
 #include "platform/os/exit_chain.h"
 
-ExitProcedure ExitProc = nullptr;
-
 namespace {
 
-void RunExitChain() {
-    while (ExitProc != nullptr) {
-        ExitProcedure Current = ExitProc;
-        ExitProc = nullptr;
-        Current();
-    }
+void StopHalt(int Code) {
+    RunExitProcedures();
+    throw FuzzStop{Code};
 }
+
+void StopHaltWithReport(int Code, std::string_view, std::string_view) {
+    RunExitProcedures();
+    throw FuzzStop{Code};
+}
+
+// Swapped in while the program starts, before libFuzzer hands over the
+// first input.
+[[maybe_unused]] const bool Swapped = [] {
+    HaltOps = {.Halt = StopHalt, .HaltWithReport = StopHaltWithReport};
+    return true;
+}();
 
 } // namespace
-
-void Halt(int Code) {
-    RunExitChain();
-    throw FuzzStop{Code};
-}
-
-void HaltWithReport(int Code, std::string_view, std::string_view) {
-    RunExitChain();
-    throw FuzzStop{Code};
-}
 
 const std::string& FuzzScratchDir() {
     static const std::string Dir = [] {

@@ -1,7 +1,8 @@
 #pragma once
-// What the fuzz targets link in place of platform/os/exit_chain.cpp: a stop of
-// the door (a run-time error stop or a Halt) throws FuzzStop instead of
-// ending the process, so the target unwinds every open file and lock and goes
+// What the fuzz targets swap in for the door's end (HaltOps of
+// platform/os/exit_chain.h) before the first input: a stop of the door (a
+// run-time error stop or a Halt) runs the exit chain and throws FuzzStop
+// instead of ending the process, so the target unwinds every open file and lock and goes
 // on with the next input. A stop is the door's designed answer to a bad
 // file; only a crash or a sanitizer report is a finding.
 #include <cstddef>

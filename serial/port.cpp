@@ -11,20 +11,24 @@
 
 namespace {
 
-bool FossilActive = false;
-std::uint8_t PortIndex = 0;
-ExitProcedure SavedExitProc = nullptr;
+struct PortState {
+    bool FossilActive = false;
+    std::uint8_t PortIndex = 0;
+    ExitProcedure SavedExitProc = nullptr;
+};
+
+PortState Serial;
 
 // Flow-control call: the upper four bits set, no XON/XOFF, no CTS/RTS.
 constexpr std::uint8_t NoFlowControl = 0xF0;
 
 std::uint16_t Fossil(std::uint8_t Function, std::uint8_t Al = 0) {
-    return FossilCall(Function, Al, PortIndex);
+    return FossilCall(Function, Al, Serial.PortIndex);
 }
 
 void PortExitHook() {
     PortClose();
-    ExitProc = SavedExitProc;
+    ExitProc = Serial.SavedExitProc;
 }
 
 } // namespace
@@ -33,29 +37,29 @@ void PortInstallExitHook() {
     // The FOSSIL service's resident part: the line's signals are caught from
     // the program start on, so a hang-up is a carrier loss and never an end.
     SignalsInstall();
-    SavedExitProc = ExitProc;
+    Serial.SavedExitProc = ExitProc;
     ExitProc = PortExitHook;
 }
 
 void PortOpen(std::uint16_t Port, std::uint16_t& Result, bool TryFossil) {
     Result = PortOpened;
-    if (TryFossil && !FossilActive) {
-        FossilActive = false;
-        PortIndex = static_cast<std::uint8_t>(Port - 1);
+    if (TryFossil && !Serial.FossilActive) {
+        Serial.FossilActive = false;
+        Serial.PortIndex = static_cast<std::uint8_t>(Port - 1);
         if (Fossil(FossilInitialise) == FossilSignature) {
-            FossilActive = true;
+            Serial.FossilActive = true;
             Fossil(FossilFlowControl, NoFlowControl);
         }
     }
-    if (FossilActive) {
+    if (Serial.FossilActive) {
         return;
     }
     UartOpenPort(Port, Result);
 }
 
 void PortClose() {
-    if (FossilActive) {
-        FossilActive = false;
+    if (Serial.FossilActive) {
+        Serial.FossilActive = false;
         Fossil(FossilDeinitialise);
     } else {
         UartClosePort();
@@ -63,15 +67,15 @@ void PortClose() {
 }
 
 bool PortCarrier() {
-    return FossilActive ? (Fossil(FossilStatus) & FossilCarrierBit) != 0 : UartCarrier();
+    return Serial.FossilActive ? (Fossil(FossilStatus) & FossilCarrierBit) != 0 : UartCarrier();
 }
 
 bool PortInputEmpty() {
-    return FossilActive ? Fossil(FossilLookAhead) == FossilNothing : UartInputEmpty();
+    return Serial.FossilActive ? Fossil(FossilLookAhead) == FossilNothing : UartInputEmpty();
 }
 
 std::uint8_t PortReceive() {
-    if (!FossilActive) {
+    if (!Serial.FossilActive) {
         return UartReceive();
     }
     if (PortInputEmpty()) {
@@ -81,15 +85,16 @@ std::uint8_t PortReceive() {
 }
 
 bool PortCanSend() {
-    return FossilActive || UartCanSend();
+    return Serial.FossilActive || UartCanSend();
 }
 
 bool PortOutputDrained() {
-    return FossilActive ? (Fossil(FossilStatus) & FossilOutputEmptyBit) != 0 : UartOutputDrained();
+    return Serial.FossilActive ? (Fossil(FossilStatus) & FossilOutputEmptyBit) != 0
+                               : UartOutputDrained();
 }
 
 void PortSend(std::uint8_t Ch) {
-    if (FossilActive) {
+    if (Serial.FossilActive) {
         Fossil(FossilTransmit, Ch);
     } else {
         UartSend(Ch);
@@ -99,18 +104,18 @@ void PortSend(std::uint8_t Ch) {
 void PortSendBlock(const std::uint8_t* Bytes, std::size_t Size) {
     // A driver may take fewer bytes than offered; what it has not taken is
     // offered again.
-    while (FossilActive && Size > 0) {
-        std::size_t Taken = FossilBlockCall(FossilWriteBlock, Bytes, Size, PortIndex);
+    while (Serial.FossilActive && Size > 0) {
+        std::size_t Taken = FossilBlockCall(FossilWriteBlock, Bytes, Size, Serial.PortIndex);
         Bytes += Taken;
         Size -= Taken;
     }
-    if (!FossilActive) {
+    if (!Serial.FossilActive) {
         UartSendBlock(Bytes, Size);
     }
 }
 
 void PortPurgeInput() {
-    if (FossilActive) {
+    if (Serial.FossilActive) {
         Fossil(FossilPurgeInput);
     } else {
         UartPurgeInput();
@@ -118,7 +123,7 @@ void PortPurgeInput() {
 }
 
 void PortPurgeOutput() {
-    if (FossilActive) {
+    if (Serial.FossilActive) {
         Fossil(FossilPurgeOutput);
     } else {
         UartPurgeOutput();
@@ -126,7 +131,7 @@ void PortPurgeOutput() {
 }
 
 void PortLowerDtr() {
-    if (FossilActive) {
+    if (Serial.FossilActive) {
         Fossil(FossilDtr, 0);
     } else {
         UartLowerDtr();
@@ -134,7 +139,7 @@ void PortLowerDtr() {
 }
 
 void PortRaiseDtr() {
-    if (FossilActive) {
+    if (Serial.FossilActive) {
         Fossil(FossilDtr, 1);
     } else {
         UartRaiseDtr();

@@ -37,26 +37,12 @@ constexpr std::uint8_t MsrCarrier = 0x80;
 constexpr std::uint16_t ReceiveSize = 5120;
 constexpr std::int16_t TransmitSize = 16;
 
-bool UartOpen = false;
-
-// The open port's registers.
-std::uint16_t DataReg = 0;
-std::uint16_t IerReg = 0;
-std::uint16_t IirReg = 0;
-std::uint16_t LcrReg = 0;
-std::uint16_t McrReg = 0;
-std::uint16_t LsrReg = 0;
-std::uint16_t MsrReg = 0;
-std::uint8_t Vector = 0;
-std::uint8_t IrqMask = 0;
-
 struct SavedUartState {
     std::uint8_t SavedIer = 0;
     std::uint8_t SavedMcr = 0;
     std::uint8_t SavedPicMask = 0;
     InterruptHandler SavedVector = nullptr;
 };
-SavedUartState Saved;
 
 // A ring's Count is shared with the handler and tested without masking
 // interrupts, so it is read and written whole.
@@ -85,8 +71,26 @@ struct TransmitRingState {
     std::int16_t Tail = 1;
     SharedCount<std::int16_t> Count;
 };
-ReceiveRingState ReceiveRing;
-TransmitRingState TransmitRing;
+
+// The driver: the open port's registers, what the open saved, the rings.
+// The interrupt handler reaches it as the foreground does.
+struct UartDriver {
+    bool UartOpen = false;
+    std::uint16_t DataReg = 0;
+    std::uint16_t IerReg = 0;
+    std::uint16_t IirReg = 0;
+    std::uint16_t LcrReg = 0;
+    std::uint16_t McrReg = 0;
+    std::uint16_t LsrReg = 0;
+    std::uint16_t MsrReg = 0;
+    std::uint8_t Vector = 0;
+    std::uint8_t IrqMask = 0;
+    SavedUartState Saved;
+    ReceiveRingState ReceiveRing;
+    TransmitRingState TransmitRing;
+};
+
+UartDriver U;
 
 std::uint16_t NextReceivePosition(std::uint16_t Position) {
     return Position == ReceiveSize ? 1 : static_cast<std::uint16_t>(Position + 1);
@@ -98,60 +102,75 @@ std::int16_t NextTransmitPosition(std::int16_t Position) {
 
 void EmptyReceiveRing() {
     InterruptsOff();
-    ReceiveRing.Count = 0;
-    ReceiveRing.Head = 1;
-    ReceiveRing.Tail = 1;
+    U.ReceiveRing.Count = 0;
+    U.ReceiveRing.Head = 1;
+    U.ReceiveRing.Tail = 1;
     InterruptsOn();
 }
 
 void EmptyTransmitRing() {
     InterruptsOff();
-    TransmitRing.Count = 0;
-    TransmitRing.Head = 1;
-    TransmitRing.Tail = 1;
+    U.TransmitRing.Count = 0;
+    U.TransmitRing.Head = 1;
+    U.TransmitRing.Tail = 1;
     InterruptsOn();
 }
 
 void StoreReceived(std::uint8_t Ch) {
-    if (ReceiveRing.Count < ReceiveSize) {
-        ReceiveRing.Buffer[ReceiveRing.Head - 1] = Ch;
-        ReceiveRing.Head = NextReceivePosition(ReceiveRing.Head);
-        ReceiveRing.Count = static_cast<std::uint16_t>(ReceiveRing.Count + 1);
+    if (U.ReceiveRing.Count < ReceiveSize) {
+        U.ReceiveRing.Buffer[U.ReceiveRing.Head - 1] = Ch;
+        U.ReceiveRing.Head = NextReceivePosition(U.ReceiveRing.Head);
+        U.ReceiveRing.Count = static_cast<std::uint16_t>(U.ReceiveRing.Count + 1);
     }
 }
 
 void SendNext() {
-    if (TransmitRing.Count <= 0) {
+    if (U.TransmitRing.Count <= 0) {
         // Nothing left: no more transmitter interrupts until PortSend.
-        IoWrite(IerReg, IoRead(IerReg) & static_cast<std::uint8_t>(~IerTransmitEmpty));
-    } else if ((IoRead(LsrReg) & LsrThrEmpty) != 0) {
-        IoWrite(DataReg, TransmitRing.Buffer[TransmitRing.Tail - 1]);
-        TransmitRing.Tail = NextTransmitPosition(TransmitRing.Tail);
-        TransmitRing.Count = static_cast<std::int16_t>(TransmitRing.Count - 1);
+        IoWrite(U.IerReg, IoRead(U.IerReg) & static_cast<std::uint8_t>(~IerTransmitEmpty));
+    } else if ((IoRead(U.LsrReg) & LsrThrEmpty) != 0) {
+        IoWrite(U.DataReg, U.TransmitRing.Buffer[U.TransmitRing.Tail - 1]);
+        U.TransmitRing.Tail = NextTransmitPosition(U.TransmitRing.Tail);
+        U.TransmitRing.Count = static_cast<std::int16_t>(U.TransmitRing.Count - 1);
     }
 }
 
 // One entry serves every pending cause: it loops until IIR reports none.
 void PortInterruptHandler() {
-    std::uint8_t Iir = IoRead(IirReg);
+    std::uint8_t Iir = IoRead(U.IirReg);
     while ((Iir & IirNoneBit) == 0) {
         switch (UartCauseOf(Iir)) {
         case UartCause::ReceivedData:
-            StoreReceived(IoRead(DataReg));
+            StoreReceived(IoRead(U.DataReg));
             break;
         case UartCause::TransmitEmpty:
             SendNext();
             break;
         case UartCause::ModemStatus:
-            IoRead(MsrReg); // the read clears the condition
+            IoRead(U.MsrReg); // the read clears the condition
             break;
         case UartCause::LineStatus:
-            IoRead(LsrReg); // errors and breaks are ignored
+            IoRead(U.LsrReg); // errors and breaks are ignored
             break;
         }
-        Iir = IoRead(IirReg);
+        Iir = IoRead(U.IirReg);
     }
     IoWrite(PicCommand, EndOfInterrupt);
+}
+
+// While the ring is full the processor halts until the handler has run (or
+// the next timer tick), rather than burn a core asking. Tested with
+// interrupts off, so that the handler cannot take a byte between the test
+// and the halt.
+void WaitForRoom() {
+    while (U.TransmitRing.Count >= TransmitSize) {
+        InterruptsOff();
+        if (U.TransmitRing.Count < TransmitSize) {
+            InterruptsOn();
+            return;
+        }
+        WaitForInterrupt();
+    }
 }
 
 } // namespace
@@ -161,7 +180,7 @@ UartCause UartCauseOf(std::uint8_t Iir) {
 }
 
 void UartOpenPort(std::uint16_t Port, std::uint16_t& Result) {
-    if (UartOpen) {
+    if (U.UartOpen) {
         Result = PortAlreadyOpen;
         return;
     }
@@ -170,103 +189,91 @@ void UartOpenPort(std::uint16_t Port, std::uint16_t& Result) {
         return;
     }
     const PortEntry& Entry = PortTable[Port - 1];
-    DataReg = Entry.Base;
-    IerReg = Entry.Base + 1;
-    IirReg = Entry.Base + 2;
-    LcrReg = Entry.Base + 3;
-    McrReg = Entry.Base + 4;
-    LsrReg = Entry.Base + 5;
-    MsrReg = Entry.Base + 6;
-    Vector = Entry.Vector;
-    IrqMask = static_cast<std::uint8_t>(1 << Entry.Irq);
+    U.DataReg = Entry.Base;
+    U.IerReg = Entry.Base + 1;
+    U.IirReg = Entry.Base + 2;
+    U.LcrReg = Entry.Base + 3;
+    U.McrReg = Entry.Base + 4;
+    U.LsrReg = Entry.Base + 5;
+    U.MsrReg = Entry.Base + 6;
+    U.Vector = Entry.Vector;
+    U.IrqMask = static_cast<std::uint8_t>(1 << Entry.Irq);
 
-    Saved.SavedIer = IoRead(IerReg);
-    IoWrite(IerReg, 0);
-    if (IoRead(IerReg) != 0) {
+    U.Saved.SavedIer = IoRead(U.IerReg);
+    IoWrite(U.IerReg, 0);
+    if (IoRead(U.IerReg) != 0) {
         Result = PortNoUart;
         return;
     }
     // The port's IRQ stays masked while it is set up.
     InterruptsOff();
-    Saved.SavedPicMask = IoRead(PicMask);
-    IoWrite(PicMask, Saved.SavedPicMask | IrqMask);
+    U.Saved.SavedPicMask = IoRead(PicMask);
+    IoWrite(PicMask, U.Saved.SavedPicMask | U.IrqMask);
     InterruptsOn();
 
     EmptyTransmitRing();
     EmptyReceiveRing();
 
-    Saved.SavedVector = GetInterruptVector(Vector);
-    SetInterruptVector(Vector, PortInterruptHandler);
-    UartOpen = true;
+    U.Saved.SavedVector = GetInterruptVector(U.Vector);
+    SetInterruptVector(U.Vector, PortInterruptHandler);
+    U.UartOpen = true;
 
-    IoWrite(LcrReg, LcrEightNoneOne);
+    IoWrite(U.LcrReg, LcrEightNoneOne);
     // DTR as it was; RTS and OUT2 (the UART's interrupt line) on; OUT1 and
     // loopback off.
     InterruptsOff();
-    Saved.SavedMcr = IoRead(McrReg);
-    IoWrite(McrReg, (Saved.SavedMcr & McrDtr) | McrRtsOut2);
+    U.Saved.SavedMcr = IoRead(U.McrReg);
+    IoWrite(U.McrReg, (U.Saved.SavedMcr & McrDtr) | McrRtsOut2);
     InterruptsOn();
     // Received data only: PortSend turns the transmitter interrupt on.
-    IoWrite(IerReg, IerReceivedData);
+    IoWrite(U.IerReg, IerReceivedData);
 
     InterruptsOff();
-    IoWrite(PicMask, IoRead(PicMask) & static_cast<std::uint8_t>(~IrqMask));
+    IoWrite(PicMask, IoRead(PicMask) & static_cast<std::uint8_t>(~U.IrqMask));
     InterruptsOn();
 }
 
 void UartClosePort() {
-    if (!UartOpen) {
+    if (!U.UartOpen) {
         return;
     }
-    UartOpen = false;
-    IoWrite(McrReg, Saved.SavedMcr);
-    IoWrite(IerReg, Saved.SavedIer);
+    U.UartOpen = false;
+    IoWrite(U.McrReg, U.Saved.SavedMcr);
+    IoWrite(U.IerReg, U.Saved.SavedIer);
     // Only this port's bit goes back; the others stay as they are now.
     InterruptsOff();
-    IoWrite(PicMask, (IoRead(PicMask) & static_cast<std::uint8_t>(~IrqMask)) |
-                         (Saved.SavedPicMask & IrqMask));
+    IoWrite(PicMask, (IoRead(PicMask) & static_cast<std::uint8_t>(~U.IrqMask)) |
+                         (U.Saved.SavedPicMask & U.IrqMask));
     InterruptsOn();
-    SetInterruptVector(Vector, Saved.SavedVector);
+    SetInterruptVector(U.Vector, U.Saved.SavedVector);
 }
 
 bool UartCarrier() {
-    return UartOpen && (IoRead(MsrReg) & MsrCarrier) != 0;
+    return U.UartOpen && (IoRead(U.MsrReg) & MsrCarrier) != 0;
 }
 
 bool UartInputEmpty() {
-    return !UartOpen || ReceiveRing.Count == 0;
+    return !U.UartOpen || U.ReceiveRing.Count == 0;
 }
 
 std::uint8_t UartReceive() {
-    if (!UartOpen || ReceiveRing.Count == 0) {
+    if (!U.UartOpen || U.ReceiveRing.Count == 0) {
         return 0;
     }
     InterruptsOff();
-    const std::uint8_t Ch = ReceiveRing.Buffer[ReceiveRing.Tail - 1];
-    ReceiveRing.Tail = NextReceivePosition(ReceiveRing.Tail);
-    ReceiveRing.Count = static_cast<std::uint16_t>(ReceiveRing.Count - 1);
+    const std::uint8_t Ch = U.ReceiveRing.Buffer[U.ReceiveRing.Tail - 1];
+    U.ReceiveRing.Tail = NextReceivePosition(U.ReceiveRing.Tail);
+    U.ReceiveRing.Count = static_cast<std::uint16_t>(U.ReceiveRing.Count - 1);
     InterruptsOn();
     return Ch;
 }
 
 bool UartCanSend() {
-    if (!UartOpen || TransmitRing.Count < TransmitSize) {
-        return true;
-    }
-    // The ring is full: the processor halts until the handler has run (or
-    // the next timer tick). Tested with interrupts off, so that the handler
-    // cannot take a byte between the test and the halt.
-    InterruptsOff();
-    if (TransmitRing.Count < TransmitSize) {
-        InterruptsOn();
-        return true;
-    }
-    WaitForInterrupt();
-    return TransmitRing.Count < TransmitSize;
+    return !U.UartOpen || U.TransmitRing.Count < TransmitSize;
 }
 
 bool UartOutputDrained() {
-    return !UartOpen || TransmitRing.Count == 0;
+    return !U.UartOpen || U.TransmitRing.Count == 0;
 }
 
 void UartSend(std::uint8_t Ch) {
@@ -274,17 +281,16 @@ void UartSend(std::uint8_t Ch) {
 }
 
 void UartSendBlock(const std::uint8_t* Bytes, std::size_t Size) {
-    while (UartOpen && Size > 0) {
-        while (!UartCanSend()) {
-        }
+    while (U.UartOpen && Size > 0) {
+        WaitForRoom();
         InterruptsOff();
-        while (Size > 0 && TransmitRing.Count < TransmitSize) {
-            TransmitRing.Buffer[TransmitRing.Head - 1] = *Bytes++;
-            TransmitRing.Head = NextTransmitPosition(TransmitRing.Head);
-            TransmitRing.Count = static_cast<std::int16_t>(TransmitRing.Count + 1);
+        while (Size > 0 && U.TransmitRing.Count < TransmitSize) {
+            U.TransmitRing.Buffer[U.TransmitRing.Head - 1] = *Bytes++;
+            U.TransmitRing.Head = NextTransmitPosition(U.TransmitRing.Head);
+            U.TransmitRing.Count = static_cast<std::int16_t>(U.TransmitRing.Count + 1);
             --Size;
         }
-        IoWrite(IerReg, IoRead(IerReg) | IerTransmitEmpty);
+        IoWrite(U.IerReg, IoRead(U.IerReg) | IerTransmitEmpty);
         InterruptsOn();
     }
 }
@@ -298,19 +304,19 @@ void UartPurgeOutput() {
 }
 
 void UartLowerDtr() {
-    if (!UartOpen) {
+    if (!U.UartOpen) {
         return;
     }
     InterruptsOff();
-    IoWrite(McrReg, IoRead(McrReg) & static_cast<std::uint8_t>(~McrDtr));
+    IoWrite(U.McrReg, IoRead(U.McrReg) & static_cast<std::uint8_t>(~McrDtr));
     InterruptsOn();
 }
 
 void UartRaiseDtr() {
-    if (!UartOpen) {
+    if (!U.UartOpen) {
         return;
     }
     InterruptsOff();
-    IoWrite(McrReg, IoRead(McrReg) | McrDtr);
+    IoWrite(U.McrReg, IoRead(U.McrReg) | McrDtr);
     InterruptsOn();
 }

@@ -18,11 +18,11 @@ void UartClosePort();
 bool UartCarrier();
 bool UartInputEmpty();
 std::uint8_t UartReceive();
-// With a full ring the driver first lets the processor wait for the handler,
-// so that a caller polling this does not burn a core.
+// Answers at once: room in the transmit ring, or no port open.
 bool UartCanSend();
 bool UartOutputDrained();
-// Waits while the transmit ring is full.
+// Waits while the transmit ring is full, the processor halted until the
+// handler has run, so that a full ring burns no core.
 void UartSend(std::uint8_t Ch);
 // Size bytes, as UartSend would send them one by one, but as many at a time
 // as the ring has room for: one bracket of interrupts and one enabling of the

@@ -187,6 +187,29 @@ TEST_F(Uart, SendWaitsWhileSixteenBytesWait) {
     EXPECT_EQ(UartModelTakeSent(1), Bytes);
 }
 
+TEST_F(Uart, CanSendAnswersAtOnceWithAFullRing) {
+    // Sixteen bytes wait behind a masked IRQ: the test tells it without
+    // touching the machine (no interrupt bracket, no halt for the handler).
+    ASSERT_EQ(Open(1), PortOpened);
+    const std::uint8_t Mask = IoRead(0x21);
+    IoWrite(0x21, Mask | 0x10);
+    for (char Ch : Pattern(16, 2)) {
+        PortSend(static_cast<std::uint8_t>(Ch));
+    }
+    UartModelTraceStart();
+    const auto Start = std::chrono::steady_clock::now();
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_FALSE(PortCanSend());
+    }
+    const auto Took = std::chrono::steady_clock::now() - Start;
+    EXPECT_EQ(UartModelTraceTake(), Trace());
+    // One halt would have been the timer's tick, 55 ms.
+    EXPECT_LT(Took, std::chrono::milliseconds(50));
+    IoWrite(0x21, Mask);
+    EXPECT_TRUE(PortCanSend());
+    EXPECT_EQ(UartModelTakeSent(1), Pattern(16, 2));
+}
+
 TEST_F(Uart, CarrierAndDtrThroughTheModemRegisters) {
     ASSERT_EQ(Open(1), PortOpened);
     EXPECT_TRUE(PortCarrier());

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/os/file_ops.h"
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
 
@@ -30,11 +31,13 @@ void OpenLockFile() {
         return;
     }
     if (LockFd >= 0) {
-        ::close(LockFd);
+        FileOps.Close(LockFd);
         LockFd = -1;
     }
     // Every node's user must be able to lock it, whatever the umask leaves.
-    int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Through the file operation table, as every file of the board is, so
+    // that a fault test can fail the lock too.
+    int Fd = FileOps.Open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (Fd < 0) {
         RunError(DosErrorOf(errno, DosOperation::Create), "create " + FileReportPath(Path));
     }
@@ -50,7 +53,7 @@ void TakeLock() {
     // Short naps at first, so that a lock held for a record rewrite costs
     // the next node little; longer ones when a node holds it for long.
     auto Nap = std::chrono::microseconds(200);
-    while (::flock(LockFd, LOCK_EX | LOCK_NB) != 0) {
+    while (FileOps.Flock(LockFd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) {
             continue;
         }
@@ -94,8 +97,16 @@ void NodeLockRelease() {
         return;
     }
     if (--Depth == 0 && Held) {
-        ::flock(LockFd, LOCK_UN);
         Held = false;
+        // A lock that cannot be let go would hold every other node up: the
+        // door stops, and its end lets the lock go with the file.
+        int Done;
+        do {
+            Done = FileOps.Flock(LockFd, LOCK_UN);
+        } while (Done != 0 && errno == EINTR);
+        if (Done != 0) {
+            RunError(DosErrorOf(errno, DosOperation::Open), "unlock " + FileReportPath(LockPath));
+        }
     }
 }
 

@@ -9,51 +9,72 @@ std::uint16_t FakeMultitaskerVersion = 0;
 int FakeCriticalDepth = 0;
 int FakeCriticalCalls = 0;
 
+namespace {
+
+void Write(std::uint8_t Ch) {
+    FakeConsoleText += static_cast<char>(Ch);
+}
+void WriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
+    FakeConsoleText.append(reinterpret_cast<const char*>(Bytes), Size);
+}
+bool Shown() {
+    return true;
+}
+void Text(std::string_view Plain) {
+    FakeConsoleText += Plain;
+}
+void TextLine(std::string_view Plain) {
+    FakeConsoleText += Plain;
+    FakeConsoleText += "\r\n";
+}
+void SetColour(int Foreground, int Background) {
+    FakeConsoleText += "<" + std::to_string(Foreground) + "," + std::to_string(Background) + ">";
+}
+void Clear() {
+    FakeConsoleText += "<clear>";
+}
+void Nothing() {}
+
+ClockReading Now() {
+    return FakeClock;
+}
+
+std::uint16_t Version() {
+    return FakeMultitaskerVersion;
+}
+void BeginCritical() {
+    ++FakeCriticalDepth;
+    ++FakeCriticalCalls;
+}
+void EndCritical() {
+    --FakeCriticalDepth;
+}
+
+} // namespace
+
+void FakeInstall() {
+    ConsoleOps = {
+        .Write = Write,
+        .WriteBlock = WriteBlock,
+        .Shown = Shown,
+        .Text = Text,
+        .TextLine = TextLine,
+        .SetColour = SetColour,
+        .Clear = Clear,
+        .Flush = Nothing,
+        .Restore = Nothing,
+        .Detach = Nothing,
+    };
+    ClockOps = {.Now = Now};
+    MultitaskerOps = {
+        .Version = Version, .BeginCritical = BeginCritical, .EndCritical = EndCritical};
+}
+
 void FakeReset() {
+    FakeInstall();
     FakeConsoleText.clear();
     FakeClock = {1996, 3, 7, 9, 5, 0};
     FakeMultitaskerVersion = 0;
     FakeCriticalDepth = 0;
     FakeCriticalCalls = 0;
-}
-
-void LocalConsoleWrite(std::uint8_t Ch) {
-    FakeConsoleText += static_cast<char>(Ch);
-}
-void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
-    FakeConsoleText.append(reinterpret_cast<const char*>(Bytes), Size);
-}
-bool LocalConsoleShown() {
-    return true;
-}
-void ConsoleWrite(std::string_view Text) {
-    FakeConsoleText += Text;
-}
-void ConsoleWriteLine(std::string_view Text) {
-    FakeConsoleText += Text;
-    FakeConsoleText += "\r\n";
-}
-void SetConsoleColour(int Foreground, int Background) {
-    FakeConsoleText += "<" + std::to_string(Foreground) + "," + std::to_string(Background) + ">";
-}
-void ClearConsole() {
-    FakeConsoleText += "<clear>";
-}
-void ConsoleFlush() {}
-void ConsoleRestore() {}
-void ConsoleDetach() {}
-
-ClockReading ClockNow() {
-    return FakeClock;
-}
-
-std::uint16_t MultitaskerVersion() {
-    return FakeMultitaskerVersion;
-}
-void MultitaskerBeginCritical() {
-    ++FakeCriticalDepth;
-    ++FakeCriticalCalls;
-}
-void MultitaskerEndCritical() {
-    --FakeCriticalDepth;
 }

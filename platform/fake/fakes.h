@@ -1,6 +1,8 @@
 #pragma once
-// Stand-ins for the console, clock and multitasker services, linked into
-// quorix_fake_tests in place of the Linux ones.
+// Stand-ins for the console, clock and multitasker services, swapped into
+// their tables (platform/os/console.h, platform/os/clock.h,
+// platform/pc/multitasker.h) at run time: quorix_fake_tests and
+// quorix_script_tests install them before their first test.
 #include <cstdint>
 #include <string>
 
@@ -17,4 +19,7 @@ extern std::uint16_t FakeMultitaskerVersion;
 extern int FakeCriticalDepth;
 extern int FakeCriticalCalls;
 
+// Swaps the stand-ins in, for the rest of the process.
+void FakeInstall();
+// Installs them and starts them from nothing.
 void FakeReset();

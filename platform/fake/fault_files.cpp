@@ -127,6 +127,27 @@ int Close(int Fd) {
     return Done(A, FileOpsLinux.Close(Fd));
 }
 
+int Stat(const char* Path, struct stat* Info) {
+    return Plain([&] { return FileOpsLinux.Stat(Path, Info); });
+}
+int Fstat(int Fd, struct stat* Info) {
+    return Plain([&] { return FileOpsLinux.Fstat(Fd, Info); });
+}
+int Lstat(const char* Path, struct stat* Info) {
+    return Plain([&] { return FileOpsLinux.Lstat(Path, Info); });
+}
+DIR* OpenDir(const char* Path) {
+    Act A = Step(false);
+    if (A == Act::Fail || A == Act::Short) {
+        errno = ErrnoOfPlan();
+        return nullptr;
+    }
+    return Done(A, FileOpsLinux.OpenDir(Path));
+}
+int Flock(int Fd, int Operation) {
+    return Plain([&] { return FileOpsLinux.Flock(Fd, Operation); });
+}
+
 } // namespace
 
 void FaultInstall(const FaultPlan& NewPlan) {
@@ -144,5 +165,10 @@ void FaultInstall(const FaultPlan& NewPlan) {
         .RenameNoReplace = RenameNoReplace,
         .Unlink = Unlink,
         .Close = Close,
+        .Stat = Stat,
+        .Fstat = Fstat,
+        .Lstat = Lstat,
+        .OpenDir = OpenDir,
+        .Flock = Flock,
     };
 }

@@ -8,6 +8,7 @@
 #include "platform/os/exit_chain.h"
 #include "platform/os/idle.h"
 #include "platform/os/keyboard.h"
+#include "platform/os/signals.h"
 
 namespace {
 
@@ -80,12 +81,6 @@ ScriptStep ScriptDropCarrier() {
     return {ScriptStepKind::DropCarrier, 0};
 }
 
-void ScriptStart(ScriptCall Call, std::vector<ScriptStep> Steps) {
-    Script = ScriptState{};
-    Script.Call = Call;
-    Script.Steps = std::move(Steps);
-}
-
 const std::string& ScriptLineBytes() {
     return Script.Received;
 }
@@ -94,33 +89,33 @@ std::size_t ScriptStepsLeft() {
     return Script.Steps.size() - Script.Next;
 }
 
+namespace {
+
+void Flush();
+int NoFd();
+
 // The local keyboard.
 
-bool LocalKeyPressed() {
+bool KeyPressed() {
     return Waits(ScriptStepKind::LocalKey);
 }
 
-std::uint8_t LocalReadKey() {
+std::uint8_t ReadKey() {
     return Take(ScriptStepKind::LocalKey);
 }
 
-void KeyboardStart() {}
-void KeyboardDetach() {}
-int KeyboardPollFd() {
-    return -1;
+void NoKeyboardStep() {}
+bool KeysPending() {
+    return KeyPressed();
 }
-bool KeyboardHasPending() {
-    return LocalKeyPressed();
-}
-void KeyboardLost() {}
-bool KeyboardHungUp() {
+bool NeverHungUp() {
     return false;
 }
 
 // The idle waits.
 
-void IdleUntilInput() {
-    FossilFlush();
+void UntilInput() {
+    Flush();
     // Whatever the door left waiting it did not look at: it is gone.
     Script.Waiting.reset();
     if (Script.Next < Script.Steps.size()) {
@@ -139,15 +134,15 @@ void IdleUntilInput() {
     Halt(ScriptEndedExitCode);
 }
 
-void IdleWhileDraining() {
-    FossilFlush();
+void WhileDraining() {
+    Flush();
 }
 
 // The FOSSIL service.
 
-std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t Dx) {
+std::uint16_t LineCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t Dx) {
     if (Function == FossilInitialise) {
-        FossilFlush();
+        Flush();
         if (Script.Call == ScriptCall::Remote && Dx == LineIndex) {
             Script.LineOpen = true;
             return FossilSignature;
@@ -160,7 +155,7 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
         if (Line && Script.Carrier) {
             Script.Held += static_cast<char>(Al);
             if (Script.Held.size() >= TransmitChunk) {
-                FossilFlush();
+                Flush();
             }
             return FossilRoomBit | FossilCarrierBit;
         }
@@ -173,7 +168,7 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
         }
         return 0;
     }
-    FossilFlush();
+    Flush();
     if (!Line) {
         return FossilUnservedAnswer(Function);
     }
@@ -201,58 +196,60 @@ std::uint16_t FossilCall(std::uint8_t Function, std::uint8_t Al, std::uint16_t D
     }
 }
 
-std::size_t FossilBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::size_t Count,
-                            std::uint16_t Dx) {
+std::size_t LineBlockCall(std::uint8_t Function, const std::uint8_t* Bytes, std::size_t Count,
+                          std::uint16_t Dx) {
     if (Function != FossilWriteBlock) {
         return 0;
     }
     if (Serving(Dx) && Script.Carrier) {
         Script.Held.append(reinterpret_cast<const char*>(Bytes), Count);
         if (Script.Held.size() >= TransmitChunk) {
-            FossilFlush();
+            Flush();
         }
     }
     return Count;
 }
 
-void FossilFlush() {
+void Flush() {
     ConsoleFlush();
     Script.Received += Script.Held;
     Script.Held.clear();
 }
 
-void FossilShutdown() {
-    FossilFlush();
+void Shutdown() {
+    Flush();
     Script.LineOpen = false;
 }
 
-void FossilRestoreLineSettings() {}
-
-int FossilPollFd() {
-    return -1;
-}
-
-bool FossilInputPending() {
+bool InputPending() {
     return Script.LineOpen && Waits(ScriptStepKind::LineKey);
 }
 
-// The scripted line is never lent to the modelled UART: a script call runs
-// over the FOSSIL binding.
-bool FossilLendLine(std::uint16_t) {
-    return false;
-}
-std::size_t FossilLentRead(std::uint8_t*, std::size_t) {
-    return 0;
-}
-void FossilLentWrite(std::string_view) {}
-FossilLineSignals FossilLentSignals() {
-    return {};
-}
-void FossilLentDtr(bool) {}
-int FossilLentPollFd() {
+int NoFd() {
     return -1;
 }
-bool FossilLentIsSocket() {
-    return false;
+
+} // namespace
+
+void ScriptStart(ScriptCall Call, std::vector<ScriptStep> Steps) {
+    Script = ScriptState{};
+    Script.Call = Call;
+    Script.Steps = std::move(Steps);
+    KeyboardOps = {
+        .KeyPressed = KeyPressed,
+        .ReadKey = ReadKey,
+        .Start = NoKeyboardStep,
+        .Detach = NoKeyboardStep,
+        .PollFd = NoFd,
+        .HasPending = KeysPending,
+        .Lost = NoKeyboardStep,
+        .HungUp = NeverHungUp,
+    };
+    IdleOps = {.UntilInput = UntilInput, .WhileDraining = WhileDraining};
+    FossilOps = {.Call = LineCall, .BlockCall = LineBlockCall};
+    // The delays hand the held bytes over as the waits do; every end of the
+    // program hands over the rest.
+    IdleWatchLine(
+        {.Flush = Flush, .Pending = InputPending, .PollFd = NoFd, .Events = 0, .Woken = nullptr});
+    TerminalsHold({.Restore = Shutdown, .RestoreInSignal = nullptr});
 }
-void FossilReturnLine() {}

@@ -1,6 +1,6 @@
 #pragma once
-// A scripted keyboard and caller's line, linked into quorix_script_tests in
-// place of the local keyboard, the idle wait and the FOSSIL service. The
+// A scripted keyboard and caller's line, swapped in for the local keyboard,
+// the idle wait and the FOSSIL service (their tables) by ScriptStart. The
 // script is a list of steps - a key at the local keyboard, a key on the
 // caller's line, a carrier drop - handed to the door one step per input poll:
 // a step is taken only when the door idles because it found nothing, so the
@@ -34,7 +34,8 @@ std::vector<ScriptStep> ScriptLineKeys(std::string_view Keys);
 ScriptStep ScriptDropCarrier();
 
 // Starts a script from nothing: no key waiting, the line closed with its
-// carrier up, nothing received.
+// carrier up, nothing received; and swaps the scripted keyboard, waits and
+// line in, for the rest of the process (ScriptRun does it in its child).
 void ScriptStart(ScriptCall Call, std::vector<ScriptStep> Steps);
 
 // Every byte handed to the caller so far, as the line carried it.

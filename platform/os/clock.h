@@ -10,4 +10,14 @@ struct ClockReading {
     int Second; // 0..59
 };
 
-ClockReading ClockNow();
+// Where the time comes from: the system clock by default; a test swaps in a
+// clock of its own so that dates in files and logs are known.
+struct ClockOpsTable {
+    ClockReading (*Now)();
+};
+extern const ClockOpsTable ClockOpsLinux;
+extern ClockOpsTable ClockOps;
+
+inline ClockReading ClockNow() {
+    return ClockOps.Now();
+}

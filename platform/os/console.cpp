@@ -83,6 +83,8 @@ void WriteAll(const char* Data, std::size_t Size) {
     }
 }
 
+void Flush();
+
 // The bytes below 128 go to the terminal as they are; in UTF-8 the upper
 // half is translated, runs of plain bytes copied whole.
 void PutBlock(const std::uint8_t* Bytes, std::size_t Size) {
@@ -96,7 +98,7 @@ void PutBlock(const std::uint8_t* Bytes, std::size_t Size) {
         Cp437AppendUtf8(Bytes, Size, Console.Pending);
     }
     if (Console.Pending.size() >= ChunkSize) {
-        ConsoleFlush();
+        Flush();
     }
 }
 
@@ -120,15 +122,13 @@ void ShowChosenColour() {
     PutText(Sgr);
 }
 
-} // namespace
-
-void LocalConsoleWrite(std::uint8_t Ch) {
+void Write(std::uint8_t Ch) {
     // Door output may change the terminal's colours.
     Console.ColourShown = false;
     PutBlock(&Ch, 1);
 }
 
-void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
+void WriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
     if (Size == 0) {
         return;
     }
@@ -136,45 +136,45 @@ void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
     PutBlock(Bytes, Size);
 }
 
-bool LocalConsoleShown() {
+bool Shown() {
     Start();
     return Console.Fd >= 0;
 }
 
-void ConsoleWrite(std::string_view Text) {
+void Text(std::string_view Plain) {
     ShowChosenColour();
-    PutText(Text);
+    PutText(Plain);
 }
 
-void ConsoleWriteLine(std::string_view Text) {
-    ConsoleWrite(Text);
+void TextLine(std::string_view Line) {
+    Text(Line);
     PutText("\r\n");
 }
 
-void SetConsoleColour(int Foreground, int Background) {
+void SetColour(int Foreground, int Background) {
     Console.Foreground = Foreground & 15;
     Console.Background = Background & 7;
     Console.ColourChosen = true;
     Console.ColourShown = false;
 }
 
-void ClearConsole() {
+void Clear() {
     ShowChosenColour();
     PutText("\x1b[2J\x1b[H");
 }
 
-void ConsoleFlush() {
+void Flush() {
     if (Console.Fd >= 0 && !Console.Pending.empty()) {
         WriteAll(Console.Pending.data(), Console.Pending.size());
     }
     Console.Pending.clear();
 }
 
-void ConsoleRestore() {
-    ConsoleFlush();
+void Restore() {
+    Flush();
 }
 
-void ConsoleDetach() {
+void Detach() {
     // Never opened now; what is waiting was meant for the sysop alone.
     Console.Started = true;
     Console.Pending.clear();
@@ -183,3 +183,20 @@ void ConsoleDetach() {
         Console.Fd = -1;
     }
 }
+
+} // namespace
+
+constexpr ConsoleOpsTable ConsoleOpsLinux = {
+    .Write = Write,
+    .WriteBlock = WriteBlock,
+    .Shown = Shown,
+    .Text = Text,
+    .TextLine = TextLine,
+    .SetColour = SetColour,
+    .Clear = Clear,
+    .Flush = Flush,
+    .Restore = Restore,
+    .Detach = Detach,
+};
+
+constinit ConsoleOpsTable ConsoleOps = ConsoleOpsLinux;

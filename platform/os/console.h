@@ -6,28 +6,70 @@
 #include <cstdint>
 #include <string_view>
 
+// The console's operations in one table, one entry for each call below: the
+// Linux terminal by default; a test swaps in its own to see what the door
+// shows.
+struct ConsoleOpsTable {
+    void (*Write)(std::uint8_t Ch);
+    void (*WriteBlock)(const std::uint8_t* Bytes, std::size_t Size);
+    bool (*Shown)();
+    void (*Text)(std::string_view Text);
+    void (*TextLine)(std::string_view Text);
+    void (*SetColour)(int Foreground, int Background);
+    void (*Clear)();
+    void (*Flush)();
+    void (*Restore)();
+    void (*Detach)();
+};
+
+// The sysop's terminal.
+extern const ConsoleOpsTable ConsoleOpsLinux;
+// The table every call below goes through; ConsoleOpsLinux unless a test
+// swapped it.
+extern ConsoleOpsTable ConsoleOps;
+
 // One byte to the local screen; ANSI sequences are interpreted by the
 // terminal. Bytes are collected and written in chunks (see ConsoleFlush).
-void LocalConsoleWrite(std::uint8_t Ch);
+inline void LocalConsoleWrite(std::uint8_t Ch) {
+    ConsoleOps.Write(Ch);
+}
 // A run of Size bytes, exactly as that many LocalConsoleWrite calls would
 // show them.
-void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size);
+inline void LocalConsoleWriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
+    ConsoleOps.WriteBlock(Bytes, Size);
+}
 // Whether there is a local screen to draw on.
-bool LocalConsoleShown();
+inline bool LocalConsoleShown() {
+    return ConsoleOps.Shown();
+}
 // Plain text in the current PC text colour.
-void ConsoleWrite(std::string_view Text);
+inline void ConsoleWrite(std::string_view Text) {
+    ConsoleOps.Text(Text);
+}
 // Plain text followed by CR LF.
-void ConsoleWriteLine(std::string_view Text);
+inline void ConsoleWriteLine(std::string_view Text) {
+    ConsoleOps.TextLine(Text);
+}
 // The PC text colour (0..15 on 0..7) of later plain text output.
-void SetConsoleColour(int Foreground, int Background);
+inline void SetConsoleColour(int Foreground, int Background) {
+    ConsoleOps.SetColour(Foreground, Background);
+}
 // Clears the local screen and puts the cursor at the top left corner.
-void ClearConsole();
+inline void ClearConsole() {
+    ConsoleOps.Clear();
+}
 // Hands everything collected so far to the terminal. Called before the same
 // bytes go to the caller's line, before any wait, and at every program end.
-void ConsoleFlush();
+inline void ConsoleFlush() {
+    ConsoleOps.Flush();
+}
 // Called once by the program end: flushes and puts the terminal back.
-void ConsoleRestore();
+inline void ConsoleRestore() {
+    ConsoleOps.Restore();
+}
 // From now on there is no local screen: the caller's line is the door's own
 // terminal, so everything shown there would reach the caller twice. What is
 // still waiting to be shown is dropped.
-void ConsoleDetach();
+inline void ConsoleDetach() {
+    ConsoleOps.Detach();
+}

@@ -3,13 +3,11 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/line/fossil.h"
-#include "platform/pc/uart_line.h"
+#include "platform/os/idle.h"
 
 void DelayMs(unsigned Milliseconds) {
     // What was written before the wait goes out before it.
-    FossilFlush();
-    UartLineFlush();
+    IdleFlushOutput();
     timespec Left{static_cast<time_t>(Milliseconds / 1000),
                   static_cast<long>(Milliseconds % 1000) * 1000000L};
     while (nanosleep(&Left, &Left) != 0 && errno == EINTR) {

@@ -17,6 +17,31 @@ void RunExitChain() {
         return;
     }
     Halting = true;
+    RunExitProcedures();
+}
+
+void LinuxHalt(int Code) {
+    RunExitChain();
+    ConsoleRestore();
+    TerminalsRestore();
+    std::exit(Code);
+}
+
+void LinuxHaltWithReport(int Code, std::string_view Line1, std::string_view Line2) {
+    RunExitChain();
+    ConsoleWriteLine(Line1);
+    ConsoleWriteLine(Line2);
+    ConsoleRestore();
+    TerminalsRestore();
+    std::exit(Code);
+}
+
+} // namespace
+
+constexpr HaltOpsTable HaltOpsLinux = {.Halt = LinuxHalt, .HaltWithReport = LinuxHaltWithReport};
+constinit HaltOpsTable HaltOps = HaltOpsLinux;
+
+void RunExitProcedures() {
     while (ExitProc != nullptr) {
         ExitProcedure Current = ExitProc;
         ExitProc = nullptr;
@@ -24,20 +49,12 @@ void RunExitChain() {
     }
 }
 
-} // namespace
-
 void Halt(int Code) {
-    RunExitChain();
-    ConsoleRestore();
-    TerminalsRestore();
-    std::exit(Code);
+    HaltOps.Halt(Code);
+    std::abort(); // an end swapped in that came back
 }
 
 void HaltWithReport(int Code, std::string_view Line1, std::string_view Line2) {
-    RunExitChain();
-    ConsoleWriteLine(Line1);
-    ConsoleWriteLine(Line2);
-    ConsoleRestore();
-    TerminalsRestore();
-    std::exit(Code);
+    HaltOps.HaltWithReport(Code, Line1, Line2);
+    std::abort();
 }

@@ -10,6 +10,16 @@ using ExitProcedure = void (*)();
 
 extern ExitProcedure ExitProc;
 
+// How the program ends: the chain, the report, the terminals, the process's
+// end. A fuzz target swaps in ends that run the chain and unwind to it, so
+// that one process takes input after input. Neither returns.
+struct HaltOpsTable {
+    void (*Halt)(int Code);
+    void (*HaltWithReport)(int Code, std::string_view Line1, std::string_view Line2);
+};
+extern const HaltOpsTable HaltOpsLinux;
+extern HaltOpsTable HaltOps;
+
 // Ends the program with Code after running the exit chain and putting the
 // local terminal back as it was.
 [[noreturn]] void Halt(int Code);
@@ -17,3 +27,7 @@ extern ExitProcedure ExitProc;
 // Like Halt, for the run-time error stop: the chain runs first, then the
 // report lines are written to the local console.
 [[noreturn]] void HaltWithReport(int Code, std::string_view Line1, std::string_view Line2);
+
+// Runs the current exit procedure and every one it hands on to; for an end
+// swapped in, which runs it each time.
+void RunExitProcedures();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +30,7 @@ int LinuxRenameNoReplace(const char* From, const char* To) {
 
 } // namespace
 
-const FileOpsTable FileOpsLinux = {
+constexpr FileOpsTable FileOpsLinux = {
     .Open = LinuxOpen,
     .Read = ::read,
     .ReadAt = ::pread,
@@ -40,6 +41,11 @@ const FileOpsTable FileOpsLinux = {
     .RenameNoReplace = LinuxRenameNoReplace,
     .Unlink = ::unlink,
     .Close = ::close,
+    .Stat = ::stat,
+    .Fstat = ::fstat,
+    .Lstat = ::lstat,
+    .OpenDir = ::opendir,
+    .Flock = ::flock,
 };
 
-FileOpsTable FileOps = FileOpsLinux;
+constinit FileOpsTable FileOps = FileOpsLinux;

@@ -1,8 +1,10 @@
 #pragma once
-// The system calls behind the file services of platform/files.h, in one
-// table. The door runs with the Linux calls; a test swaps the table to fail
-// an operation, cut a write short or stop the process at a chosen point, and
-// so tries every way a file operation can go wrong without a broken disk.
+// The system calls behind the file services of platform/os/files.h and the
+// node lock (store/node_lock), in one table. The door runs with the Linux calls; a test swaps the
+// table to fail an operation, cut a write short or stop the process at a chosen point, and so tries
+// every way a file operation can go wrong without a broken disk.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct FileOpsTable {
@@ -17,6 +19,13 @@ struct FileOpsTable {
     int (*RenameNoReplace)(const char* From, const char* To);
     int (*Unlink)(const char* Path);
     int (*Close)(int Fd);
+    // The examinations behind the existence tests and the case-blind lookup.
+    int (*Stat)(const char* Path, struct stat* Info);
+    int (*Fstat)(int Fd, struct stat* Info);
+    int (*Lstat)(const char* Path, struct stat* Info);
+    DIR* (*OpenDir)(const char* Path);
+    // The node lock's flock (LOCK_EX | LOCK_NB, LOCK_UN).
+    int (*Flock)(int Fd, int Operation);
 };
 
 // The Linux calls.

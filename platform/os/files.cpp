@@ -36,7 +36,7 @@ int ErrorFor(int Err, DosOperation Op, const std::string& DiskPath) {
     if (Err == ENOENT) {
         struct stat Info {};
         std::string Parent = ParentOf(DiskPath);
-        if (stat(Parent.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) {
+        if (FileOps.Stat(Parent.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode)) {
             return DosPathNotFound;
         }
     }
@@ -59,11 +59,31 @@ int OpenOrFail(const std::string& Disk, int Flags, DosOperation Op, std::string_
         Fail(errno, Op, Verb, Disk);
     }
     struct stat Info {};
-    if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+    if (FileOps.Fstat(Fd, &Info) != 0) {
+        const int Err = errno;
+        FileOps.Close(Fd);
+        Fail(Err, Op, Verb, Disk);
+    }
+    if (S_ISDIR(Info.st_mode)) {
         FileOps.Close(Fd);
         Fail(EISDIR, Op, Verb, Disk);
     }
     return Fd;
+}
+
+// Whether a name is there, by the answer of a stat or lstat: a name that is
+// not (a part missing, or a file where a directory should be) is an answer.
+// Any other failure means the disk could not say, and stops the door as a
+// failed read does: a guess would take a file that is there for missing.
+bool Found(int Result, const std::string& Path) {
+    if (Result == 0) {
+        return true;
+    }
+    const int Err = errno;
+    if (Err == ENOENT || Err == ENOTDIR || Err == ENAMETOOLONG || Err == ELOOP) {
+        return false;
+    }
+    RunError(DosErrorOf(Err, DosOperation::Read), "examine " + FileReportPath(Path));
 }
 
 } // namespace
@@ -75,8 +95,10 @@ namespace {
 // so the choice does not depend on the order of the directory. Empty when
 // there is none.
 std::string MatchInDirectory(const std::string& Dir, std::string_view Name) {
-    DIR* Handle = opendir(Dir.empty() ? "." : Dir.c_str());
+    const std::string Path = Dir.empty() ? "." : Dir;
+    DIR* Handle = FileOps.OpenDir(Path.c_str());
     if (Handle == nullptr) {
+        Found(-1, Path);
         return "";
     }
     std::string Match;
@@ -95,7 +117,7 @@ std::string MatchInDirectory(const std::string& Dir, std::string_view Name) {
 std::string FileDiskPath(std::string_view Path) {
     std::string Host = HostPath(Path);
     struct stat Info {};
-    if (Host.empty() || stat(Host.c_str(), &Info) == 0) {
+    if (Host.empty() || Found(FileOps.Stat(Host.c_str(), &Info), Host)) {
         return Host;
     }
     // Part by part: a part spelled as on disk is taken as it stands, another
@@ -108,7 +130,7 @@ std::string FileDiskPath(std::string_view Path) {
         std::string Part = Host.substr(Start, End - Start);
         if (!Part.empty() && Part != "." && Part != "..") {
             std::string Exact = Result + Part;
-            if (lstat(Exact.c_str(), &Info) != 0) {
+            if (!Found(FileOps.Lstat(Exact.c_str(), &Info), Exact)) {
                 std::string Match = MatchInDirectory(Result, Part);
                 if (Match.empty()) {
                     return Result + Host.substr(Start);
@@ -140,7 +162,7 @@ std::string FileReportPath(const std::string& DiskPath) {
 bool FileIsRegular(std::string_view Path) {
     std::string Disk = FileDiskPath(Path);
     struct stat Info {};
-    return !Disk.empty() && stat(Disk.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+    return !Disk.empty() && Found(FileOps.Stat(Disk.c_str(), &Info), Disk) && S_ISREG(Info.st_mode);
 }
 
 std::string FindFile(std::string_view Name, std::string_view DirList) {
@@ -213,7 +235,7 @@ void FileClose(PlatformFile& File) {
 
 std::uint64_t FileSize(const PlatformFile& File) {
     struct stat Info {};
-    if (fstat(File.Fd, &Info) != 0) {
+    if (FileOps.Fstat(File.Fd, &Info) != 0) {
         Fail(errno, DosOperation::Read, "examine", File.Path);
     }
     return static_cast<std::uint64_t>(Info.st_size);
@@ -334,7 +356,7 @@ void FileRename(std::string_view From, std::string_view To) {
     }
     int Err = errno;
     // ENOENT names whichever side is missing: the file itself or the target directory.
-    bool FromMissing = stat(FromDisk.c_str(), &Info) != 0;
+    bool FromMissing = FileOps.Stat(FromDisk.c_str(), &Info) != 0;
     RunError(ErrorFor(Err, DosOperation::Rename, FromMissing ? FromDisk : ToDisk), What);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/os/file_ops.h"
 #include "platform/os/run_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,6 +92,44 @@ TEST(FilesDeathTest, FailuresStopWithTheDosNumber) {
     EXPECT_EXIT(FileRename(Dir / "A.USR", Dir / "taken.usr"), testing::ExitedWithCode(5), "");
     EXPECT_EQ(ReadFileBytes(Dir / "TAKEN.USR"), "old");
     EXPECT_EQ(ReadFileBytes(Dir / "A.USR"), "new");
+}
+
+// The examinations fail with the errno a test sets: what a disk that cannot
+// answer does to the existence test and the case-blind lookup.
+int ExamineErrno = 0;
+int FailingStat(const char*, struct stat*) {
+    errno = ExamineErrno;
+    return -1;
+}
+DIR* FailingOpenDir(const char*) {
+    errno = ExamineErrno;
+    return nullptr;
+}
+
+TEST(FilesDeathTest, AnExaminationTheDiskCannotAnswerStops) {
+    TempDir Dir;
+    WriteFileBytes(Dir / "HERE.DAT", "x");
+    // A name that is not there is an answer; any other failure is no
+    // answer, and a guess would take a file that is there for missing.
+    struct Case {
+        int Err;
+        int Code; // 0: the test answers "not there"
+    };
+    const Case Cases[] = {{ENOENT, 0}, {ENOTDIR, 0}, {EIO, 100}, {EACCES, 5}};
+    for (const Case& C : Cases) {
+        ExamineErrno = C.Err;
+        auto Examine = [&] {
+            FileOps.Stat = FailingStat;
+            FileOps.Lstat = FailingStat;
+            FileOps.OpenDir = FailingOpenDir;
+            const bool Found = FileIsRegular(Dir / "HERE.DAT");
+            FileOps = FileOpsLinux;
+            std::exit(Found ? 10 : 11);
+        };
+        EXPECT_EXIT(Examine(), testing::ExitedWithCode(C.Code == 0 ? 11 : C.Code), "")
+            << "errno " << C.Err;
+    }
+    EXPECT_TRUE(FileIsRegular(Dir / "here.dat"));
 }
 
 TEST(Files, DosNumbersForErrno) {

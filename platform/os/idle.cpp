@@ -3,9 +3,8 @@
 #include <cerrno>
 #include <poll.h>
 
-#include "platform/line/fossil.h"
+#include "platform/os/console.h"
 #include "platform/os/keyboard.h"
-#include "platform/pc/uart_line.h"
 
 namespace {
 
@@ -13,39 +12,49 @@ namespace {
 // poll, is still seen within a fraction of a second.
 constexpr int IdleWaitMs = 50;
 constexpr int DrainWaitMs = 5;
+constexpr int MostLines = 4;
 
-} // namespace
+struct WatchedLines {
+    IdleLine Lines[MostLines] = {};
+    int Count = 0;
+};
 
-void IdleUntilInput() {
-    FossilFlush();
-    UartLineFlush();
-    if (FossilInputPending() || KeyboardHasPending()) {
+WatchedLines Watched;
+
+void UntilInput() {
+    IdleFlushOutput();
+    for (int I = 0; I < Watched.Count; ++I) {
+        if (Watched.Lines[I].Pending != nullptr && Watched.Lines[I].Pending()) {
+            return;
+        }
+    }
+    if (KeyboardHasPending()) {
         return;
     }
-    pollfd Waits[3];
+    pollfd Waits[MostLines + 1];
+    int LineAt[MostLines];
     nfds_t Count = 0;
-    int LineAt = -1;
-    int KeysAt = -1;
-    int UartAt = -1;
-    if (int Fd = FossilPollFd(); Fd >= 0) {
-        LineAt = static_cast<int>(Count);
-        Waits[Count++] = {Fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    for (int I = 0; I < Watched.Count; ++I) {
+        LineAt[I] = -1;
+        if (int Fd = Watched.Lines[I].PollFd(); Fd >= 0) {
+            LineAt[I] = static_cast<int>(Count);
+            Waits[Count++] = {Fd, Watched.Lines[I].Events, 0};
+        }
     }
+    int KeysAt = -1;
     if (int Fd = KeyboardPollFd(); Fd >= 0) {
         KeysAt = static_cast<int>(Count);
-        Waits[Count++] = {Fd, POLLIN, 0};
-    }
-    // The built-in UART's line: its service thread tells of what came in.
-    if (int Fd = UartLinePollFd(); Fd >= 0) {
-        UartAt = static_cast<int>(Count);
         Waits[Count++] = {Fd, POLLIN, 0};
     }
     int Ready = ::poll(Waits, Count, IdleWaitMs);
     if (Ready <= 0) {
         return; // timed out, or a signal (a hang-up) came
     }
-    if (UartAt >= 0 && (Waits[UartAt].revents & POLLIN) != 0) {
-        UartLineQuiet();
+    for (int I = 0; I < Watched.Count; ++I) {
+        if (LineAt[I] >= 0 && Watched.Lines[I].Woken != nullptr &&
+            (Waits[LineAt[I]].revents & POLLIN) != 0) {
+            Watched.Lines[I].Woken();
+        }
     }
     // A hang-up without input is the carrier watch's business, but must not
     // make every later wait return at once: the rest of this wait is spent
@@ -54,18 +63,44 @@ void IdleUntilInput() {
     if (KeysAt >= 0 && (Waits[KeysAt].revents & Ended) != 0) {
         KeyboardLost();
     }
-    if (LineAt >= 0 && (Waits[LineAt].revents & POLLIN) == 0 &&
-        (Waits[LineAt].revents & (Ended | POLLRDHUP)) != 0) {
+    for (int I = 0; I < Watched.Count; ++I) {
+        const short Got = LineAt[I] >= 0 ? Waits[LineAt[I]].revents : 0;
+        if ((Got & POLLIN) != 0 || (Got & (Ended | POLLRDHUP)) == 0) {
+            continue;
+        }
         if (KeysAt >= 0 && (Waits[KeysAt].revents & (POLLIN | Ended)) == 0) {
             ::poll(&Waits[KeysAt], 1, IdleWaitMs);
         } else if (KeysAt < 0) {
             ::poll(nullptr, 0, IdleWaitMs);
         }
+        break;
     }
 }
 
-void IdleWhileDraining() {
-    FossilFlush();
-    UartLineFlush();
+void WhileDraining() {
+    IdleFlushOutput();
     ::poll(nullptr, 0, DrainWaitMs);
 }
+
+} // namespace
+
+void IdleWatchLine(const IdleLine& Line) {
+    for (int I = 0; I < Watched.Count; ++I) {
+        if (Watched.Lines[I].Flush == Line.Flush) {
+            return;
+        }
+    }
+    if (Watched.Count < MostLines) {
+        Watched.Lines[Watched.Count++] = Line;
+    }
+}
+
+void IdleFlushOutput() {
+    ConsoleFlush();
+    for (int I = 0; I < Watched.Count; ++I) {
+        Watched.Lines[I].Flush();
+    }
+}
+
+constexpr IdleOpsTable IdleOpsLinux = {.UntilInput = UntilInput, .WhileDraining = WhileDraining};
+constinit IdleOpsTable IdleOps = IdleOpsLinux;

@@ -94,9 +94,7 @@ bool HasKeys() {
     return true;
 }
 
-} // namespace
-
-void KeyboardStart() {
+void Start() {
     if (Keyboard.Started) {
         return;
     }
@@ -120,8 +118,8 @@ void KeyboardStart() {
     Keyboard.Fd = Fd;
 }
 
-bool LocalKeyPressed() {
-    KeyboardStart();
+bool KeyPressed() {
+    Start();
     if (HasKeys()) {
         return true;
     }
@@ -129,33 +127,47 @@ bool LocalKeyPressed() {
     return HasKeys();
 }
 
-std::uint8_t LocalReadKey() {
-    if (!LocalKeyPressed()) {
+std::uint8_t ReadKey() {
+    if (!KeyPressed()) {
         return 0;
     }
     return static_cast<std::uint8_t>(Keyboard.Keys[Keyboard.Taken++]);
 }
 
-void KeyboardDetach() {
+void Detach() {
     Keyboard.Detached = true;
     Keyboard.Keys.clear();
     Keyboard.Taken = 0;
     Keyboard.Decoder.HeldLength = 0;
 }
 
-int KeyboardPollFd() {
+int PollFd() {
     return Usable() ? Keyboard.Fd : -1;
 }
 
-bool KeyboardHasPending() {
+bool HasPending() {
     return !Keyboard.Detached && Keyboard.Taken < Keyboard.Keys.size();
 }
 
-bool KeyboardHungUp() {
+bool HungUp() {
     return Keyboard.Lost || SignalsHangupSeen();
 }
 
-void KeyboardLost() {
+void Lost() {
     Keyboard.Lost = true;
     KeyboardDecodeTimeout(Keyboard.Decoder, Keyboard.Keys);
 }
+
+} // namespace
+
+constexpr KeyboardOpsTable KeyboardOpsLinux = {
+    .KeyPressed = KeyPressed,
+    .ReadKey = ReadKey,
+    .Start = Start,
+    .Detach = Detach,
+    .PollFd = PollFd,
+    .HasPending = HasPending,
+    .Lost = Lost,
+    .HungUp = HungUp,
+};
+constinit KeyboardOpsTable KeyboardOps = KeyboardOpsLinux;

@@ -7,23 +7,54 @@
 // own terminal - there are never local keys.
 #include <cstdint>
 
+// The keyboard's operations in one table, one entry for each call below: the
+// controlling terminal by default; a test swaps in keys of its own.
+struct KeyboardOpsTable {
+    bool (*KeyPressed)();
+    std::uint8_t (*ReadKey)();
+    void (*Start)();
+    void (*Detach)();
+    int (*PollFd)();
+    bool (*HasPending)();
+    void (*Lost)();
+    bool (*HungUp)();
+};
+extern const KeyboardOpsTable KeyboardOpsLinux;
+extern KeyboardOpsTable KeyboardOps;
+
 // A key is waiting at the local keyboard.
-bool LocalKeyPressed();
+inline bool LocalKeyPressed() {
+    return KeyboardOps.KeyPressed();
+}
 // Takes the next waiting key byte; 0 when none is waiting.
-std::uint8_t LocalReadKey();
+inline std::uint8_t LocalReadKey() {
+    return KeyboardOps.ReadKey();
+}
 
 // Puts the terminal into raw mode now rather than at the first key test.
-void KeyboardStart();
+inline void KeyboardStart() {
+    KeyboardOps.Start();
+}
 // From now on there is no local keyboard (the caller's line reads the same
 // terminal). The terminal's settings are still put back at the end.
-void KeyboardDetach();
+inline void KeyboardDetach() {
+    KeyboardOps.Detach();
+}
 
 // For the idle wait: the descriptor to poll for keys, or -1 when there is no
 // keyboard; and whether keys are already waiting in the module.
-int KeyboardPollFd();
-bool KeyboardHasPending();
+inline int KeyboardPollFd() {
+    return KeyboardOps.PollFd();
+}
+inline bool KeyboardHasPending() {
+    return KeyboardOps.HasPending();
+}
 // Called by the idle wait when the terminal reported a hang-up.
-void KeyboardLost();
+inline void KeyboardLost() {
+    KeyboardOps.Lost();
+}
 // The local terminal hung up (it reported so, or a SIGHUP came): a local
 // call has lost its caller.
-bool KeyboardHungUp();
+inline bool KeyboardHungUp() {
+    return KeyboardOps.HungUp();
+}

@@ -8,9 +8,13 @@ namespace {
 
 // Plain and apart: the signal handlers read them. The descriptor is the
 // module's own, so it stays open whatever the console does with its own.
-termios SavedSettings;
-int SavedFd = -1;
-volatile std::sig_atomic_t SavedValid = 0;
+struct SavedTty {
+    termios Settings;
+    int Fd = -1;
+    volatile std::sig_atomic_t Valid = 0;
+};
+
+SavedTty Saved;
 
 } // namespace
 
@@ -19,21 +23,21 @@ bool LocalTtyChange(int Fd, void (*Change)(termios&)) {
     if (Fd < 0 || ::tcgetpgrp(Fd) != ::getpgrp() || ::tcgetattr(Fd, &Settings) != 0) {
         return false;
     }
-    if (SavedFd < 0) {
-        SavedFd = ::fcntl(Fd, F_DUPFD_CLOEXEC, 3);
-        if (SavedFd < 0) {
+    if (Saved.Fd < 0) {
+        Saved.Fd = ::fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+        if (Saved.Fd < 0) {
             return false;
         }
-        SavedSettings = Settings;
-        SavedValid = 1;
+        Saved.Settings = Settings;
+        Saved.Valid = 1;
     }
     Change(Settings);
     return ::tcsetattr(Fd, TCSANOW, &Settings) == 0;
 }
 
 void LocalTtyRestore() {
-    if (SavedValid != 0) {
-        SavedValid = 0;
-        ::tcsetattr(SavedFd, TCSANOW, &SavedSettings);
+    if (Saved.Valid != 0) {
+        Saved.Valid = 0;
+        ::tcsetattr(Saved.Fd, TCSANOW, &Saved.Settings);
     }
 }

@@ -2,26 +2,32 @@
 
 #include <atomic>
 #include <csignal>
+#include <iterator>
 
-#include "platform/line/fossil.h"
 #include "platform/os/local_tty.h"
-#include "platform/pc/uart_line.h"
 
 namespace {
 
 // Set by the handlers and read by the door and by the UART line's service
 // thread: lock-free atomics are safe for both.
-std::atomic<bool> HangupSeen = false;
-std::atomic<bool> HoldEnd = false;
-std::atomic<int> EndSignal = 0;
+struct SignalState {
+    std::atomic<bool> HangupSeen = false;
+    std::atomic<bool> HoldEnd = false;
+    std::atomic<int> EndSignal = 0;
+    bool Installed = false;
+    // Filled before Count is raised: a handler sees only whole holders.
+    TerminalHolder Holders[4] = {};
+    std::atomic<int> Count = 0;
+};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only use lock-free atomics");
-bool Installed = false;
+
+SignalState Signals;
 
 constexpr int EndingSignals[] = {SIGINT, SIGQUIT, SIGTERM};
 
 void OnHangup(int) {
-    HangupSeen = true;
+    Signals.HangupSeen = true;
 }
 
 // Held: noted for the door call. Otherwise the terminals go back as they were
@@ -29,10 +35,14 @@ void OnHangup(int) {
 // handler.
 void OnEnd(int Signal) {
     int None = 0;
-    if (HoldEnd && EndSignal.compare_exchange_strong(None, Signal)) {
+    if (Signals.HoldEnd && Signals.EndSignal.compare_exchange_strong(None, Signal)) {
         return;
     }
-    FossilRestoreLineSettings();
+    for (int I = Signals.Count - 1; I >= 0; --I) {
+        if (Signals.Holders[I].RestoreInSignal != nullptr) {
+            Signals.Holders[I].RestoreInSignal();
+        }
+    }
     LocalTtyRestore();
     std::signal(Signal, SIG_DFL);
     std::raise(Signal);
@@ -53,10 +63,10 @@ void Catch(int Signal, void (*Handler)(int)) {
 } // namespace
 
 void SignalsInstall() {
-    if (Installed) {
+    if (Signals.Installed) {
         return;
     }
-    Installed = true;
+    Signals.Installed = true;
     Catch(SIGHUP, OnHangup);
     Catch(SIGPIPE, SIG_IGN);
     for (int Signal : EndingSignals) {
@@ -65,22 +75,40 @@ void SignalsInstall() {
 }
 
 bool SignalsHangupSeen() {
-    return HangupSeen;
+    return Signals.HangupSeen;
 }
 
 void SignalsHoldEnd() {
     SignalsInstall();
-    HoldEnd = true;
+    Signals.HoldEnd = true;
 }
 
 int SignalsEndPending() {
-    return EndSignal;
+    return Signals.EndSignal;
+}
+
+void TerminalsHold(const TerminalHolder& Holder) {
+    const int Count = Signals.Count;
+    for (int I = 0; I < Count; ++I) {
+        if (Signals.Holders[I].Restore == Holder.Restore &&
+            Signals.Holders[I].RestoreInSignal == Holder.RestoreInSignal) {
+            return;
+        }
+    }
+    if (Count < static_cast<int>(std::size(Signals.Holders))) {
+        Signals.Holders[Count] = Holder;
+        Signals.Count = Count + 1;
+    }
 }
 
 void TerminalsRestore() {
-    // The built-in UART's line first: its service thread must stop before
-    // the console's last bytes and the line's settings go back.
-    UartLineCloseAll();
-    FossilShutdown();
+    // Newest first: the built-in UART's line, which comes after the FOSSIL
+    // service's try, stops its service thread before the console's last
+    // bytes and the line's settings go back.
+    for (int I = Signals.Count - 1; I >= 0; --I) {
+        if (Signals.Holders[I].Restore != nullptr) {
+            Signals.Holders[I].Restore();
+        }
+    }
     LocalTtyRestore();
 }

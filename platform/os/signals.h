@@ -16,6 +16,16 @@ void SignalsHoldEnd();
 // The ending signal noted since SignalsHoldEnd, or 0. A second one ends the
 // program at once.
 int SignalsEndPending();
+// A terminal that a module above holds (the caller's line, the UART line's
+// service thread), put back at every end before the local terminal: Restore
+// at the program end, the newest holder first; RestoreInSignal (or null)
+// from the handlers of the ending signals, so only what a handler may do.
+// A holder already known (the same two) is not added again; at most four.
+struct TerminalHolder {
+    void (*Restore)();
+    void (*RestoreInSignal)();
+};
+void TerminalsHold(const TerminalHolder& Holder);
 // Puts the caller's line and the local terminal back as they were found;
 // called at every program end after the console's last output.
 void TerminalsRestore();

@@ -10,29 +10,33 @@ bool DvPresent = false;
 namespace {
 
 // What the last DvDetect found; BeginCritical and EndCritical go by DvActive.
-bool DvActive = false;
-std::uint16_t DvVersionWord = 0;
+struct DvState {
+    bool DvActive = false;
+    std::uint16_t DvVersionWord = 0;
+};
+
+DvState Dv;
 
 } // namespace
 
 bool DvDetect() {
-    DvVersionWord = MultitaskerVersion();
-    DvActive = DvVersionWord != 0;
-    return DvActive;
+    Dv.DvVersionWord = MultitaskerVersion();
+    Dv.DvActive = Dv.DvVersionWord != 0;
+    return Dv.DvActive;
 }
 
 std::uint16_t DvVersion() {
-    return DvVersionWord;
+    return Dv.DvVersionWord;
 }
 
 void BeginCritical() {
-    if (DvActive) {
+    if (Dv.DvActive) {
         MultitaskerBeginCritical();
     }
 }
 
 void EndCritical() {
-    if (DvActive) {
+    if (Dv.DvActive) {
         MultitaskerEndCritical();
     }
 }
@@ -41,7 +45,7 @@ void DvShowBanner() {
     // The version is major + minor / 100 with two decimals, right-aligned in
     // four places. In hundredths it is exact, also for a minor of 100 or more
     // (2 and 255 give 4.55).
-    unsigned Hundredths = (DvVersionWord >> 8) * 100u + (DvVersionWord & 0xFFu);
+    unsigned Hundredths = (Dv.DvVersionWord >> 8) * 100u + (Dv.DvVersionWord & 0xFFu);
     std::string Cents = std::to_string(Hundredths % 100);
     std::string Version =
         std::to_string(Hundredths / 100) + "." + (Cents.size() < 2 ? "0" + Cents : Cents);

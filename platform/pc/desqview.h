@@ -1,7 +1,7 @@
 #pragma once
 // The DESQview module: detection, the banner and the begin and end critical
 // region calls. Groups of file operations use the bracket of
-// platform/critical.h, which makes these calls when DvPresent.
+// store/critical.h, which makes these calls when DvPresent.
 #include <cstdint>
 
 // DESQview detected; set once at the start of the entry.

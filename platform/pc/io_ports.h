@@ -1,10 +1,10 @@
 #pragma once
 // The PC's I/O ports, interrupt controller, interrupt vectors and interrupt
 // flag as the built-in UART driver uses them. On Linux they are realised by
-// a model (platform/uart_model):
-//   - an 8250 (platform/uart_chip) at each of the serial base addresses 3F8h,
+// a model (platform/pc/io_ports.cpp, platform/pc/uart_model):
+//   - an 8250 (platform/pc/uart_chip) at each of the serial base addresses 3F8h,
 //     2F8h, 3E8h and 2E8h whose port 1 to 4 has a line of its own
-//     (platform/uart_line), found at the first access to that base;
+//     (platform/pc/uart_line), found at the first access to that base;
 //   - the 8259's command (20h) and mask (21h) registers: non-specific and
 //     specific end of interrupt, and the IRR or ISR read chosen by OCW3;
 //   - every other address reads FFh and ignores writes.
@@ -19,7 +19,9 @@
 // still asks is served again. A handler runs to its end before any
 // processor operation of another thread goes on, and is never re-entered;
 // while a thread has interrupts off, the lines wait for it. An empty vector
-// is served by a stand-in that only ends the interrupt.
+// is served as a PC's default handler serves it: the IRQ is masked, then the
+// interrupt ended, so a cause left enabled with no handler behind it is
+// taken once and cannot hold the machine.
 #include <cstdint>
 
 using InterruptHandler = void (*)();

@@ -1,8 +1,18 @@
 #include "platform/pc/multitasker.h"
 
+namespace {
+
 // There is no DESQview on Linux.
-std::uint16_t MultitaskerVersion() {
+std::uint16_t NoVersion() {
     return 0;
 }
-void MultitaskerBeginCritical() {}
-void MultitaskerEndCritical() {}
+void NoRegion() {}
+
+} // namespace
+
+constexpr MultitaskerOpsTable MultitaskerOpsLinux = {
+    .Version = NoVersion,
+    .BeginCritical = NoRegion,
+    .EndCritical = NoRegion,
+};
+constinit MultitaskerOpsTable MultitaskerOps = MultitaskerOpsLinux;

@@ -8,7 +8,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/line/fossil.h"
+#include "platform/line/line_ops.h"
+#include "platform/os/idle.h"
+#include "platform/os/signals.h"
 #include "platform/pc/uart_model.h"
 
 namespace {
@@ -26,14 +28,20 @@ struct LineService {
     std::uint32_t DtrApplied = 0;
     std::uint8_t Signals = 0;
     std::string Sent;
+    // Tells the idle wait that input or a carrier change came in; made
+    // once, kept for the run.
+    int NotifyFd = -1;
 };
 
 LineService Service;
-int NotifyFd = -1; // tells the idle wait that input or a carrier change came in
 
 void Signal(int Fd) {
     const std::uint64_t One = 1;
     (void)!::write(Fd, &One, sizeof One);
+}
+
+void Write(const std::string& Bytes) {
+    LineOps.Write(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
 }
 
 void Drain(int Fd) {
@@ -42,7 +50,7 @@ void Drain(int Fd) {
 }
 
 std::uint8_t SignalsNow() {
-    const FossilLineSignals Now = FossilLentSignals();
+    const LineSignals Now = LineOps.Signals();
     return static_cast<std::uint8_t>((Now.Cts ? MsrCts : 0) | (Now.Dsr ? MsrDsr : 0) |
                                      (Now.Ring ? MsrRing : 0) | (Now.Carrier ? MsrCarrier : 0));
 }
@@ -52,7 +60,7 @@ void FollowSignals(LineService& S) {
     if (Now != S.Signals) {
         S.Signals = Now;
         UartModelSetSignals(S.Port, Now);
-        Signal(NotifyFd);
+        Signal(S.NotifyFd);
     }
 }
 
@@ -64,10 +72,10 @@ bool ServeOnce(LineService& S, bool Readable) {
     if (Work.Sent) {
         // The buffer of the last batch goes back to the UART to be filled again.
         S.Sent = UartModelTakeSent(S.Port, std::move(S.Sent));
-        FossilLentWrite(S.Sent);
+        Write(S.Sent);
     }
     if (Work.DtrSerial != S.DtrApplied) {
-        FossilLentDtr(Work.Dtr);
+        LineOps.SetDtr(Work.Dtr);
         S.DtrApplied = Work.DtrSerial;
         // Before the write that changed DTR returns: the carrier it reads
         // next already follows the hang-up.
@@ -77,10 +85,10 @@ bool ServeOnce(LineService& S, bool Readable) {
     bool More = false;
     if (Readable && Work.WantsBytes) {
         std::uint8_t Buffer[ReadSize];
-        const std::size_t Got = FossilLentRead(Buffer, sizeof Buffer);
+        const std::size_t Got = LineOps.Read(Buffer, sizeof Buffer);
         if (Got > 0) {
             UartModelArrive(S.Port, {reinterpret_cast<const char*>(Buffer), Got});
-            Signal(NotifyFd);
+            Signal(S.NotifyFd);
         }
         More = Got == sizeof Buffer;
     }
@@ -95,10 +103,10 @@ void Serve(LineService& S) {
             continue;
         }
         const UartModelWork Work = UartModelWorkFor(S.Port);
-        const int LineFd = FossilLentPollFd();
+        const int LineFd = LineOps.PollFd();
         pollfd Waits[2] = {{S.WakeFd, POLLIN, 0}, {LineFd, 0, 0}};
         if (Work.WantsBytes) {
-            Waits[1].events = static_cast<short>(POLLIN | (FossilLentIsSocket() ? POLLRDHUP : 0));
+            Waits[1].events = static_cast<short>(POLLIN | (LineOps.IsSocket() ? POLLRDHUP : 0));
         }
         // What the transmitter shifts out meanwhile waits for the line to be
         // full, a wait of the door, or the end of this one: the line takes
@@ -114,20 +122,22 @@ void Serve(LineService& S) {
 } // namespace
 
 int UartLineOpen(int Port, std::uint8_t& Signals) {
-    if (Service.Port != 0 || !FossilLendLine(static_cast<std::uint16_t>(Port - 1))) {
+    if (Service.Port != 0 || !LineOps.Open(static_cast<std::uint16_t>(Port - 1), LineUser::Uart)) {
         return -1;
     }
-    if (NotifyFd < 0) {
-        NotifyFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // An 8250 has no flow control of its own.
+    LineOps.SetFlowControl(0xF0);
+    if (Service.NotifyFd < 0) {
+        Service.NotifyFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
     const int WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Without its wake-ups no service thread could be told anything: the
     // line goes back and the port has none.
-    if (NotifyFd < 0 || WakeFd < 0) {
+    if (Service.NotifyFd < 0 || WakeFd < 0) {
         if (WakeFd >= 0) {
             ::close(WakeFd);
         }
-        FossilReturnLine();
+        LineOps.Close();
         return -1;
     }
     Service.WakeFd = WakeFd;
@@ -136,9 +146,16 @@ int UartLineOpen(int Port, std::uint8_t& Signals) {
     Service.DtrApplied = 0;
     Service.Signals = Signals = SignalsNow();
     Service.Thread = std::thread(Serve, std::ref(Service));
-    // However the program ends, the thread is stopped before the line goes.
+    // However the program ends, the thread is stopped before the line goes;
+    // the waits hand what was shifted out to the line and hear what came in.
     static const bool AtExit = std::atexit(UartLineCloseAll) == 0;
     (void)AtExit;
+    TerminalsHold({.Restore = UartLineCloseAll, .RestoreInSignal = nullptr});
+    IdleWatchLine({.Flush = UartLineFlush,
+                   .Pending = nullptr,
+                   .PollFd = UartLinePollFd,
+                   .Events = POLLIN,
+                   .Woken = UartLineQuiet});
     return Service.WakeFd;
 }
 
@@ -149,12 +166,12 @@ void UartLineFlush() {
 }
 
 int UartLinePollFd() {
-    return Service.Port != 0 ? NotifyFd : -1;
+    return Service.Port != 0 ? Service.NotifyFd : -1;
 }
 
 void UartLineQuiet() {
-    if (NotifyFd >= 0) {
-        Drain(NotifyFd);
+    if (Service.NotifyFd >= 0) {
+        Drain(Service.NotifyFd);
     }
 }
 
@@ -166,8 +183,8 @@ void UartLineCloseAll() {
     Service.Stop = true;
     Signal(Service.WakeFd);
     Service.Thread.join();
-    FossilLentWrite(UartModelTakeEverything(Service.Port));
-    FossilReturnLine();
+    Write(UartModelTakeEverything(Service.Port));
+    LineOps.Close();
     UartModelLineGone(Service.Port);
     ::close(Service.WakeFd);
     Service.WakeFd = -1;

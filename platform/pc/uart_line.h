@@ -1,14 +1,14 @@
 #pragma once
 // The serial side of a modelled UART on Linux: the line of a port whose
-// setting is "uart:<line>" (lent by the FOSSIL service, so of any kind it
-// opens) and a service thread standing in for the cable and the modem. It
-// moves the caller's bytes into the UART's receiver, hands what the
+// setting is "uart:<line>" (opened through the caller's line table of
+// platform/line/line_ops.h, so of any kind a line can be) and a service thread standing in for the
+// cable and the modem. It moves the caller's bytes into the UART's receiver, hands what the
 // transmitter shifted out to the line, follows the line's carrier and modem
 // signals into the modem status register, and carries DTR out to the line:
 // a dropped DTR hangs up a line without modem control. One line at a time.
 #include <cstdint>
 
-// Lends port Port's line (1 to 4) to its UART and starts the service thread;
+// Opens port Port's line (1 to 4) for its UART and starts the service thread;
 // Signals become the line's modem signals now (MSR layout). Returns the
 // descriptor that wakes the service thread, or -1 when the port has no
 // "uart:" line. Called by the machine at the first access to the UART.

@@ -1,132 +1,15 @@
 #include "platform/pc/uart_model.h"
 
-#include "platform/pc/io_ports.h"
-
-#include <bit>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/pc/uart_line.h"
+#include "platform/pc/uart_machine.h"
 
-namespace {
+namespace UartMachine {
 
-constexpr std::uint16_t PicCommandPort = 0x20;
-constexpr std::uint16_t PicMaskPort = 0x21;
-constexpr std::uint8_t PicVectorBase = 0x08;
-// IRQ 0, 1, 2 and 6 (timer, keyboard, cascade, floppy) on; the rest masked.
-constexpr std::uint8_t PicMaskAtStart = 0xB8;
-constexpr auto TimerTick = std::chrono::milliseconds(55);
-// What a line takes from the transmitter before it must be emptied; it is
-// asked to take them when half full, so the transmitter seldom waits.
-constexpr std::size_t LineRoom = 4096;
-constexpr std::size_t LineAsksAt = LineRoom / 2;
-
-// A UART is there when Wired or Scripted.
-enum class Presence { Unknown, Absent, Wired, Scripted };
-
-struct UartSlot {
-    Presence Found = Presence::Unknown;
-    UartChip Chip{};
-    int WakeFd = -1;         // the line's service thread sleeps on it
-    bool SentAsked = false;  // the line was told the transmitter has no room
-    bool BytesAsked = false; // the line waits to hear that the receiver took everything
-    bool DtrOut = true;      // DTR as the line last saw it
-    std::uint32_t DtrSerial = 0;
-    std::uint32_t DtrDone = 0;
-};
-
-struct PicState {
-    std::uint8_t Mask = PicMaskAtStart;
-    std::uint8_t Asking = 0;  // the UARTs whose outputs were up when last looked at (bit 0: port 1)
-    std::uint8_t Changed = 0; // the UARTs changed since
-    std::uint8_t InService = 0;
-    bool ReadInService = false; // OCW3: reads of 20h give ISR, else IRR
-};
-
-struct CpuState {
-    bool InterruptsOn = true;
-    std::uint64_t Served = 0;
-};
-
-// The machine: the UARTs, the interrupt controller, the processor's state.
-// A handler runs holding it, so nothing else touches the machine until the
-// handler returns, and no second handler starts meanwhile. A thread that
-// turns interrupts off holds it until it turns them on again: the line
-// waits meanwhile, as an interrupt would.
-std::mutex Machine;
-thread_local bool RunningHandler = false;
-// A handler has returned, or the line carried a DTR change out; told only
-// while someone waits.
-std::condition_variable Changed;
-int Waiting = 0;
-UartSlot Slots[4];
-PicState Pic;
-CpuState Cpu;
-InterruptHandler Vectors[256] = {};
-bool Tracing = false;
-std::vector<std::string> Trace;
-
-using Lock = std::unique_lock<std::mutex>;
-
-void TellWaiting() {
-    if (Waiting > 0) {
-        Changed.notify_all();
-    }
-}
-
-thread_local bool HeldWhileOff = false;
-
-// The machine held for one operation: taken here, unless this thread holds
-// it already (running a handler, or with interrupts off).
-struct Hold {
-    bool Own = !RunningHandler && !HeldWhileOff;
-    Hold() {
-        if (Own) {
-            Machine.lock();
-        }
-    }
-    ~Hold() {
-        if (Own) {
-            Machine.unlock();
-        }
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    // Waits until Done, giving the machine up meanwhile; not inside a
-    // handler, which cannot wait.
-    template <typename Predicate> void WaitUntil(Predicate Done) {
-        if (RunningHandler) {
-            return;
-        }
-        Lock Held(Machine, std::adopt_lock);
-        ++Waiting;
-        Changed.wait(Held, Done);
-        --Waiting;
-        Held.release();
-    }
-    template <typename Predicate> void WaitUntil(Predicate Done, std::chrono::milliseconds Most) {
-        if (RunningHandler) {
-            return;
-        }
-        Lock Held(Machine, std::adopt_lock);
-        ++Waiting;
-        Changed.wait_for(Held, Most, Done);
-        --Waiting;
-        Held.release();
-    }
-};
-
-// Interrupts are on again: a thread that held the machine for them lets go.
-void LetGoAfterInterruptsOn() {
-    if (!RunningHandler && HeldWhileOff) {
-        HeldWhileOff = false;
-        Machine.unlock();
-    }
-}
+MachineState Machine;
+thread_local constinit ThreadState ThisThread;
 
 [[gnu::noinline]] void RecordText(const char* What, int A, int B) {
     char Text[32];
@@ -137,72 +20,9 @@ void LetGoAfterInterruptsOn() {
     } else {
         std::snprintf(Text, sizeof Text, "%s", What);
     }
-    Trace.emplace_back(Text);
+    Machine.Trace.emplace_back(Text);
 }
 
-inline void Record(const char* What, int A = -1, int B = -1) {
-    if (Tracing) [[unlikely]] {
-        RecordText(What, A, B);
-    }
-}
-
-void Wake(const UartSlot& Slot) {
-    if (Slot.WakeFd >= 0) {
-        const std::uint64_t One = 1;
-        (void)!::write(Slot.WakeFd, &One, sizeof One);
-    }
-}
-
-bool Present(const UartSlot& Slot) {
-    return Slot.Found >= Presence::Wired;
-}
-
-// Looks for the UART of a slot: the first access to its base asks the line
-// service for the port's line.
-[[gnu::noinline]] void Probe(int Index) {
-    UartSlot& Slot = Slots[Index];
-    std::uint8_t Signals = 0;
-    Slot.WakeFd = UartLineOpen(Index + 1, Signals);
-    Slot.Found = Slot.WakeFd >= 0 ? Presence::Wired : Presence::Absent;
-    Slot.Chip = UartChipMake(UartKind::Uart8250, Signals, LineRoom);
-}
-
-// The slot of the port whose eight registers hold Address, or -1.
-inline int SlotIndex(std::uint16_t Address) {
-    switch (Address & 0xFFF8) {
-    case 0x3F8:
-        return 0;
-    case 0x2F8:
-        return 1;
-    case 0x3E8:
-        return 2;
-    case 0x2E8:
-        return 3;
-    default:
-        return -1;
-    }
-}
-
-UartSlot* PortSlot(int Port) {
-    return Port >= 1 && Port <= 4 && Present(Slots[Port - 1]) ? &Slots[Port - 1] : nullptr;
-}
-
-// The IRQ lines as the UARTs' interrupt outputs drive them now; an output
-// is looked at again only after its UART changed.
-std::uint8_t IrqLines() {
-    while (Pic.Changed != 0) {
-        const int I = std::countr_zero(Pic.Changed);
-        const std::uint8_t Bit = static_cast<std::uint8_t>(1 << I);
-        Pic.Changed &= static_cast<std::uint8_t>(~Bit);
-        const bool Up = Present(Slots[I]) && UartChipInterrupt(Slots[I].Chip);
-        Pic.Asking = Up ? (Pic.Asking | Bit) : (Pic.Asking & static_cast<std::uint8_t>(~Bit));
-    }
-    // Ports 1 and 3 drive IRQ 4, ports 2 and 4 IRQ 3.
-    return static_cast<std::uint8_t>(((Pic.Asking & 0x05) != 0 ? 0x10 : 0) |
-                                     ((Pic.Asking & 0x0A) != 0 ? 0x08 : 0));
-}
-
-// What a wired UART's line must hear of after a change.
 [[gnu::noinline]] void TellLine(UartSlot& Slot) {
     if (!Slot.SentAsked && Slot.Chip.Out.size() >= LineAsksAt) {
         Slot.SentAsked = true;
@@ -214,227 +34,9 @@ std::uint8_t IrqLines() {
     }
 }
 
-// After every change to a UART.
-inline void AfterChange(int Index) {
-    UartSlot& Slot = Slots[Index];
-    Pic.Changed |= static_cast<std::uint8_t>(1 << Index);
-    if (Slot.Found == Presence::Wired &&
-        ((!Slot.SentAsked && Slot.Chip.Out.size() >= LineAsksAt) ||
-         (Slot.BytesAsked && Slot.Chip.InNext == Slot.Chip.In.size()))) {
-        TellLine(Slot);
-    }
-}
+} // namespace UartMachine
 
-// The IRQ to take now: the highest-priority unmasked request, unless one of
-// at least its priority is in service.
-int NextIrq() {
-    const std::uint8_t Asked = IrqLines() & static_cast<std::uint8_t>(~Pic.Mask);
-    if (Asked == 0) {
-        return -1;
-    }
-    const int Highest = std::countr_zero(Asked);
-    return Pic.InService != 0 && std::countr_zero(Pic.InService) <= Highest ? -1 : Highest;
-}
-
-void PicCommand(std::uint8_t Value) {
-    if ((Value & 0x18) == 0x08) { // OCW3
-        if ((Value & 0x02) != 0) {
-            Pic.ReadInService = (Value & 0x01) != 0;
-        }
-    } else if ((Value & 0x18) == 0) { // OCW2
-        const int Kind = Value >> 5;
-        if (Kind == 1) { // non-specific end of interrupt: the highest in service
-            Pic.InService &= static_cast<std::uint8_t>(Pic.InService - 1);
-        } else if (Kind == 3) { // specific end of interrupt
-            Pic.InService &= static_cast<std::uint8_t>(~(1 << (Value & 7)));
-        }
-    }
-}
-
-[[gnu::always_inline]] inline std::uint8_t ReadHeld(std::uint16_t Address) {
-    std::uint8_t Value = 0xFF;
-    if (const int Index = SlotIndex(Address); Index >= 0) {
-        if (Slots[Index].Found == Presence::Unknown) [[unlikely]] {
-            Probe(Index);
-        }
-        if (Present(Slots[Index])) {
-            Value = UartChipRead(Slots[Index].Chip, static_cast<std::uint8_t>(Address & 7));
-            AfterChange(Index);
-        }
-    } else if (Address == PicCommandPort) {
-        Value = Pic.ReadInService ? Pic.InService : IrqLines();
-    } else if (Address == PicMaskPort) {
-        Value = Pic.Mask;
-    }
-    Record("in", Address, Value);
-    return Value;
-}
-
-// Returns the slot of the UART whose MCR was written, or -1.
-[[gnu::always_inline]] inline int WriteHeld(std::uint16_t Address, std::uint8_t Value) {
-    Record("out", Address, Value);
-    if (const int Index = SlotIndex(Address); Index >= 0) {
-        if (Slots[Index].Found == Presence::Unknown) [[unlikely]] {
-            Probe(Index);
-        }
-        if (Present(Slots[Index])) {
-            const std::uint8_t Offset = static_cast<std::uint8_t>(Address & 7);
-            UartChipWrite(Slots[Index].Chip, Offset, Value);
-            AfterChange(Index);
-            return Offset == UartMcr ? Index : -1;
-        }
-    } else if (Address == PicCommandPort) {
-        PicCommand(Value);
-    } else if (Address == PicMaskPort) {
-        Pic.Mask = Value;
-    }
-    return -1;
-}
-
-// Takes every interrupt that can be taken now, one after the other, on this
-// thread.
-void Deliver() {
-    if (RunningHandler) {
-        return;
-    }
-    while (Cpu.InterruptsOn) {
-        const int Irq = NextIrq();
-        if (Irq < 0) {
-            return;
-        }
-        Pic.InService |= static_cast<std::uint8_t>(1 << Irq);
-        InterruptHandler Handler = Vectors[PicVectorBase + Irq];
-        RunningHandler = true;
-        if (Handler != nullptr) {
-            Handler();
-        } else {
-            WriteHeld(PicCommandPort, 0x20);
-        }
-        RunningHandler = false;
-        Cpu.InterruptsOn = true; // the return from the interrupt restores the flags
-        ++Cpu.Served;
-        TellWaiting();
-    }
-}
-
-// A register write that changed DTR returns once the line has followed it,
-// after the bytes shifted out before it. (A handler's own change is carried
-// out after the handler returns.)
-void FollowDtr(UartSlot& Slot, Hold& H) {
-    const bool Dtr = UartChipDtr(Slot.Chip);
-    if (Dtr == Slot.DtrOut) {
-        return;
-    }
-    Slot.DtrOut = Dtr;
-    if (Slot.Found != Presence::Wired) {
-        return;
-    }
-    const std::uint32_t Serial = ++Slot.DtrSerial;
-    Wake(Slot);
-    H.WaitUntil([&] { return Slot.DtrDone == Serial || Slot.Found != Presence::Wired; });
-}
-
-// Everything but a found UART's registers accessed by a thread that holds
-// the machine already.
-[[gnu::noinline]] std::uint8_t IoReadSlow(std::uint16_t Address) {
-    Hold H;
-    const std::uint8_t Value = ReadHeld(Address);
-    if (!HeldWhileOff) {
-        Deliver();
-    }
-    return Value;
-}
-
-[[gnu::noinline]] void IoWriteSlow(std::uint16_t Address, std::uint8_t Value) {
-    Hold H;
-    if (const int Index = WriteHeld(Address, Value); Index >= 0) {
-        FollowDtr(Slots[Index], H);
-    }
-    if (!HeldWhileOff) {
-        Deliver();
-    }
-}
-
-// The UART at Address when it was found already and this thread holds the
-// machine (inside a handler, or with interrupts off, nothing can be taken
-// after the access).
-inline int HeldUartAt(std::uint16_t Address) {
-    if (!RunningHandler && !HeldWhileOff) {
-        return -1;
-    }
-    const int Index = SlotIndex(Address);
-    return Index >= 0 && Present(Slots[Index]) ? Index : -1;
-}
-
-} // namespace
-
-std::uint8_t IoRead(std::uint16_t Address) {
-    if (const int Index = HeldUartAt(Address); Index >= 0) [[likely]] {
-        const std::uint8_t Value = UartChipRead(Slots[Index].Chip, Address & 7);
-        AfterChange(Index);
-        Record("in", Address, Value);
-        return Value;
-    }
-    return IoReadSlow(Address);
-}
-
-void IoWrite(std::uint16_t Address, std::uint8_t Value) {
-    if (const int Index = HeldUartAt(Address); Index >= 0 && (Address & 7) != UartMcr) [[likely]] {
-        Record("out", Address, Value);
-        UartChipWrite(Slots[Index].Chip, Address & 7, Value);
-        AfterChange(Index);
-        return;
-    }
-    if (Address == PicCommandPort && (RunningHandler || HeldWhileOff)) {
-        // The handler's end of interrupt: taking the next one is Deliver's.
-        Record("out", Address, Value);
-        PicCommand(Value);
-        return;
-    }
-    IoWriteSlow(Address, Value);
-}
-
-void InterruptsOff() {
-    if (!RunningHandler && !HeldWhileOff) {
-        Machine.lock();
-        HeldWhileOff = true;
-    }
-    Record("cli");
-    Cpu.InterruptsOn = false;
-}
-
-void InterruptsOn() {
-    {
-        Hold H;
-        Record("sti");
-        Cpu.InterruptsOn = true;
-        Deliver();
-    }
-    LetGoAfterInterruptsOn();
-}
-
-InterruptHandler GetInterruptVector(std::uint8_t Vector) {
-    Hold H;
-    Record("getvec", Vector);
-    return Vectors[Vector];
-}
-
-void SetInterruptVector(std::uint8_t Vector, InterruptHandler Handler) {
-    Hold H;
-    Record("setvec", Vector);
-    Vectors[Vector] = Handler;
-}
-
-void WaitForInterrupt() {
-    {
-        Hold H;
-        Cpu.InterruptsOn = true;
-        const std::uint64_t Before = Cpu.Served;
-        Deliver();
-        H.WaitUntil([&] { return Cpu.Served != Before; }, TimerTick);
-    }
-    LetGoAfterInterruptsOn();
-}
+using namespace UartMachine;
 
 void UartModelArrive(int Port, std::string_view Bytes) {
     Hold H;
@@ -516,21 +118,21 @@ void UartModelReset() {
     LetGoAfterInterruptsOn();
     UartLineCloseAll();
     Hold H;
-    for (UartSlot& Slot : Slots) {
+    for (UartSlot& Slot : Machine.Slots) {
         Slot = UartSlot{};
     }
-    Pic = PicState{};
-    Cpu = CpuState{};
-    for (InterruptHandler& Vector : Vectors) {
+    Machine.Pic = PicState{};
+    Machine.Cpu = CpuState{};
+    for (InterruptHandler& Vector : Machine.Vectors) {
         Vector = nullptr;
     }
-    Tracing = false;
-    Trace.clear();
+    Machine.Tracing = false;
+    Machine.Trace.clear();
 }
 
 void UartModelScripted(int Port, UartKind Kind, std::size_t OutRoom) {
     Hold H;
-    UartSlot& Slot = Slots[Port - 1];
+    UartSlot& Slot = Machine.Slots[Port - 1];
     Slot = UartSlot{};
     Slot.Found = Presence::Scripted;
     Slot.Chip = UartChipMake(Kind, MsrCts | MsrDsr | MsrCarrier, OutRoom);
@@ -538,12 +140,12 @@ void UartModelScripted(int Port, UartKind Kind, std::size_t OutRoom) {
 
 void UartModelTraceStart() {
     Hold H;
-    Tracing = true;
-    Trace.clear();
+    Machine.Tracing = true;
+    Machine.Trace.clear();
 }
 
 std::vector<std::string> UartModelTraceTake() {
     Hold H;
-    Tracing = false;
-    return std::exchange(Trace, {});
+    Machine.Tracing = false;
+    return std::exchange(Machine.Trace, {});
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The model behind the I/O ports (platform/io_ports.h): the serial side of
+// The model behind the I/O ports (platform/pc/io_ports.h): the serial side of
 // its UARTs, for the line service and for tests that play the line
 // themselves, and the tests' hooks.
 #include <cstdint>

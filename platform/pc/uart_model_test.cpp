@@ -224,4 +224,26 @@ TEST_F(UartModel, HaltEndsWithTheNextInterrupt) {
     EXPECT_EQ(Received, "h");
 }
 
+TEST_F(UartModel, EmptyVectorTakesOneInterruptAndMasksTheLine) {
+    // A cause enabled and pending with no handler installed: the stand-in is
+    // entered once, masks IRQ 4 and ends the interrupt, and the call that let
+    // the interrupt through comes back. The UART still asks (IRR) and is
+    // served once its handler is there and the line is unmasked.
+    OpenCom1(nullptr);
+    UartModelTraceStart();
+    UartModelArrive(1, "z");
+    const std::vector<std::string> Stand = UartModelTraceTake();
+    const std::vector<std::string> Expected = {"out 21 B8", "out 20 20"};
+    EXPECT_EQ(Stand, Expected);
+    EXPECT_EQ(IoRead(0x21) & 0x10, 0x10);
+    IoWrite(0x20, 0x0A);
+    EXPECT_EQ(IoRead(0x20), 0x10);
+    IoWrite(0x20, 0x0B);
+    EXPECT_EQ(IoRead(0x20), 0x00); // nothing left in service
+    SetInterruptVector(Irq4Vector, ServeAll);
+    IoWrite(0x21, IoRead(0x21) & ~0x10);
+    EXPECT_EQ(Entries, 1);
+    EXPECT_EQ(Received, "z");
+}
+
 } // namespace
