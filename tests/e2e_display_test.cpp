@@ -55,8 +55,8 @@ TEST(E2eDisplay, LongLineIsCutAfterExpansion) {
     WriteFileBytes(Dir / "LONG.ANS", Line + "\r\n" + Over + "\r\nlast");
     std::string Expanded = (std::string(246, 'a') + "\x1b[0;31;40mEND").substr(0, 255);
     PtyResult R = Display(Dir, {"LONG.ANS"});
-    EXPECT_EQ(R.Output, "\r\n" + Expanded + "\r\n" + std::string(255, 'b') + "\r\nlast\r\n" +
-                            AttributesBack);
+    EXPECT_EQ(R.Output,
+              "\r\n" + Expanded + "\r\n" + std::string(255, 'b') + "\r\nlast\r\n" + AttributesBack);
     EXPECT_EQ(R.ExitCode, 0);
 }
 
