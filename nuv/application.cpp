@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/chain_file.h"
-#include "config/config.h"
+#include "config/prompt_file.h"
 #include "nuv/application_rules.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
@@ -14,7 +14,7 @@
 #include "shell/lifecycle.h"
 #include "store/activity_log.h"
 #include "store/blacklist.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
@@ -33,15 +33,19 @@ void ShowTextFile(const std::string& Path) {
     }
 }
 
-[[noreturn]] void RefuseCaller() {
-    WriteLog(CallerInfo.UserName + " DELETED was in the blacklist");
-    ShowTextFile(DoorConfig.ScreenDir + "NUVLOGOF.ANS");
+[[noreturn]] void RefuseCaller(const Board& Board) {
+    WriteLog(Board, CallerInfo.UserName + " DELETED was in the blacklist");
+    ShowTextFile(Board.RefusalScreen);
     PauseForKey(true);
-    ShowFinal();
+    ShowFinal(Board);
     HangUpCaller();
     // The host record is marked deleted only once the caller is gone; a
     // carrier loss before leaves it as it was, and he is refused again.
-    DeleteHostUser(CallerInfo.UserName);
+    {
+        BoardLock Lock(Board);
+        DeleteHostUser(Lock, CallerInfo.UserName);
+        Lock.Commit();
+    }
     EndHungUpCall();
 }
 
@@ -49,10 +53,10 @@ void ShowTextFile(const std::string& Path) {
 // 2nd to 40th read an answer, later ones read nothing. The record's name and
 // answer 1 are the caller's whatever the form holds: a form without a "*"
 // still gives a named record and answer file.
-void FillInfoform(NuvRecord& Record) {
+void FillInfoform(const Board& Board, NuvRecord& Record) {
     Record.Name = CallerInfo.UserName.substr(0, NuvNameMax);
     Answers[1] = CallerInfo.UserName;
-    TextFile Form = TextOpen(DoorConfig.ScreenDir + "NUVINFO1.ANS", TextLineEnds::Cr);
+    TextFile Form = TextOpen(Board.InfoformScreen, TextLineEnds::Cr);
     int K = 0;
     std::string Plain;
     while (!TextEof(Form)) {
@@ -91,24 +95,23 @@ std::uint32_t FreeSlot(const std::vector<NuvRecord>& Records) {
 
 // Only looks: a caller who hangs up during the infoform leaves no NUV file
 // behind (with none yet, there is room).
-bool NuvFileHasRoom() {
-    CriticalSection Section;
+bool NuvFileHasRoom(const Board& Board) {
+    BoardLock Lock(Board);
     NuvFile File;
-    return !NuvOpenForReading(File) || FreeSlot(NuvReadRest(File)) != 0;
+    return !NuvOpenForReading(Lock, File) || FreeSlot(NuvReadRest(File)) != 0;
 }
 
 // The answer file's text, from the board's own screens and the caller's
 // answers: made before the node lock is taken, as nothing in it is shared.
-std::string AnswerFileText() {
+std::string AnswerFileText(const Board& Board) {
     // The template is looked for where it is read, in ScreenDir alone.
-    std::string Template = FileIsRegular(DoorConfig.ScreenDir + "NUVINFO2.ANS")
-                               ? DoorConfig.ScreenDir + "NUVINFO2.ANS"
-                               : DoorConfig.ScreenDir + "NUVINFO1.ans";
+    const std::string& Template =
+        FileIsRegular(Board.AnswerScreen) ? Board.AnswerScreen : Board.InfoformAnswer;
     return ApplicationAnswerText(FileReadAll(Template), Answers);
 }
 
-void WriteAnswerFile(const NuvRecord& Record, const std::string& Text) {
-    PlatformFile Answer = FileCreate(DoorConfig.DataDir + Record.InfoFileName);
+void WriteAnswerFile(const Board& Board, const NuvRecord& Record, const std::string& Text) {
+    PlatformFile Answer = FileCreate(Board.DataDir + Record.InfoFileName);
     FileAppendBytes(Answer, Text);
     FileClose(Answer);
 }
@@ -123,13 +126,13 @@ void StampApplication(NuvRecord& Record) {
 // nodes never take the same slot or the same answer file. False when the
 // NUV file has filled up meanwhile: then nothing is written. With no NUV
 // file yet, it is made holding the record, whole or not at all.
-bool StoreApplication(NuvRecord& Record, const std::string& AnswerText) {
-    CriticalSection Section;
+bool StoreApplication(const Board& Board, NuvRecord& Record, const std::string& AnswerText) {
+    BoardLock Lock(Board);
     NuvFile File;
-    const bool Exists = NuvFileExists();
+    const bool Exists = NuvFileExists(Board);
     std::vector<NuvRecord> Records;
     if (Exists) {
-        NuvOpenExisting(File);
+        NuvOpenExisting(Lock, File);
         Records = NuvReadRest(File);
     }
     std::uint32_t Slot = FreeSlot(Records);
@@ -137,24 +140,26 @@ bool StoreApplication(NuvRecord& Record, const std::string& AnswerText) {
         return false;
     }
     Record.InfoFileName =
-        ApplicationChooseFileName(Record.Name, Records, [](const std::string& Name) {
-            return FileIsRegular(DoorConfig.DataDir + Name);
+        ApplicationChooseFileName(Record.Name, Records, [&Board](const std::string& Name) {
+            return FileIsRegular(Board.DataDir + Name);
         });
-    WriteAnswerFile(Record, AnswerText);
+    WriteAnswerFile(Board, Record, AnswerText);
     StampApplication(Record);
     if (!Exists) {
-        NuvCreateHolding(Record);
+        NuvCreateHolding(Board, Record);
+        Lock.Commit();
         return true;
     }
     NuvSeek(File, Slot);
     NuvWrite(File, Record);
     NuvClose(File);
+    Lock.Commit();
     return true;
 }
 
 // The NUV file holds 255 applicants and none of their slots is free.
-void TurnAwayFull() {
-    WriteLog(CallerInfo.UserName + " could not apply: the NUV file is full");
+void TurnAwayFull(const Board& Board) {
+    WriteLog(Board, CallerInfo.UserName + " could not apply: the NUV file is full");
     DoorWrite("\r\nNo new applications can be taken right now, please call again later.\r\n");
     PauseForKey(true);
     SetCursorShape('C', 'S');
@@ -163,32 +168,32 @@ void TurnAwayFull() {
 
 } // namespace
 
-void RunApplication() {
-    StartDoor('N');
+void RunApplication(const Board& Board, const DoorRules& Rules) {
+    StartDoor('N', Board);
     SetCursorShape('C', 'O');
     ClearConsole();
     bool Listed = false;
     {
-        CriticalSection Section;
-        Listed = BlacklistHolds(CallerInfo.UserName);
+        BoardLock Lock(Board);
+        Listed = BlacklistHolds(Lock, CallerInfo.UserName);
     }
-    if (Listed && DoorConfig.EnforceBlacklist) {
-        RefuseCaller();
+    if (Listed && Rules.EnforceBlacklist) {
+        RefuseCaller(Board);
     }
-    if (!NuvFileHasRoom()) {
-        TurnAwayFull();
+    if (!NuvFileHasRoom(Board)) {
+        TurnAwayFull(Board);
         return;
     }
     NuvRecord Record = NuvNew();
-    FillInfoform(Record);
+    FillInfoform(Board, Record);
     DoorWrite("\x1b[25;1f" + PromptTable[9]);
-    if (!StoreApplication(Record, AnswerFileText())) {
-        TurnAwayFull();
+    if (!StoreApplication(Board, Record, AnswerFileText(Board))) {
+        TurnAwayFull(Board);
         return;
     }
     DoorWrite("\x1b[25;1f" + PromptTable[9] + std::string(23, ' '));
     PauseForKey(true);
-    ShowFinal();
+    ShowFinal(Board);
     PauseForKey(true);
     SetCursorShape('C', 'S');
     PortClose();

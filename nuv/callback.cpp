@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/config.h"
+#include "config/prompt_file.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_rules.h"
@@ -10,7 +10,7 @@
 #include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
@@ -20,10 +20,10 @@ namespace {
 
 // The caller's first record in file order that is not Closed; its number,
 // or 0 when there is none.
-std::uint32_t FindCallersRecord(NuvRecord& Record) {
-    CriticalSection Section;
+std::uint32_t FindCallersRecord(const Board& Board, NuvRecord& Record) {
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count; ++Number) {
         Record = NuvReadNext(File);
@@ -35,10 +35,10 @@ std::uint32_t FindCallersRecord(NuvRecord& Record) {
 }
 
 // Closes record Number as it is on disk now, when it is still this
-// applicant's open record; the caller holds the node lock.
-void CloseRecord(std::uint32_t Number, const std::string& Name) {
+// applicant's open record.
+void CloseRecord(BoardLock& Lock, std::uint32_t Number, const std::string& Name) {
     NuvFile File;
-    NuvOpenExisting(File);
+    NuvOpenExisting(Lock, File);
     NuvRecord Current;
     if (!NuvReadAt(File, Number, Current) || Current.Name != Name || Current.Closed) {
         return;
@@ -49,29 +49,31 @@ void CloseRecord(std::uint32_t Number, const std::string& Name) {
     NuvClose(File);
 }
 
-void FinishValidated(std::uint32_t Number, const NuvRecord& Record) {
+void FinishValidated(const Board& Board, std::uint32_t Number, const NuvRecord& Record) {
     {
         // The log line, the answer file and the closed case are one group:
         // all made, or (a stop before the group is whole) none.
-        CriticalSection Section;
-        WriteLog(Record.Name + " CALLED BACK he is validated");
-        DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Keep);
-        CloseRecord(Number, Record.Name);
+        BoardLock Lock(Board);
+        WriteLog(Lock, Record.Name + " CALLED BACK he is validated");
+        DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Keep);
+        CloseRecord(Lock, Number, Record.Name);
+        Lock.Commit();
     }
     DoorWrite(PromptTable[6]);
 }
 
-[[noreturn]] void FinishNuked(std::uint32_t Number, const NuvRecord& Record) {
+[[noreturn]] void FinishNuked(const Board& Board, std::uint32_t Number, const NuvRecord& Record) {
     {
-        CriticalSection Section;
-        WriteLog(Record.Name + " CALLED BACK he is NUKED");
-        if (!DeleteHostUser(Record.Name, Record.InfoFileName)) {
+        BoardLock Lock(Board);
+        WriteLog(Lock, Record.Name + " CALLED BACK he is NUKED");
+        if (!DeleteHostUser(Lock, Record.Name, Record.InfoFileName)) {
             // Gone from the user file already: the rest of the deletion
             // still holds.
-            DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Discard);
-            AppendBlacklist(Record.Name);
+            DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Discard);
+            AppendBlacklist(Lock, Record.Name);
         }
-        CloseRecord(Number, Record.Name);
+        CloseRecord(Lock, Number, Record.Name);
+        Lock.Commit();
     }
     DoorWrite(PromptTable[5] + "\n\r");
     PauseForKey(true);
@@ -81,17 +83,17 @@ void FinishValidated(std::uint32_t Number, const NuvRecord& Record) {
 
 } // namespace
 
-void RunCallbackCheck() {
-    StartDoor('C');
-    RunMaintenance();
+void RunCallbackCheck(const Board& Board, const DoorRules& Rules) {
+    StartDoor('C', Board);
+    RunMaintenance(Board, Rules);
     NuvRecord Record;
-    std::uint32_t Number = FindCallersRecord(Record);
+    std::uint32_t Number = FindCallersRecord(Board, Record);
     if (Number != 0) {
-        ShowCheckScreen(Record);
+        ShowCheckScreen(Board, Record);
         if (Record.Validated) {
-            FinishValidated(Number, Record);
+            FinishValidated(Board, Number, Record);
         } else if (Record.Nuked) {
-            FinishNuked(Number, Record);
+            FinishNuked(Board, Number, Record);
         } else {
             DoorWrite(PromptTable[7]);
         }
@@ -99,5 +101,5 @@ void RunCallbackCheck() {
         DoorWrite("\n\rYour name was not found.");
     }
     PauseForKey(true);
-    FinishDoor();
+    FinishDoor(Board);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "config/config.h"
+#include "config/prompt_file.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/files.h"
@@ -58,10 +58,10 @@ bool BlocksNext(BlockReader& R, std::string& Block) {
     return true;
 }
 
-// Feeds ScreenDir + Name to the engine and meets its needs from the caller
-// and the local screen until the showing is over.
-void RunTemplate(TemplateScan& Scan, std::string_view Name) {
-    BlockReader Reader = BlocksOpen(DoorConfig.ScreenDir + std::string(Name));
+// Feeds the screen file at Path to the engine and meets its needs from the
+// caller and the local screen until the showing is over.
+void RunTemplate(TemplateScan& Scan, const std::string& Path) {
+    BlockReader Reader = BlocksOpen(Path);
     std::string Block;
     TemplateBegin(Scan);
     for (;;) {
@@ -97,7 +97,7 @@ void RunTemplate(TemplateScan& Scan, std::string_view Name) {
 
 } // namespace
 
-void ShowMenuScreen(int Position) {
+void ShowMenuScreen(const Board& Board, int Position) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Menu;
     Scan.Position = Position;
@@ -105,39 +105,39 @@ void ShowMenuScreen(int Position) {
         Scan.Queue.push_back(Entry.Name);
     }
     Scan.ContinuePrompt = ContinuePrompt;
-    RunTemplate(Scan, "NUVMENU.ANS");
+    RunTemplate(Scan, Board.MenuScreen);
     if (Scan.Answer == 'N') {
-        FinishDoor();
+        FinishDoor(Board);
     }
 }
 
-TemplateCast ShowVoteScreen(const NuvRecord& Record) {
+TemplateCast ShowVoteScreen(const Board& Board, const NuvRecord& Record) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Vote;
     Scan.Record = ScreenRecordOf(Record);
     Scan.Voter = CallerName;
     Scan.VoteLetter = VoteLetter;
-    RunTemplate(Scan, "NUVVOTE.ANS");
+    RunTemplate(Scan, Board.VoteScreen);
     VoteLetter = Scan.VoteLetter;
     return Scan.Cast;
 }
 
-void ShowCheckScreen(const NuvRecord& Record) {
+void ShowCheckScreen(const Board& Board, const NuvRecord& Record) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Check;
     Scan.Record = ScreenRecordOf(Record);
-    RunTemplate(Scan, "NUVcheck.ANS");
+    RunTemplate(Scan, Board.CheckScreen);
 }
 
-void ShowAnswerFile(std::string_view InfoFileName) {
+void ShowAnswerFile(const Board& Board, std::string_view InfoFileName) {
     std::string Name(InfoFileName);
     // Looked for in DataDir alone, where it is opened: one of that name in
     // the current directory is no answer file.
-    if (!AnswerFileNameIsPlain(Name) || !FileIsRegular(DoorConfig.DataDir + Name)) {
+    if (!AnswerFileNameIsPlain(Name) || !FileIsRegular(Board.DataDir + Name)) {
         DoorWrite("Infoform not found for this user");
         return;
     }
-    BlockReader Reader = BlocksOpen(DoorConfig.DataDir + Name);
+    BlockReader Reader = BlocksOpen(Board.DataDir + Name);
     std::string Block;
     while (BlocksNext(Reader, Block)) {
         DoorWrite(Block);

@@ -1,9 +1,9 @@
 #include "nuv/vote_comments.h"
 
-#include "config/config.h"
+#include "config/prompt_file.h"
 #include "nuv/vote_rules.h"
 #include "shell/lifecycle.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "term/comment_text.h"
 #include "term/door_output.h"
 #include "term/input.h"
@@ -51,12 +51,12 @@ std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view 
     return Text;
 }
 
-void ShowResults() {
+void ShowResults(const Board& Board) {
     std::vector<NuvRecord> Records;
     {
-        CriticalSection Section;
+        BoardLock Lock(Board);
         NuvFile File;
-        NuvOpenCreating(File);
+        NuvOpenCreating(Lock, File);
         Records = NuvReadRest(File);
         NuvClose(File);
     }

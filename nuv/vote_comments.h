@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/board.h"
 #include "store/nuv_record.h"
 
 // Shows the comment prompt (prompt line 4) and reads the voter's line; the
@@ -19,4 +20,4 @@ std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view 
 
 // The results listing for the caller. The NUV file is read under the node
 // lock; the listing is written after the lock is released.
-void ShowResults();
+void ShowResults(const Board& Board);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/config.h"
+#include "config/prompt_file.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_comments.h"
@@ -10,7 +10,7 @@
 #include "shell/lifecycle.h"
 #include "store/activity_log.h"
 #include "store/answer_files.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
@@ -21,10 +21,10 @@ namespace {
 // The caller's own applications that are still undecided are closed: he is
 // a member now. A decided one stays for the callback check, which carries
 // out a deletion that is waiting for it.
-void CloseOwnRecords() {
-    CriticalSection Section;
+void CloseOwnRecords(const Board& Board) {
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count; ++Number) {
         NuvRecord Record = NuvReadNext(File);
@@ -35,13 +35,14 @@ void CloseOwnRecords() {
         }
     }
     NuvClose(File);
+    Lock.Commit();
 }
 
-void BuildVoteQueue() {
+void BuildVoteQueue(const Board& Board) {
     VoteQueue.clear();
-    CriticalSection Section;
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count && VoteQueue.size() < VoteQueueMax; ++Number) {
         NuvRecord Record = NuvReadNext(File);
@@ -55,10 +56,10 @@ void BuildVoteQueue() {
 // The queued applicant's record as it is now; false when it is no longer
 // one the caller may vote on (another node decided it, reused its slot, or
 // took this caller's vote on it).
-bool ReadQueuedApplicant(const VoteQueueEntry& Entry, NuvRecord& Record) {
-    CriticalSection Section;
+bool ReadQueuedApplicant(const Board& Board, const VoteQueueEntry& Entry, NuvRecord& Record) {
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     if (!NuvReadAt(File, Entry.Number, Record)) {
         return false;
     }
@@ -66,33 +67,33 @@ bool ReadQueuedApplicant(const VoteQueueEntry& Entry, NuvRecord& Record) {
     return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, CallerName);
 }
 
-void LogGone(const NuvRecord& Record) {
-    WriteLog(Record.Name + " not in user file, removing from NUV");
+void LogGone(BoardLock& Lock, const NuvRecord& Record) {
+    WriteLog(Lock, Record.Name + " not in user file, removing from NUV");
 }
 
 // What the thresholds do to a record that has just taken a vote; the host
 // files and the answer file change here, the record's flags in Record.
-void ApplyDecision(NuvRecord& Record) {
-    const bool Wait = DoorConfig.WaitForCallback;
-    VoteDecision Decision = VoteDecide(Record, DoorConfig.YesThreshold, DoorConfig.NoThreshold);
+void ApplyDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
+    const bool Wait = Rules.WaitForCallback;
+    VoteDecision Decision = VoteDecide(Record, Rules.YesThreshold, Rules.NoThreshold);
     bool Gone = false;
     if (Decision.Validate) {
-        WriteLog(VoteValidatedText(Record));
-        if (!ValidateHostUser(Record)) {
-            LogGone(Record);
+        WriteLog(Lock, VoteValidatedText(Record));
+        if (!ValidateHostUser(Lock, Record, Rules.ProfileLetter)) {
+            LogGone(Lock, Record);
             Gone = true;
             Record.Closed = true;
         } else if (!Wait) {
-            DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Keep);
+            DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Keep);
             Record.Closed = true;
         }
         Record.Validated = true;
     }
     if (Decision.Delete) {
-        WriteLog(VoteDeletedText(Record));
+        WriteLog(Lock, VoteDeletedText(Record));
         if (!Wait && !Gone) {
-            if (!DeleteHostUser(Record.Name, Record.InfoFileName)) {
-                LogGone(Record);
+            if (!DeleteHostUser(Lock, Record.Name, Record.InfoFileName)) {
+                LogGone(Lock, Record);
             }
             Record.Closed = true;
         }
@@ -100,73 +101,84 @@ void ApplyDecision(NuvRecord& Record) {
     }
 }
 
-// The caller's vote joined to the record as it is on disk, the thresholds
-// applied and the record written back, all in one hold of the node lock.
-void StoreVote(const VoteQueueEntry& Entry, const TemplateCast& Cast) {
-    CriticalSection Section;
-    NuvFile File;
-    NuvOpenExisting(File);
-    NuvRecord Record;
-    if (!NuvReadAt(File, Entry.Number, Record) || Record.Name != Entry.Name) {
-        WriteLog(Entry.Name + " left the NUV file, vote of " + CallerName + " not stored");
-        return;
+// Why a vote is not stored, or "": the record as it is on disk now is no
+// longer the queued applicant's open case the caller has not voted on.
+std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntry& Entry) {
+    if (!Read || Record.Name != Entry.Name) {
+        return Entry.Name + " left the NUV file, vote of " + CallerName + " not stored";
     }
     if (!VoteIsOpen(Record)) {
         // Another node or the sysop decided or closed the case while the
         // caller read the screen: a late vote must not reverse that.
-        WriteLog(Entry.Name + " was decided meanwhile, vote of " + CallerName + " not stored");
-        return;
+        return Entry.Name + " was decided meanwhile, vote of " + CallerName + " not stored";
     }
     if (VoteHasVoted(Record, CallerName)) {
-        WriteLog(Entry.Name + " already holds a vote of " + CallerName + ", not stored again");
-        return;
+        return Entry.Name + " already holds a vote of " + CallerName + ", not stored again";
     }
     if (!VoteCountsPlausible(Record)) {
-        WriteLog(Entry.Name + " holds more votes than voters, vote of " + CallerName +
-                 " not stored");
+        return Entry.Name + " holds more votes than voters, vote of " + CallerName + " not stored";
+    }
+    return "";
+}
+
+// The caller's vote joined to the record as it is on disk, the thresholds
+// applied and the record written back, all in one hold of the node lock. A
+// vote not stored is logged.
+void StoreVote(const Board& Board, const DoorRules& Rules, const VoteQueueEntry& Entry,
+               const TemplateCast& Cast) {
+    BoardLock Lock(Board);
+    NuvFile File;
+    NuvOpenExisting(Lock, File);
+    NuvRecord Record;
+    const bool Read = NuvReadAt(File, Entry.Number, Record);
+    const std::string Why = WhyNotStored(Read, Record, Entry);
+    if (!Why.empty()) {
+        WriteLog(Lock, Why);
+        Lock.Commit();
         return;
     }
     VoteMerge(Record, Cast, CallerName);
-    ApplyDecision(Record);
+    ApplyDecision(Lock, Rules, Record);
     NuvSeek(File, Entry.Number);
     NuvWrite(File, Record);
     NuvClose(File);
+    Lock.Commit();
 }
 
-[[noreturn]] void EndWithResults() {
-    ShowResults();
+[[noreturn]] void EndWithResults(const Board& Board) {
+    ShowResults(Board);
     PauseForKey(true);
-    FinishDoor();
+    FinishDoor(Board);
 }
 
 } // namespace
 
-void RunVoting() {
-    StartDoor('V');
-    RunMaintenance();
-    ShowIntro();
-    CloseOwnRecords();
-    RunMaintenance();
-    BuildVoteQueue();
+void RunVoting(const Board& Board, const DoorRules& Rules) {
+    StartDoor('V', Board);
+    RunMaintenance(Board, Rules);
+    ShowIntro(Board);
+    CloseOwnRecords(Board);
+    RunMaintenance(Board, Rules);
+    BuildVoteQueue(Board);
     SetCursorShape('C', 'O');
     if (VoteQueue.empty()) {
         DoorWrite(CutText("\r\n\r\n" + PromptTable[1] + "\r\n"));
-        EndWithResults();
+        EndWithResults(Board);
     }
     PauseForKey(true);
     for (std::size_t Position = 1; Position <= VoteQueue.size(); ++Position) {
-        ShowMenuScreen(static_cast<int>(Position));
+        ShowMenuScreen(Board, static_cast<int>(Position));
         const VoteQueueEntry& Entry = VoteQueue[Position - 1];
         NuvRecord Record;
-        if (!ReadQueuedApplicant(Entry, Record)) {
+        if (!ReadQueuedApplicant(Board, Entry, Record)) {
             continue;
         }
-        ShowAnswerFile(Record.InfoFileName);
+        ShowAnswerFile(Board, Record.InfoFileName);
         PauseForKey(true);
-        TemplateCast Cast = ShowVoteScreen(Record);
-        StoreVote(Entry, Cast);
+        TemplateCast Cast = ShowVoteScreen(Board, Record);
+        StoreVote(Board, Rules, Entry, Cast);
         PauseForKey(true);
     }
-    RunMaintenance();
-    EndWithResults();
+    RunMaintenance(Board, Rules);
+    EndWithResults(Board);
 }

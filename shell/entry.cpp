@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/config.h"
+#include "config/prompt_file.h"
 #include "nuv/application.h"
 #include "nuv/callback.h"
 #include "nuv/maintenance.h"
@@ -15,6 +15,8 @@
 #include "platform/os/text_file.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
+#include "shell/lifecycle.h"
+#include "store/door_setup.h"
 #include "term/door_output.h"
 
 namespace {
@@ -66,11 +68,33 @@ std::string ModeParameter(const char* Arg) {
     return Param;
 }
 
+// The run's setup, its prompts where the door call shows them.
+DoorSetup LoadSetup() {
+    DoorSetup Setup = LoadDoorSetup();
+    UsePrompts(Setup.Prompts);
+    return Setup;
+}
+
 void RunMaintenanceMode() {
     ConsoleWriteLine("");
     ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
-    LoadConfig(DoorConfig);
-    RunMaintenance(MaintenancePass::Sysop);
+    DoorSetup Setup = LoadSetup();
+    RunMaintenance(Setup.Files, Setup.Rules, MaintenancePass::Sysop);
+}
+
+// A door call: its keys are the door's before anything is loaded.
+void RunDoorCall(char Mode) {
+    BeginDoorCall();
+    DoorSetup Setup = LoadSetup();
+    switch (Mode) {
+    case 'V':
+        RunVoting(Setup.Files, Setup.Rules);
+    case 'C':
+        RunCallbackCheck(Setup.Files, Setup.Rules);
+    default:
+        RunApplication(Setup.Files, Setup.Rules);
+        break;
+    }
 }
 
 } // namespace
@@ -115,12 +139,10 @@ int QuorixMain(int Argc, char** Argv) {
     char Letter = Param.size() >= 2 ? Param[1] : '\0';
     switch (Letter) {
     case 'N':
-        RunApplication();
-        break;
     case 'V':
-        RunVoting();
     case 'C':
-        RunCallbackCheck();
+        RunDoorCall(Letter);
+        break;
     case 'M':
         RunMaintenanceMode();
         break;

@@ -1,7 +1,6 @@
 #include "shell/lifecycle.h"
 
 #include "config/chain_file.h"
-#include "config/config.h"
 #include "platform/os/console.h"
 #include "platform/os/delay.h"
 #include "platform/os/exit_chain.h"
@@ -11,7 +10,7 @@
 #include "platform/os/text_file.h"
 #include "serial/port.h"
 #include "store/activity_log.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "term/door_output.h"
 #include "term/input.h"
 
@@ -20,13 +19,13 @@ std::uint16_t PortNumber = 0;
 
 namespace {
 
-constexpr std::string_view InUseFlagName = "INUSE.FLG";
+const Board* CallBoard = nullptr;
 
-// Voting opens the port inside a critical section and tells the sysop so on
-// the console; its purges run whether or not a carrier was found.
-void OpenVotingPort() {
+// Voting opens the port under the lock and tells the sysop so on the
+// console; its purges run whether or not a carrier was found.
+void OpenVotingPort(const Board& Board) {
     std::uint16_t Result = 0;
-    CriticalSection Section;
+    BoardLock Lock(Board);
     ConsoleWriteLine("Installing Fossil");
     PortOpen(PortNumber, Result, true);
     ConsoleWriteLine("Fossil Installed");
@@ -50,8 +49,8 @@ void OpenQuietPort() {
 // A screen file shown unchanged, up to its end or a Ctrl-Z: escape
 // sequences reach both terminals as they stand. The characters go out in
 // runs; an empty file still shows one, the Ctrl-Z its end reads as.
-void ShowScreenFile(std::string_view Name) {
-    TextFile File = TextOpen(DoorConfig.DataDir + std::string(Name), TextLineEnds::Cr);
+void ShowScreenFile(const std::string& Path) {
+    TextFile File = TextOpen(Path, TextLineEnds::Cr);
     if (TextEof(File)) {
         DoorWrite(std::string(1, TextReadChar(File)));
     }
@@ -62,63 +61,70 @@ void ShowScreenFile(std::string_view Name) {
 
 } // namespace
 
-void StartDoor(char Mode) {
-    // Keys typed from here on are the door's, not the terminal's: no echo
-    // during the file passes, no Ctrl-C that kills the door mid-write.
+void BeginDoorCall() {
     KeyboardStart();
     SignalsHoldEnd();
-    LoadConfig(DoorConfig);
-    ReadChainFile(DoorConfig.DropDir, CallerInfo);
+}
+
+void StartDoor(char Mode, const Board& Board) {
+    UseCallBoard(Board);
+    {
+        // The run's first lock: a journal left behind is finished here.
+        BoardLock Lock(Board);
+        ReadChainFile(Board.DropDir, CallerInfo);
+    }
     PortNumber = CallerInfo.ComPort;
     CallerName = CallerInfo.UserName.substr(0, CallerNameMax);
     if (Mode == 'N') {
         // The whole name, written before the port is opened.
-        WriteLog(CutText(CallerInfo.UserName + " APPLIED"));
+        WriteLog(Board, CutText(CallerInfo.UserName + " APPLIED"));
     }
     if (CallerInfo.Baud > 0) {
         if (Mode == 'V') {
-            OpenVotingPort();
+            OpenVotingPort(Board);
         } else {
             OpenQuietPort();
             if (Mode == 'C') {
-                CreateInUseFlag();
+                CreateInUseFlag(Board);
             }
         }
     } else {
         RemoteActive = false;
     }
     if (Mode == 'V' || Mode == 'N') {
-        CreateInUseFlag();
+        CreateInUseFlag(Board);
     }
 }
 
-void CreateInUseFlag() {
-    CriticalSection Section;
-    const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
-    if (!FileIsRegular(Path)) {
-        PlatformFile Flag = FileCreate(Path);
+void UseCallBoard(const Board& Board) {
+    CallBoard = &Board;
+}
+
+void CreateInUseFlag(const Board& Board) {
+    BoardLock Lock(Board);
+    if (!FileIsRegular(Board.InUseFlag)) {
+        PlatformFile Flag = FileCreate(Board.InUseFlag);
         FileClose(Flag);
     }
 }
 
-void DeleteInUseFlag() {
-    CriticalSection Section;
-    const std::string Path = DoorConfig.DataDir + std::string(InUseFlagName);
-    if (FileIsRegular(Path)) {
-        PlatformFile Flag = FileCreate(Path);
+void DeleteInUseFlag(const Board& Board) {
+    BoardLock Lock(Board);
+    if (FileIsRegular(Board.InUseFlag)) {
+        PlatformFile Flag = FileCreate(Board.InUseFlag);
         FileClose(Flag);
-        FileErase(Path);
+        FileErase(Board.InUseFlag);
     }
 }
 
-void ShowIntro() {
+void ShowIntro(const Board& Board) {
     // Bright white on black: the console's background is not known here.
     SetConsoleColour(15, 0);
-    ShowScreenFile("NUVINTRO.ANS");
+    ShowScreenFile(Board.IntroScreen);
 }
 
-void ShowFinal() {
-    ShowScreenFile("NUVFINAL.ANS");
+void ShowFinal(const Board& Board) {
+    ShowScreenFile(Board.FinalScreen);
 }
 
 void CheckCarrier() {
@@ -126,20 +132,20 @@ void CheckCarrier() {
     const bool LocalHangUp = !RemoteActive && KeyboardHungUp();
     if (PortCarrier() != RemoteActive || LocalHangUp) {
         ConsoleWriteLine("Carrier Lost");
-        WriteLog(CallerName + " DROPPED CARRIER");
-        ExitDoor();
+        WriteLog(*CallBoard, CallerName + " DROPPED CARRIER");
+        ExitDoor(*CallBoard);
     }
     // The BBS ended the call.
     if (SignalsEndPending() != 0) {
-        ExitDoor();
+        ExitDoor(*CallBoard);
     }
 }
 
-void ExitDoor() {
+void ExitDoor(const Board& Board) {
     SetCursorShape('C', 'S');
     ConsoleWriteLine("");
     PortClose();
-    DeleteInUseFlag();
+    DeleteInUseFlag(Board);
     Halt(1);
 }
 
@@ -159,10 +165,10 @@ void EndHungUpCall() {
     Halt(1);
 }
 
-void FinishDoor() {
-    ShowFinal();
+void FinishDoor(const Board& Board) {
+    ShowFinal(Board);
     DoorWrite(CreditFirstHalf);
     DoorWrite(CreditSecondHalf);
     PauseForKey(true);
-    ExitDoor();
+    ExitDoor(Board);
 }

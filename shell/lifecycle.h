@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/board.h"
+
 // The caller's identity in votes, comments and applicant matching: the first
 // 40 characters of the user name in CHAIN.TXT.
 inline constexpr std::size_t CallerNameMax = 40;
@@ -37,20 +39,28 @@ inline constexpr std::string_view CreditSecondHalf = "\x1b[0mM"
                                                      "\x1b[0;1;30m|"
                                                      "\x1b[0m";
 
-// Loads QUORIX.CFG and CHAIN.TXT, opens the port for a remote caller and
-// creates INUSE.FLG; Mode is "V", "N" or "C".
-void StartDoor(char Mode);
+// The first step of a door call, before the configuration is loaded: keys
+// typed from here on are the door's, not the terminal's (no echo during the
+// file passes, no Ctrl-C that kills the door mid-write).
+void BeginDoorCall();
+
+// Reads CHAIN.TXT from the board's DropDir, opens the port for a remote
+// caller and creates INUSE.FLG; Mode is "V", "N" or "C". Board is the call's
+// from here on.
+void StartDoor(char Mode, const Board& Board);
+// The board of the call that CheckCarrier ends (StartDoor sets it).
+void UseCallBoard(const Board& Board);
 
 // Creates an empty INUSE.FLG in DataDir unless DataDir holds one; an existing
 // flag is left as it is. A flag in the current directory is another's.
-void CreateInUseFlag();
+void CreateInUseFlag(const Board& Board);
 // When DataDir holds a flag, empties and erases it.
-void DeleteInUseFlag();
+void DeleteInUseFlag(const Board& Board);
 
 // NUVINTRO.ANS and NUVFINAL.ANS from DataDir, byte by byte, up to the end of
 // the file or a Ctrl-Z; an empty file writes the single byte 26.
-void ShowIntro();
-void ShowFinal();
+void ShowIntro(const Board& Board);
+void ShowFinal(const Board& Board);
 
 // The carrier watch of every input wait: when the carrier differs from what
 // RemoteActive says, or the terminal of a local call hung up, logs the
@@ -60,7 +70,7 @@ void CheckCarrier();
 
 // Ends the call: standard cursor, a line end, port closed, INUSE.FLG deleted,
 // exit code 1.
-[[noreturn]] void ExitDoor();
+[[noreturn]] void ExitDoor(const Board& Board);
 // Hangs the caller up once what was written has left the port (five
 // seconds at most): DTR low for 100 ms. For a refused applicant and one who
 // was voted out.
@@ -69,4 +79,4 @@ void HangUpCaller();
 // 1; INUSE.FLG stays.
 [[noreturn]] void EndHungUpCall();
 // Closing screen, credit line and pause, then ExitDoor.
-[[noreturn]] void FinishDoor();
+[[noreturn]] void FinishDoor(const Board& Board);

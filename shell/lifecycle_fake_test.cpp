@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "config/chain_file.h"
-#include "config/config.h"
 #include "platform/fake/fakes.h"
 #include "platform/os/cursor.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
+#include "store/door_setup.h"
 #include "term/door_output.h"
 #include "term/input.h"
 #include "tests/support/fixture.h"
@@ -44,8 +44,6 @@ class Lifecycle : public ::testing::Test {
         FakeReset();
         DvPresent = DvDetect();
         RemoteActive = false;
-        DoorConfig = {};
-        DoorConfig.DataDir = Dir.Path();
     }
     void TearDown() override {
         PortClose();
@@ -60,6 +58,7 @@ class Lifecycle : public ::testing::Test {
     std::string Flag() const { return Dir / "INUSE.FLG"; }
 
     TempDir Dir;
+    Board B = BoardOf({.DataDir = Dir.Path()});
 };
 
 // The credit line split into its colour runs: each run is a colour sequence
@@ -162,23 +161,23 @@ TEST_F(Lifecycle, ScreensAreShownByteByByteUpToTheEnd) {
         WriteFileBytes(Dir / "nuvintro.ans", C.File);
         WriteFileBytes(Dir / "NUVFINAL.ANS", C.File);
         FakeConsoleText.clear();
-        ShowIntro();
+        ShowIntro(B);
         // The intro first sets bright white; the closing screen leaves the colour.
         EXPECT_EQ(FakeConsoleText, "<15,0>" + C.Shown) << C.File;
         FakeConsoleText.clear();
-        ShowFinal();
+        ShowFinal(B);
         EXPECT_EQ(FakeConsoleText, C.Shown) << C.File;
     }
 }
 
 TEST_F(Lifecycle, MissingScreenIsTheFileNotFoundStop) {
-    EXPECT_EXIT(ShowFinal(), ::testing::ExitedWithCode(2), "");
-    EXPECT_EXIT(ShowIntro(), ::testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(ShowFinal(B), ::testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(ShowIntro(B), ::testing::ExitedWithCode(2), "");
 }
 
 TEST_F(Lifecycle, InUseFlagCreatedAndDeletedInDataDir) {
     UseDesqview();
-    CreateInUseFlag();
+    CreateInUseFlag(B);
     ASSERT_TRUE(PathExists(Flag()));
     EXPECT_EQ(ReadFileBytes(Flag()), "");
     EXPECT_EQ(FakeCriticalCalls, 1);
@@ -186,25 +185,25 @@ TEST_F(Lifecycle, InUseFlagCreatedAndDeletedInDataDir) {
 
     // A flag that is already there is left as it is.
     WriteFileBytes(Flag(), "node 2");
-    CreateInUseFlag();
+    CreateInUseFlag(B);
     EXPECT_EQ(ReadFileBytes(Flag()), "node 2");
 
-    DeleteInUseFlag();
+    DeleteInUseFlag(B);
     EXPECT_FALSE(PathExists(Flag()));
     EXPECT_EQ(FakeCriticalCalls, 3);
     EXPECT_EQ(FakeCriticalDepth, 0);
 
     // No flag: nothing to do, and no complaint.
-    DeleteInUseFlag();
+    DeleteInUseFlag(B);
     EXPECT_FALSE(PathExists(Flag()));
     EXPECT_EQ(FakeCriticalDepth, 0);
 }
 
 TEST_F(Lifecycle, InUseFlagSpelledInLowerCaseCounts) {
     WriteFileBytes(Dir / "inuse.flg", "x");
-    CreateInUseFlag();
+    CreateInUseFlag(B);
     EXPECT_FALSE(PathExists(Flag()));
-    DeleteInUseFlag();
+    DeleteInUseFlag(B);
     EXPECT_FALSE(PathExists(Dir / "inuse.flg"));
 }
 
@@ -212,15 +211,15 @@ TEST_F(Lifecycle, InUseFlagInTheCurrentDirectoryOnly) {
     TempDir Here;
     CurrentDirectory Cd(Here.Path());
     WriteFileBytes(Here / "INUSE.FLG", "other");
-    DoorConfig.DataDir = Dir.Path() + "DATA/";
-    ASSERT_EQ(mkdir(DoorConfig.DataDir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((Dir / "DATA").c_str(), 0755), 0);
+    B = BoardOf({.DataDir = Dir.Path() + "DATA/"});
 
     // The flag in the current directory is not DataDir's: this node's is
     // made, and erased again; the other stays as it is.
-    CreateInUseFlag();
-    EXPECT_EQ(ReadFileBytes(DoorConfig.DataDir + "INUSE.FLG"), "");
-    DeleteInUseFlag();
-    EXPECT_FALSE(PathExists(DoorConfig.DataDir + "INUSE.FLG"));
+    CreateInUseFlag(B);
+    EXPECT_EQ(ReadFileBytes(B.DataDir + "INUSE.FLG"), "");
+    DeleteInUseFlag(B);
+    EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
     EXPECT_EQ(ReadFileBytes(Here / "INUSE.FLG"), "other");
 }
 
@@ -232,6 +231,7 @@ TEST_F(Lifecycle, CheckCarrierReturnsWhileNothingChanged) {
 
 TEST_F(Lifecycle, CarrierLostEndsTheCall) {
     CallerName = "Jane Doe";
+    UseCallBoard(B);
     WriteFileBytes(Flag(), "");
     RemoteActive = true; // the call started with a carrier that is gone now
     EXPECT_EXIT(CheckCarrier(), ::testing::ExitedWithCode(1), "");
@@ -241,7 +241,7 @@ TEST_F(Lifecycle, CarrierLostEndsTheCall) {
 
 TEST_F(Lifecycle, ExitDoorEndsWithCodeOne) {
     WriteFileBytes(Flag(), "");
-    EXPECT_EXIT(ExitDoor(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(ExitDoor(B), ::testing::ExitedWithCode(1), "");
     EXPECT_FALSE(PathExists(Flag()));
 }
 
@@ -299,7 +299,9 @@ class StartDoorTest : public Lifecycle {
         RemoteActive = false;
         FakeReset();
         UseDesqview();
-        StartDoor(Mode);
+        BeginDoorCall();
+        DoorSetup& Setup = Setups.emplace_back(LoadDoorSetup());
+        StartDoor(Mode, Setup.Files);
         Sections = FakeCriticalCalls;
         EXPECT_EQ(FakeCriticalDepth, 0);
         return Bbs;
@@ -309,6 +311,7 @@ class StartDoorTest : public Lifecycle {
     int Master = -1;
     int Sections = 0;
     std::list<TempDir> Roots;
+    std::list<DoorSetup> Setups;
 };
 
 TEST_F(StartDoorTest, DifferencesBetweenTheModes) {

@@ -1,18 +1,11 @@
 #include "store/activity_log.h"
 
-#include <string>
-
-#include "config/config.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
-#include "platform/os/files.h"
-#include "store/critical.h"
-#include "store/write_journal.h"
+#include "store/board_lock.h"
 #include "term/door_output.h"
 
-void WriteLog(std::string_view Message) {
-    // The clock is read before the critical section, so the section holds
-    // only the file work.
+std::string LogLine(std::string_view Message) {
     ClockReading Now = ClockNow();
     std::string Line = TwoDigits(static_cast<std::uint16_t>(Now.Month)) + "/" +
                        TwoDigits(static_cast<std::uint16_t>(Now.Day)) + "/" +
@@ -20,16 +13,35 @@ void WriteLog(std::string_view Message) {
                        TwoDigits(static_cast<std::uint16_t>(Now.Hour)) + ":" +
                        TwoDigits(static_cast<std::uint16_t>(Now.Minute)) + " ";
     Line += Message;
-    Line = CutText(Line);
-
-    // Inside a bracket the line is a step of its group: it is there when
-    // the changes it tells of are, and only then. One write, so a line from
-    // another node never lands inside this one.
-    CriticalSection Section;
-    JournalAppendLine(DoorConfig.DataDir + "QUORIX.LOG", Line);
+    return CutText(Line);
 }
 
-void WriteJournalReport(std::string_view Message) {
-    WriteLog(Message);
+namespace {
+
+// One write, so a line from another node never lands inside this one.
+void PlanLine(BoardLock& Lock, const std::string& Line) {
+    Lock.Changes().AppendLine(Lock.Files().LogFile, Line);
+}
+
+} // namespace
+
+void WriteLog(BoardLock& Lock, std::string_view Message) {
+    PlanLine(Lock, LogLine(Message));
+}
+
+void WriteLog(const Board& Board, std::string_view Message) {
+    const std::string Line = LogLine(Message);
+    BoardLock Lock(Board);
+    PlanLine(Lock, Line);
+    Lock.Commit();
+}
+
+void WriteJournalReport(const Board& Board, std::string_view Message) {
+    // The lock is held already; its group is not open yet.
+    const std::string Line = LogLine(Message);
+    {
+        CriticalRegion Region;
+        JournalAppendLineNow(Board.LogFile, Line);
+    }
     ConsoleWriteLine(std::string(Message));
 }

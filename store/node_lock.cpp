@@ -1,8 +1,11 @@
 #include "store/node_lock.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -10,22 +13,17 @@
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
 
-int NodeLockWaitMs = 30000;
-
 namespace {
 
-std::string LockDir;
-bool DirSet = false;
-int Depth = 0;
-bool Held = false;
+// The process's one lock: the lock file stays open for the rest of the run
+// once it is made; only the flock on it comes and goes.
 int LockFd = -1;
 std::string LockPath;
+bool Held = false;
 std::int64_t LongestWaitUs = 0;
 
-// The lock file stays open for the rest of the run once it is made; only the
-// flock on it comes and goes.
-void OpenLockFile() {
-    std::string Path = FileDiskPath(LockDir + std::string(NodeLockFileName));
+void OpenLockFile(std::string_view Name) {
+    std::string Path = FileDiskPath(Name);
     if (LockFd >= 0 && Path == LockPath) {
         return;
     }
@@ -42,11 +40,16 @@ void OpenLockFile() {
     LockPath = Path;
 }
 
-void TakeLock() {
-    OpenLockFile();
+} // namespace
+
+NodeLock::NodeLock(std::string_view Path, int WaitMs) {
+    // A second hold in one process would share the first's flock and drop
+    // it when it ends.
+    assert(!Held);
+    OpenLockFile(Path);
     using Clock = std::chrono::steady_clock;
     const auto Start = Clock::now();
-    const auto Deadline = Start + std::chrono::milliseconds(NodeLockWaitMs);
+    const auto Deadline = Start + std::chrono::milliseconds(WaitMs);
     // Short naps at first, so that a lock held for a record rewrite costs
     // the next node little; longer ones when a node holds it for long.
     auto Nap = std::chrono::microseconds(200);
@@ -59,8 +62,8 @@ void TakeLock() {
         }
         if (Clock::now() >= Deadline) {
             RunError(DosLockViolation, "node lock " + FileReportPath(LockPath) +
-                                           " not free after " +
-                                           std::to_string(NodeLockWaitMs / 1000) + " seconds");
+                                           " not free after " + std::to_string(WaitMs / 1000) +
+                                           " seconds");
         }
         std::this_thread::sleep_for(Nap);
         Nap = std::min(Nap * 2, std::chrono::microseconds(5000));
@@ -71,36 +74,9 @@ void TakeLock() {
     Held = true;
 }
 
-} // namespace
-
-void NodeLockUseDir(std::string_view DataDir) {
-    LockDir = DataDir;
-    DirSet = true;
-}
-
-void NodeLockForgetDir() {
-    LockDir.clear();
-    DirSet = false;
-}
-
-void NodeLockAcquire() {
-    if (Depth++ == 0 && DirSet) {
-        TakeLock();
-    }
-}
-
-void NodeLockRelease() {
-    if (Depth == 0) {
-        return;
-    }
-    if (--Depth == 0 && Held) {
-        ::flock(LockFd, LOCK_UN);
-        Held = false;
-    }
-}
-
-std::string NodeLockDir() {
-    return DirSet ? LockDir : "";
+NodeLock::~NodeLock() {
+    ::flock(LockFd, LOCK_UN);
+    Held = false;
 }
 
 bool NodeLockHeld() {

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "config/config.h"
+#include "config/prompt_file.h"
 #include "platform/os/ascii_case.h"
 #include "platform/os/cursor.h"
 #include "platform/os/idle.h"

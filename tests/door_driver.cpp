@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/prompt_file.h"
 #include "platform/os/console.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/idle.h"
@@ -33,6 +34,7 @@
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
 #include "shell/lifecycle.h"
+#include "store/door_setup.h"
 #include "term/door_output.h"
 #include "term/input.h"
 
@@ -47,7 +49,7 @@ void Report(const std::string& Text) {
     ConsoleFlush();
 }
 
-bool RunAction(std::string_view Action) {
+bool RunAction(const Board& Board, std::string_view Action) {
     auto Value = [&](std::string_view Name) -> std::string_view {
         return Action.substr(Name.size());
     };
@@ -83,19 +85,19 @@ bool RunAction(std::string_view Action) {
     } else if (Action.starts_with("cursor=") && Action.size() == 9) {
         SetCursorShape(Action[7], Action[8]);
     } else if (Action == "intro") {
-        ShowIntro();
+        ShowIntro(Board);
     } else if (Action == "final") {
-        ShowFinal();
+        ShowFinal(Board);
     } else if (Action == "carrier") {
         CheckCarrier();
     } else if (Action == "flag-create") {
-        CreateInUseFlag();
+        CreateInUseFlag(Board);
     } else if (Action == "flag-delete") {
-        DeleteInUseFlag();
+        DeleteInUseFlag(Board);
     } else if (Action == "finish") {
-        FinishDoor();
+        FinishDoor(Board);
     } else if (Action == "exit") {
-        ExitDoor();
+        ExitDoor(Board);
     } else {
         return false;
     }
@@ -111,9 +113,12 @@ int main(int Argc, char** Argv) {
     }
     PortInstallExitHook();
     DvPresent = DvDetect();
-    StartDoor(Argv[1][0]);
+    BeginDoorCall();
+    const DoorSetup Setup = LoadDoorSetup();
+    UsePrompts(Setup.Prompts);
+    StartDoor(Argv[1][0], Setup.Files);
     for (int I = 2; I < Argc; ++I) {
-        if (!RunAction(Argv[I])) {
+        if (!RunAction(Setup.Files, Argv[I])) {
             Report(std::string("<unknown action ") + Argv[I] + ">");
             Halt(64);
         }

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
+#include "store/board.h"
+
 struct BbsBoard {
     std::string Name;                  // shown to callers
     std::string Root;                  // the board's directory, from the root, ending in "/"
     std::string Door;                  // the quorix program
     std::vector<std::string> Dirs;     // DataDir .. HostDataDir as QUORIX.CFG gives them
     std::vector<std::string> Settings; // QUORIX.CFG lines 7 to 12
+    Board Files;                       // as the door makes it from QUORIX.CFG
+    DoorRules Rules;
 };
 
 // Set by SIGHUP in a node's process: the board is stopping, the call ends
