@@ -7,8 +7,6 @@
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
 
-CallerRecord CallerInfo;
-
 void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     const std::string Chain = std::string(Dir) + "CHAIN.TXT";
     if (!FileIsRegular(Chain) && FileIsRegular(std::string(Dir) + std::string(Door32FileName))) {

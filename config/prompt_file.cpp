@@ -5,16 +5,6 @@
 #include "platform/os/text_file.h"
 #include "term/door_output.h"
 
-std::string PausePrompt;
-std::string ContinuePrompt;
-PromptList PromptTable;
-
-void UsePrompts(const DoorPrompts& Prompts) {
-    PausePrompt = Prompts.Pause;
-    ContinuePrompt = Prompts.Continue;
-    PromptTable = Prompts.Table;
-}
-
 PromptList ReadPromptFile(std::string_view Path) {
     // Line n is prompt n; prompts past the file's last line stay empty.
     TextFile Prompts = TextOpen(Path, TextLineEnds::Any);

@@ -20,9 +20,3 @@ struct DoorPrompts {
 // Reads the prompt file at Path. At least one line is always taken (an
 // empty file gives one empty prompt); reading stops after the 20th.
 PromptList ReadPromptFile(std::string_view Path);
-
-// The run's prompts, as the entry loaded them (UsePrompts).
-extern std::string PausePrompt;
-extern std::string ContinuePrompt;
-extern PromptList PromptTable;
-void UsePrompts(const DoorPrompts& Prompts);

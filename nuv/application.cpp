@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "config/chain_file.h"
-#include "config/prompt_file.h"
+#include "call/call_input.h"
+#include "call/ending.h"
+#include "call/lifecycle.h"
 #include "nuv/application_rules.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
-#include "serial/port.h"
-#include "shell/lifecycle.h"
 #include "store/activity_log.h"
 #include "store/blacklist.h"
 #include "store/board_lock.h"
@@ -22,40 +21,41 @@
 
 namespace {
 
-AnswerList Answers;
-
 // The refusal screen and the endings' status line: each character of a
 // screen file as it stands.
-void ShowTextFile(const std::string& Path) {
+void ShowTextFile(const Call& Call, const std::string& Path) {
     TextFile File = TextOpen(Path, TextLineEnds::Cr);
     while (!TextEof(File)) {
-        DoorWrite(TextReadRun(File));
+        DoorWrite(Call.Line, TextReadRun(File));
     }
 }
 
-[[noreturn]] void RefuseCaller(const Board& Board) {
-    WriteLog(Board, CallerInfo.UserName + " DELETED was in the blacklist");
-    ShowTextFile(Board.RefusalScreen);
-    PauseForKey(true);
-    ShowFinal(Board);
+CallEnding RefuseCaller(const Board& Board, const Call& Call) {
+    const std::string& Name = Call.Caller.UserName;
+    WriteLog(Board, Name + " DELETED was in the blacklist");
+    ShowTextFile(Call, Board.RefusalScreen);
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    ShowFinal(Board, Call);
     HangUpCaller();
     // The host record is marked deleted only once the caller is gone; a
     // carrier loss before leaves it as it was, and he is refused again.
-    {
-        BoardLock Lock(Board);
-        DeleteHostUser(Lock, CallerInfo.UserName);
-        Lock.Commit();
-    }
-    EndHungUpCall();
+    BoardLock Lock(Board);
+    DeleteHostUser(Lock, Name);
+    Lock.Commit();
+    return CallEnding::HungUp;
 }
 
 // The infoform: each "*" is a field; the first shows the caller's name, the
 // 2nd to 40th read an answer, later ones read nothing. The record's name and
 // answer 1 are the caller's whatever the form holds: a form without a "*"
 // still gives a named record and answer file.
-void FillInfoform(const Board& Board, NuvRecord& Record) {
-    Record.Name = CallerInfo.UserName.substr(0, NuvNameMax);
-    Answers[1] = CallerInfo.UserName;
+CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
+                      AnswerList& Answers) {
+    const std::string& Name = Call.Caller.UserName;
+    Record.Name = Name.substr(0, NuvNameMax);
+    Answers[1] = Name;
     TextFile Form = TextOpen(Board.InfoformScreen, TextLineEnds::Cr);
     int K = 0;
     std::string Plain;
@@ -65,21 +65,24 @@ void FillInfoform(const Board& Board, NuvRecord& Record) {
             Plain += Ch;
             continue;
         }
-        DoorWrite(Plain);
+        DoorWrite(Call.Line, Plain);
         Plain.clear();
-        DoorWrite("\x1b[s");
+        DoorWrite(Call.Line, "\x1b[s");
         ++K;
         SetCursorShape('C', 'S');
         if (K == 1) {
-            DoorWrite(CallerInfo.UserName);
+            DoorWrite(Call.Line, Name);
         } else if (K <= AnswerCount) {
-            ReadLine(Answers[static_cast<std::size_t>(K)]);
+            if (CallStep Ended = CallReadLine(Call, Answers[static_cast<std::size_t>(K)])) {
+                return Ended;
+            }
         }
-        DoorWrite("\x1b[u");
-        DoorWrite("\x1b[C");
+        DoorWrite(Call.Line, "\x1b[u");
+        DoorWrite(Call.Line, "\x1b[C");
     }
-    DoorWrite(Plain);
+    DoorWrite(Call.Line, Plain);
     SetCursorShape('C', 'O');
+    return std::nullopt;
 }
 
 // The slot the new record takes: the first Closed one, else one after the
@@ -103,7 +106,7 @@ bool NuvFileHasRoom(const Board& Board) {
 
 // The answer file's text, from the board's own screens and the caller's
 // answers: made before the node lock is taken, as nothing in it is shared.
-std::string AnswerFileText(const Board& Board) {
+std::string AnswerFileText(const Board& Board, const AnswerList& Answers) {
     // The template is looked for where it is read, in ScreenDir alone.
     const std::string& Template =
         FileIsRegular(Board.AnswerScreen) ? Board.AnswerScreen : Board.InfoformAnswer;
@@ -158,43 +161,49 @@ bool StoreApplication(const Board& Board, NuvRecord& Record, const std::string& 
 }
 
 // The NUV file holds 255 applicants and none of their slots is free.
-void TurnAwayFull(const Board& Board) {
-    WriteLog(Board, CallerInfo.UserName + " could not apply: the NUV file is full");
-    DoorWrite("\r\nNo new applications can be taken right now, please call again later.\r\n");
-    PauseForKey(true);
-    SetCursorShape('C', 'S');
-    PortClose();
+CallEnding TurnAwayFull(const Board& Board, const Call& Call) {
+    WriteLog(Board, Call.Caller.UserName + " could not apply: the NUV file is full");
+    DoorWrite(Call.Line,
+              "\r\nNo new applications can be taken right now, please call again later.\r\n");
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Completed;
 }
 
 } // namespace
 
-void RunApplication(const Board& Board, const DoorRules& Rules) {
-    StartDoor('N', Board);
+CallEnding RunApplication(const Board& Board, const DoorRules& Rules, const Call& Call) {
     SetCursorShape('C', 'O');
     ClearConsole();
     bool Listed = false;
     {
         BoardLock Lock(Board);
-        Listed = BlacklistHolds(Lock, CallerInfo.UserName);
+        Listed = BlacklistHolds(Lock, Call.Caller.UserName);
     }
     if (Listed && Rules.EnforceBlacklist) {
-        RefuseCaller(Board);
+        return RefuseCaller(Board, Call);
     }
     if (!NuvFileHasRoom(Board)) {
-        TurnAwayFull(Board);
-        return;
+        return TurnAwayFull(Board, Call);
     }
     NuvRecord Record = NuvNew();
-    FillInfoform(Board, Record);
-    DoorWrite("\x1b[25;1f" + PromptTable[9]);
-    if (!StoreApplication(Board, Record, AnswerFileText(Board))) {
-        TurnAwayFull(Board);
-        return;
+    AnswerList Answers;
+    if (CallStep Ended = FillInfoform(Board, Call, Record, Answers)) {
+        return *Ended;
     }
-    DoorWrite("\x1b[25;1f" + PromptTable[9] + std::string(23, ' '));
-    PauseForKey(true);
-    ShowFinal(Board);
-    PauseForKey(true);
-    SetCursorShape('C', 'S');
-    PortClose();
+    const std::string& Saving = Call.Prompts.Table[9];
+    DoorWrite(Call.Line, "\x1b[25;1f" + Saving);
+    if (!StoreApplication(Board, Record, AnswerFileText(Board, Answers))) {
+        return TurnAwayFull(Board, Call);
+    }
+    DoorWrite(Call.Line, "\x1b[25;1f" + Saving + std::string(23, ' '));
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    ShowFinal(Board, Call);
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Completed;
 }

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "config/prompt_file.h"
+#include "call/call_input.h"
+#include "call/ending.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_rules.h"
-#include "shell/lifecycle.h"
 #include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
@@ -14,20 +14,19 @@
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
-#include "term/input.h"
 
 namespace {
 
 // The caller's first record in file order that is not Closed; its number,
 // or 0 when there is none.
-std::uint32_t FindCallersRecord(const Board& Board, NuvRecord& Record) {
+std::uint32_t FindCallersRecord(const Board& Board, const Call& Call, NuvRecord& Record) {
     BoardLock Lock(Board);
     NuvFile File;
     NuvOpenCreating(Lock, File);
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count; ++Number) {
         Record = NuvReadNext(File);
-        if (VoteIsOwnRecord(Record, CallerName) && !Record.Closed) {
+        if (VoteIsOwnRecord(Record, Call.Name) && !Record.Closed) {
             return Number;
         }
     }
@@ -49,7 +48,8 @@ void CloseRecord(BoardLock& Lock, std::uint32_t Number, const std::string& Name)
     NuvClose(File);
 }
 
-void FinishValidated(const Board& Board, std::uint32_t Number, const NuvRecord& Record) {
+void FinishValidated(const Board& Board, const Call& Call, std::uint32_t Number,
+                     const NuvRecord& Record) {
     {
         // The log line, the answer file and the closed case are one group:
         // all made, or (a stop before the group is whole) none.
@@ -59,10 +59,11 @@ void FinishValidated(const Board& Board, std::uint32_t Number, const NuvRecord& 
         CloseRecord(Lock, Number, Record.Name);
         Lock.Commit();
     }
-    DoorWrite(PromptTable[6]);
+    DoorWrite(Call.Line, Call.Prompts.Table[6]);
 }
 
-[[noreturn]] void FinishNuked(const Board& Board, std::uint32_t Number, const NuvRecord& Record) {
+CallEnding FinishNuked(const Board& Board, const Call& Call, std::uint32_t Number,
+                       const NuvRecord& Record) {
     {
         BoardLock Lock(Board);
         WriteLog(Lock, Record.Name + " CALLED BACK he is NUKED");
@@ -75,31 +76,34 @@ void FinishValidated(const Board& Board, std::uint32_t Number, const NuvRecord& 
         CloseRecord(Lock, Number, Record.Name);
         Lock.Commit();
     }
-    DoorWrite(PromptTable[5] + "\n\r");
-    PauseForKey(true);
+    DoorWrite(Call.Line, Call.Prompts.Table[5] + "\n\r");
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
     HangUpCaller();
-    EndHungUpCall();
+    return CallEnding::HungUp;
 }
 
 } // namespace
 
-void RunCallbackCheck(const Board& Board, const DoorRules& Rules) {
-    StartDoor('C', Board);
+CallEnding RunCallbackCheck(const Board& Board, const DoorRules& Rules, const Call& Call) {
     RunMaintenance(Board, Rules);
     NuvRecord Record;
-    std::uint32_t Number = FindCallersRecord(Board, Record);
+    std::uint32_t Number = FindCallersRecord(Board, Call, Record);
     if (Number != 0) {
-        ShowCheckScreen(Board, Record);
+        ShowCheckScreen(Board, Call, Record);
         if (Record.Validated) {
-            FinishValidated(Board, Number, Record);
+            FinishValidated(Board, Call, Number, Record);
         } else if (Record.Nuked) {
-            FinishNuked(Board, Number, Record);
+            return FinishNuked(Board, Call, Number, Record);
         } else {
-            DoorWrite(PromptTable[7]);
+            DoorWrite(Call.Line, Call.Prompts.Table[7]);
         }
     } else {
-        DoorWrite("\n\rYour name was not found.");
+        DoorWrite(Call.Line, "\n\rYour name was not found.");
     }
-    PauseForKey(true);
-    FinishDoor(Board);
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Finish;
 }

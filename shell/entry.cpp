@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "config/prompt_file.h"
+#include "call/ending.h"
+#include "call/lifecycle.h"
 #include "nuv/application.h"
 #include "nuv/callback.h"
 #include "nuv/maintenance.h"
@@ -15,7 +16,6 @@
 #include "platform/os/text_file.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
-#include "shell/lifecycle.h"
 #include "store/door_setup.h"
 #include "term/door_output.h"
 
@@ -68,33 +68,33 @@ std::string ModeParameter(const char* Arg) {
     return Param;
 }
 
-// The run's setup, its prompts where the door call shows them.
-DoorSetup LoadSetup() {
-    DoorSetup Setup = LoadDoorSetup();
-    UsePrompts(Setup.Prompts);
-    return Setup;
-}
-
-void RunMaintenanceMode() {
+int RunMaintenanceMode() {
     ConsoleWriteLine("");
     ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
-    DoorSetup Setup = LoadSetup();
+    const DoorSetup Setup = LoadDoorSetup();
     RunMaintenance(Setup.Files, Setup.Rules, MaintenancePass::Sysop);
+    return 0;
 }
 
-// A door call: its keys are the door's before anything is loaded.
-void RunDoorCall(char Mode) {
-    BeginDoorCall();
-    DoorSetup Setup = LoadSetup();
+CallEnding RunWorkflow(char Mode, const DoorSetup& Setup, Call& Call) {
     switch (Mode) {
     case 'V':
-        RunVoting(Setup.Files, Setup.Rules);
+        return RunVoting(Setup.Files, Setup.Rules, Call);
     case 'C':
-        RunCallbackCheck(Setup.Files, Setup.Rules);
+        return RunCallbackCheck(Setup.Files, Setup.Rules, Call);
     default:
-        RunApplication(Setup.Files, Setup.Rules);
-        break;
+        return RunApplication(Setup.Files, Setup.Rules, Call);
     }
+}
+
+// A door call: its keys are the door's before anything is loaded; the
+// entry owns the board and the call, and ends the call as its workflow
+// says.
+int RunDoorCall(char Mode) {
+    BeginDoorCall();
+    const DoorSetup Setup = LoadDoorSetup();
+    Call C = StartDoor(Mode, Setup.Files, Setup.Prompts);
+    return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
 }
 
 } // namespace
@@ -110,20 +110,21 @@ void ShowUsage() {
     }
 }
 
-void DisplayPipeFile(std::string_view FileName) {
+int DisplayPipeFile(std::string_view FileName) {
     if (FindFile(FileName, "").empty()) {
-        return;
+        return 0;
     }
+    // The display is the sysop's alone: no port is opened in this mode.
+    const DoorLine Local;
     TextFile File = TextOpen(FileName, TextLineEnds::Cr);
     do {
-        // The display is the sysop's alone: no port is opened in this mode.
-        RemoteActive = false;
-        DoorWrite("\r\n");
+        DoorWrite(Local, "\r\n");
         std::string Line = TextReadLine(File);
-        DoorWrite(ExpandPipeCodes(Line));
+        DoorWrite(Local, ExpandPipeCodes(Line));
     } while (!TextEof(File));
-    DoorWrite("\r\n");
+    DoorWrite(Local, "\r\n");
     SetConsoleColour(15, 0);
+    return 0;
 }
 
 int QuorixMain(int Argc, char** Argv) {
@@ -141,17 +142,13 @@ int QuorixMain(int Argc, char** Argv) {
     case 'N':
     case 'V':
     case 'C':
-        RunDoorCall(Letter);
-        break;
+        return RunDoorCall(Letter);
     case 'M':
-        RunMaintenanceMode();
-        break;
+        return RunMaintenanceMode();
     case 'D':
-        DisplayPipeFile(Argc >= 3 ? CutText(Argv[2]) : "");
-        break;
+        return DisplayPipeFile(Argc >= 3 ? CutText(Argv[2]) : "");
     default:
         ShowUsage();
-        break;
+        return 0;
     }
-    return 0;
 }

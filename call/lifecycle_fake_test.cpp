@@ -1,14 +1,16 @@
-#include "shell/lifecycle.h"
+#include "call/lifecycle.h"
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <list>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/chain_file.h"
+#include "call/call_input.h"
+#include "call/ending.h"
 #include "platform/fake/fakes.h"
 #include "platform/os/cursor.h"
 #include "platform/pc/desqview.h"
@@ -43,11 +45,9 @@ class Lifecycle : public ::testing::Test {
     void SetUp() override {
         FakeReset();
         DvPresent = DvDetect();
-        RemoteActive = false;
     }
     void TearDown() override {
         PortClose();
-        RemoteActive = false;
         FakeReset();
         DvPresent = DvDetect();
     }
@@ -59,6 +59,7 @@ class Lifecycle : public ::testing::Test {
 
     TempDir Dir;
     Board B = BoardOf({.DataDir = Dir.Path()});
+    Call C; // a local call
 };
 
 // The credit line split into its colour runs: each run is a colour sequence
@@ -157,22 +158,23 @@ TEST_F(Lifecycle, ScreensAreShownByteByByteUpToTheEnd) {
         // Sequences and pipe codes go out as they stand, high bytes too.
         {"\x1b[1;33m|01\xb0\xdb", "\x1b[1;33m|01\xb0\xdb"},
     };
+    const Call& Local = this->C;
     for (const Case& C : Cases) {
         WriteFileBytes(Dir / "nuvintro.ans", C.File);
         WriteFileBytes(Dir / "NUVFINAL.ANS", C.File);
         FakeConsoleText.clear();
-        ShowIntro(B);
+        ShowIntro(B, Local);
         // The intro first sets bright white; the closing screen leaves the colour.
         EXPECT_EQ(FakeConsoleText, "<15,0>" + C.Shown) << C.File;
         FakeConsoleText.clear();
-        ShowFinal(B);
+        ShowFinal(B, Local);
         EXPECT_EQ(FakeConsoleText, C.Shown) << C.File;
     }
 }
 
 TEST_F(Lifecycle, MissingScreenIsTheFileNotFoundStop) {
-    EXPECT_EXIT(ShowFinal(B), ::testing::ExitedWithCode(2), "");
-    EXPECT_EXIT(ShowIntro(B), ::testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(ShowFinal(B, C), ::testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(ShowIntro(B, C), ::testing::ExitedWithCode(2), "");
 }
 
 TEST_F(Lifecycle, InUseFlagCreatedAndDeletedInDataDir) {
@@ -223,26 +225,58 @@ TEST_F(Lifecycle, InUseFlagInTheCurrentDirectoryOnly) {
     EXPECT_EQ(ReadFileBytes(Here / "INUSE.FLG"), "other");
 }
 
-TEST_F(Lifecycle, CheckCarrierReturnsWhileNothingChanged) {
+TEST_F(Lifecycle, TheCarrierWatchLetsTheCallGoOnWhileNothingChanged) {
     // No port is open: no carrier, as a local call expects.
-    CheckCarrier();
+    EXPECT_EQ(CallWatch(C), std::nullopt);
     EXPECT_EQ(FakeConsoleText, "");
 }
 
 TEST_F(Lifecycle, CarrierLostEndsTheCall) {
-    CallerName = "Jane Doe";
-    UseCallBoard(B);
+    C.Name = "Jane Doe";
     WriteFileBytes(Flag(), "");
-    RemoteActive = true; // the call started with a carrier that is gone now
-    EXPECT_EXIT(CheckCarrier(), ::testing::ExitedWithCode(1), "");
+    C.Line.RemoteActive = true; // the call started with a carrier that is gone now
+    const CallStep Ended = CallWatch(C);
+    ASSERT_EQ(Ended, CallEnding::CarrierLost);
+    EXPECT_EQ(EndCall(B, C, *Ended), 1);
+    EXPECT_NE(FakeConsoleText.find("Carrier Lost\r\n"), std::string::npos) << FakeConsoleText;
     EXPECT_EQ(ReadFileBytes(Dir / "QUORIX.LOG"), "03/07/1996 09:05 Jane Doe DROPPED CARRIER\r\n");
     EXPECT_FALSE(PathExists(Flag()));
 }
 
 TEST_F(Lifecycle, ExitDoorEndsWithCodeOne) {
     WriteFileBytes(Flag(), "");
-    EXPECT_EXIT(ExitDoor(B), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(EndCall(B, C, CallEnding::Stopped), 1);
     EXPECT_FALSE(PathExists(Flag()));
+}
+
+TEST_F(Lifecycle, EachEndingItsExitCodeAndTheFlag) {
+    struct Case {
+        CallEnding Ending;
+        int Code;
+        bool FlagStays;
+        bool Logged; // "Carrier Lost" on the local screen and its log line
+    };
+    const Case Cases[] = {
+        {CallEnding::CarrierLost, 1, false, true},
+        {CallEnding::Stopped, 1, false, false},
+        {CallEnding::HungUp, 1, true, false},
+        {CallEnding::Completed, 0, true, false},
+    };
+    C.Name = "Jane Doe";
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(static_cast<int>(K.Ending));
+        WriteFileBytes(Flag(), "");
+        std::filesystem::remove(Dir / "QUORIX.LOG");
+        FakeConsoleText.clear();
+        EXPECT_EQ(EndCall(B, C, K.Ending), K.Code);
+        EXPECT_EQ(CallExitCode(K.Ending), K.Code);
+        EXPECT_EQ(PathExists(Flag()), K.FlagStays);
+        EXPECT_EQ(FakeConsoleText.find("Carrier Lost\r\n") != std::string::npos, K.Logged);
+        EXPECT_EQ(PathExists(Dir / "QUORIX.LOG"), K.Logged);
+    }
+    // Finish ends through its closing screen and pause, as the end-to-end
+    // tests show; its code is the exit's.
+    EXPECT_EQ(CallExitCode(CallEnding::Finish), 1);
 }
 
 TEST_F(Lifecycle, CursorShapes) {
@@ -296,12 +330,11 @@ class StartDoorTest : public Lifecycle {
         FixtureWrite(Bbs);
         CurrentDirectory Cd(Bbs.Root);
         PortClose();
-        RemoteActive = false;
         FakeReset();
         UseDesqview();
         BeginDoorCall();
-        DoorSetup& Setup = Setups.emplace_back(LoadDoorSetup());
-        StartDoor(Mode, Setup.Files);
+        const DoorSetup Setup = LoadDoorSetup();
+        Started = StartDoor(Mode, Setup.Files, Setup.Prompts);
         Sections = FakeCriticalCalls;
         EXPECT_EQ(FakeCriticalDepth, 0);
         return Bbs;
@@ -311,7 +344,7 @@ class StartDoorTest : public Lifecycle {
     int Master = -1;
     int Sections = 0;
     std::list<TempDir> Roots;
-    std::list<DoorSetup> Setups;
+    Call Started;
 };
 
 TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
@@ -333,18 +366,18 @@ TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
         SCOPED_TRACE(C.Mode);
         FixtureBbs Local = Start(C.Mode, 0);
         const int LocalSections = Sections;
-        EXPECT_FALSE(RemoteActive);
+        EXPECT_FALSE(Started.Line.RemoteActive);
         EXPECT_EQ(FakeConsoleText, "");
         EXPECT_EQ(PathExists(Local.DataDir + "INUSE.FLG"), C.LocalFlag);
-        EXPECT_EQ(CallerName, Name.substr(0, 40));
-        EXPECT_EQ(PortNumber, 1);
+        EXPECT_EQ(Started.Name, Name.substr(0, 40));
+        EXPECT_EQ(Started.Port, 1);
         const std::string Log = PathExists(Local.DataDir + "QUORIX.LOG")
                                     ? ReadFileBytes(Local.DataDir + "QUORIX.LOG")
                                     : "";
         EXPECT_EQ(Log, C.Applied ? "03/07/1996 09:05 " + Name + " APPLIED\r\n" : "");
 
         FixtureBbs Remote = Start(C.Mode, 2400);
-        EXPECT_TRUE(RemoteActive);
+        EXPECT_TRUE(Started.Line.RemoteActive);
         EXPECT_EQ(FakeConsoleText,
                   C.FossilLines ? "Installing Fossil\r\nFossil Installed\r\n" : "");
         EXPECT_TRUE(PathExists(Remote.DataDir + "INUSE.FLG"));
@@ -354,7 +387,7 @@ TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
 
 TEST_F(StartDoorTest, NegativeBaudIsALocalCall) {
     Start('V', -2400);
-    EXPECT_FALSE(RemoteActive);
+    EXPECT_FALSE(Started.Line.RemoteActive);
     EXPECT_EQ(FakeConsoleText, "");
 }
 
