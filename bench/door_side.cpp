@@ -27,7 +27,7 @@ void BenchClosePty(PtyPair& Pty) {
     Pty.Master = -1;
 }
 
-void BenchBecomeDoor(const PtyPair* Local, const std::string& Setting) {
+DoorLine BenchBecomeDoor(const PtyPair* Local, const std::string& Setting) {
     setsid();
     if (Local != nullptr) {
         int Terminal = open(Local->Slave.c_str(), O_RDWR);
@@ -37,11 +37,11 @@ void BenchBecomeDoor(const PtyPair* Local, const std::string& Setting) {
     PortInstallExitHook();
     std::uint16_t Result = 0;
     PortOpen(1, Result, true);
-    RemoteActive = PortCarrier();
-    if (!RemoteActive) {
+    if (!PortCarrier()) {
         std::fprintf(stderr, "no carrier on the caller's line\n");
         _exit(3);
     }
+    return {.RemoteActive = true};
 }
 
 BenchWaitingDoor BenchStartWaitingDoor(PortBackEnd Over, BenchDoorEnd End) {
@@ -52,10 +52,10 @@ BenchWaitingDoor BenchStartWaitingDoor(PortBackEnd Over, BenchDoorEnd End) {
     }
     Door.Pid = fork();
     if (Door.Pid == 0) {
-        BenchBecomeDoor(&Door.Local, PortSetting(Over, Door.Caller.Slave));
+        const DoorLine Line = BenchBecomeDoor(&Door.Local, PortSetting(Over, Door.Caller.Slave));
         (void)!write(Ready[1], "r", 1);
         std::uint8_t Key = 0;
-        GetKey(Key);
+        (void)GetKey(Line, Key);
         const int Code = Key == 'k' ? 0 : 1;
         if (End == BenchDoorEnd::ExitChain) {
             Halt(Code);

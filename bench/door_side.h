@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "term/door_output.h"
 #include "tests/support/back_ends.h"
 #include "tests/support/pty_pair.h"
 
@@ -20,8 +21,8 @@ void BenchClosePty(PtyPair& Pty);
 // In a forked child: its own session, Local's slave as the controlling
 // terminal (nullptr: none, no local screen, as when the caller's line is the
 // door's own terminal), port 1 (QUORIX_COM1 = Setting, see PortSetting) open
-// with a carrier.
-void BenchBecomeDoor(const PtyPair* Local, const std::string& Setting);
+// with a carrier: the caller's line takes part.
+DoorLine BenchBecomeDoor(const PtyPair* Local, const std::string& Setting);
 
 // How a waiting door ends once its key has come: at once, so that its end
 // is the moment the key woke it; or through the exit chain, as a door ends.

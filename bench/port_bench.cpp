@@ -135,14 +135,14 @@ enum class Sender { Reference, Door, DoorUtf8, DoorUnseen, TwoWriters, InOrder }
 [[noreturn]] void DoorSide(const PtyPair& Local, const Line& L, Sender Who,
                            const std::string& Screen, int Ready) {
     setenv("LC_ALL", Who == Sender::DoorUtf8 ? "C.UTF-8" : "C", 1);
-    BenchBecomeDoor(Who == Sender::DoorUnseen ? nullptr : &Local,
-                    L.Tcp ? "fd:" + std::to_string(L.DoorFd) : L.Pty.Slave);
+    const DoorLine Door = BenchBecomeDoor(Who == Sender::DoorUnseen ? nullptr : &Local,
+                                          L.Tcp ? "fd:" + std::to_string(L.DoorFd) : L.Pty.Slave);
     (void)!write(Ready, "r", 1);
     while (PortInputEmpty()) {
         IdleUntilInput();
     }
     PortReceive();
-    DoorWrite(Screen);
+    DoorWrite(Door, Screen);
     while (!PortOutputDrained()) {
         IdleWhileDraining();
     }

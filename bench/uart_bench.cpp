@@ -104,13 +104,13 @@ double DoorScreenRun(const std::string& Screen, PortBackEnd Over) {
     }
     pid_t Door = fork();
     if (Door == 0) {
-        BenchBecomeDoor(&Local, PortSetting(Over, Caller.Slave));
+        const DoorLine Line = BenchBecomeDoor(&Local, PortSetting(Over, Caller.Slave));
         (void)!write(Ready[1], "r", 1);
         char Byte;
         if (read(Go[0], &Byte, 1) != 1) {
             _exit(1);
         }
-        DoorWrite(Screen);
+        DoorWrite(Line, Screen);
         while (!PortOutputDrained()) {
             IdleWhileDraining();
         }

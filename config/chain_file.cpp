@@ -6,12 +6,8 @@
 #include "config/door32_file.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
-#include "store/critical.h"
-
-CallerRecord CallerInfo;
 
 void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
-    CriticalSection Section;
     const std::string Chain = std::string(Dir) + "CHAIN.TXT";
     if (!FileIsRegular(Chain) && FileIsRegular(std::string(Dir) + std::string(Door32FileName))) {
         ReadDoor32File(Dir, Info);

@@ -14,8 +14,7 @@ struct CallerRecord {
     std::uint16_t Node = 0;      // DOOR32.SYS line 11; CHAIN.TXT names none
 };
 
-extern CallerRecord CallerInfo;
-
 // Reads Dir + "CHAIN.TXT"; when Dir holds none but a DOOR32.SYS, that one
-// (config/door32_file.h). Neither: the stop for the missing CHAIN.TXT.
+// (config/door32_file.h). Neither: the stop for the missing CHAIN.TXT. It
+// takes no bracket itself: the door call's start brackets it.
 void ReadChainFile(std::string_view Dir, CallerRecord& Info);

@@ -6,17 +6,6 @@
 #include "platform/os/drives.h"
 #include "platform/os/run_error.h"
 #include "platform/os/text_file.h"
-#include "store/activity_log.h"
-#include "store/critical.h"
-#include "store/host_records.h"
-#include "store/node_lock.h"
-#include "store/write_journal.h"
-#include "term/door_output.h"
-
-DoorConfigRecord DoorConfig;
-std::string PausePrompt;
-std::string ContinuePrompt;
-std::array<std::string, PromptCount + 1> PromptTable;
 
 namespace {
 
@@ -69,62 +58,31 @@ std::string DirectoryOf(std::string_view Line) {
     return std::string(Line.substr(0, Last + 1));
 }
 
-void LoadConfig(DoorConfigRecord& Config) {
-    // The files read here say which DataDir there is to lock.
-    NodeLockForgetDir();
-    {
-        CriticalSection Section;
+DoorConfig LoadConfig() {
+    // One setting a line; whatever follows line 12 is not read. A file that
+    // ends early leaves numbers at 0, the profile letter at the end-of-file
+    // character and both switches off.
+    DoorConfig Config;
+    BoardDirs& Dirs = Config.Dirs;
+    DoorRules& Rules = Config.Rules;
+    TextFile Cfg = TextOpen("QUORIX.CFG", TextLineEnds::Any);
+    Dirs.DataDir = TextReadLine(Cfg);
+    Dirs.ScreenDir = TextReadLine(Cfg);
+    Dirs.KeepDir = TextReadLine(Cfg);
+    Dirs.HostSystemDir = TextReadLine(Cfg);
+    Dirs.HostDataDir = TextReadLine(Cfg);
+    Dirs.DropDir = TextReadLine(Cfg);
+    Rules.YesThreshold = ReadThreshold(Cfg, 7, "YES");
+    Rules.NoThreshold = ReadThreshold(Cfg, 8, "NO");
+    Rules.NewUserLevel = ReadConfigNumber(Cfg);
+    Rules.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
+    Rules.WaitForCallback = ReadConfigSwitch(Cfg);
+    Rules.EnforceBlacklist = ReadConfigSwitch(Cfg);
 
-        // QUORIX.CFG: one setting a line; whatever follows line 12 is not read.
-        // A file that ends early leaves numbers at 0, the profile letter at the
-        // end-of-file character and both switches off.
-        TextFile Cfg = TextOpen("QUORIX.CFG", TextLineEnds::Any);
-        Config.DataDir = TextReadLine(Cfg);
-        Config.ScreenDir = TextReadLine(Cfg);
-        Config.KeepDir = TextReadLine(Cfg);
-        Config.HostSystemDir = TextReadLine(Cfg);
-        Config.HostDataDir = TextReadLine(Cfg);
-        Config.DropDir = TextReadLine(Cfg);
-        Config.YesThreshold = ReadThreshold(Cfg, 7, "YES");
-        Config.NoThreshold = ReadThreshold(Cfg, 8, "NO");
-        Config.NewUserLevel = ReadConfigNumber(Cfg);
-        Config.ProfileLetter = TextReadCharLine(Cfg); // kept as written, not upper-cased
-        Config.WaitForCallback = ReadConfigSwitch(Cfg);
-        Config.EnforceBlacklist = ReadConfigSwitch(Cfg);
-
-        int Line = 0;
-        for (std::string* Dir : {&Config.DataDir, &Config.ScreenDir, &Config.KeepDir,
-                                 &Config.HostSystemDir, &Config.HostDataDir, &Config.DropDir}) {
-            *Dir = MapDrive(DirectoryOf(*Dir), ++Line);
-        }
-
-        HostStringRecord Strings = HostReadStringFile(Config.HostDataDir + "STRING.DAT");
-        PausePrompt = HostStringPausePrompt(Strings);
-        ContinuePrompt = HostStringContinuePrompt(Strings);
+    int Line = 0;
+    for (std::string* Dir : {&Dirs.DataDir, &Dirs.ScreenDir, &Dirs.KeepDir, &Dirs.HostSystemDir,
+                             &Dirs.HostDataDir, &Dirs.DropDir}) {
+        *Dir = MapDrive(DirectoryOf(*Dir), ++Line);
     }
-    // Later brackets lock the door's own DataDir.
-    NodeLockUseDir(Config.DataDir);
-    // A journal changes only the files of this board.
-    JournalUseDirs({Config.DataDir, Config.KeepDir, Config.HostDataDir});
-    JournalSetReport(&WriteJournalReport);
-
-    PausePrompt = ExpandPipeCodes(PausePrompt);
-    ContinuePrompt = ExpandPipeCodes(ContinuePrompt);
-
-    // nuvstr.ans: line n is prompt n. At least one line is always taken (an
-    // empty file gives one empty prompt). The table has room for 20 lines;
-    // reading stops after the 20th, and prompts past the file's last line
-    // stay empty.
-    TextFile Prompts = TextOpen(Config.DataDir + "nuvstr.ans", TextLineEnds::Any);
-    for (std::string& Entry : PromptTable) {
-        Entry.clear();
-    }
-    int Count = 0;
-    do {
-        ++Count;
-        PromptTable[Count] = TextReadLine(Prompts);
-    } while (Count < PromptCount && !TextEof(Prompts));
-    for (int N = 1; N <= Count; ++N) {
-        PromptTable[N] = ExpandPipeCodes(PromptTable[N]);
-    }
+    return Config;
 }

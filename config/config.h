@@ -1,19 +1,24 @@
 #pragma once
-// The loaded configuration: QUORIX.CFG, the host's two prompts from
-// STRING.DAT and the door's prompt lines from nuvstr.ans. Set once per run by
-// LoadConfig, read-only afterwards.
-#include <array>
+// The configuration file QUORIX.CFG, as the sysop writes it: the board's six
+// directories, then the door's rules. Read once per run; what it says is
+// handed to what needs it, read-only.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-struct DoorConfigRecord {
-    std::string DataDir; // each directory ends in its separator
-    std::string ScreenDir;
-    std::string KeepDir;
-    std::string HostSystemDir;
-    std::string HostDataDir;
-    std::string DropDir;
+// Lines 1 to 6: each directory ends in its separator.
+struct BoardDirs {
+    std::string DataDir{};
+    std::string ScreenDir{};
+    std::string KeepDir{};
+    std::string HostSystemDir{};
+    std::string HostDataDir{};
+    std::string DropDir{};
+};
+
+// Lines 7 to 12: the thresholds, the new-user level, the validation profile
+// and the two switches.
+struct DoorRules {
     std::int16_t YesThreshold = 0;
     std::int16_t NoThreshold = 0;
     std::int16_t NewUserLevel = 0;
@@ -22,15 +27,14 @@ struct DoorConfigRecord {
     bool EnforceBlacklist = false;
 };
 
-extern DoorConfigRecord DoorConfig;
-extern std::string PausePrompt;
-extern std::string ContinuePrompt;
-// Entries 1..20 hold lines 1..20 of nuvstr.ans, pipe codes expanded; entry 0
-// is unused.
-inline constexpr int PromptCount = 20;
-extern std::array<std::string, PromptCount + 1> PromptTable;
+struct DoorConfig {
+    BoardDirs Dirs;
+    DoorRules Rules;
+};
 
-void LoadConfig(DoorConfigRecord& Config);
+// Reads QUORIX.CFG in the current directory. It takes no bracket itself:
+// the caller brackets it with what else belongs to the same read.
+DoorConfig LoadConfig();
 // The directory part of a configuration line: up to and including its last
 // "\" or "/".
 std::string DirectoryOf(std::string_view Line);

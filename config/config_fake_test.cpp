@@ -1,5 +1,5 @@
-// The configuration and drop-file readers bracket their file work in one
-// critical section each.
+// The configuration is read in one critical section; the drop-file reader
+// takes none of its own (the door call's start brackets it).
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,6 +8,7 @@
 #include "config/config.h"
 #include "platform/fake/fakes.h"
 #include "platform/pc/desqview.h"
+#include "store/door_setup.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,17 +26,16 @@ TEST(ConfigCriticalSections, OneSectionPerReader) {
     FakeReset();
     FakeMultitaskerVersion = 0x0205;
     DvPresent = DvDetect();
-    LoadConfig(DoorConfig);
+    DoorSetup Setup = LoadDoorSetup();
     EXPECT_EQ(FakeCriticalCalls, 1);
     EXPECT_EQ(FakeCriticalDepth, 0);
-    ReadChainFile(DoorConfig.DropDir, CallerInfo);
-    EXPECT_EQ(FakeCriticalCalls, 2);
+    CallerRecord Caller;
+    ReadChainFile(Setup.Files.DropDir, Caller);
+    EXPECT_EQ(FakeCriticalCalls, 1);
     EXPECT_EQ(FakeCriticalDepth, 0);
-    EXPECT_EQ(CallerInfo.UserName, "SMITH");
+    EXPECT_EQ(Caller.UserName, "SMITH");
 
     DvPresent = false;
-    DoorConfig = {};
-    CallerInfo = {};
     std::filesystem::current_path(Saved);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os/text_file.h"
+#include "store/door_setup.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -35,7 +36,8 @@ std::string Lines(const std::vector<std::string>& Items) {
 }
 
 // A BBS laid out in a fresh directory that is also the current directory,
-// where LoadConfig looks for QUORIX.CFG.
+// where LoadConfig looks for QUORIX.CFG. The tests that read the prompts too
+// load the whole setup as the door does (store/door_setup.h).
 class LoadConfigTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -112,9 +114,11 @@ TEST_F(LoadConfigTest, ReadsEverySetting) {
     ::setenv("QUORIX_DRIVE_C", (Dir / "C").c_str(), 1);
     WriteFileBytes(Dir / "DATA/NUVSTR.ANS", "first\r\n\r\n|01Heading\r\nfour\r\n5\r\n6\r\n7\r\n"
                                             "8\r\n9\r\n10\r\neleven");
-    DoorConfigRecord Config;
-    LoadConfig(Config);
+    DoorSetup Setup = LoadDoorSetup();
     ::unsetenv("QUORIX_DRIVE_C");
+    const Board& Config = Setup.Files;
+    const DoorRules& Rules = Setup.Rules;
+    const PromptList& PromptTable = Setup.Prompts.Table;
 
     EXPECT_EQ(Config.DataDir, Dir / "DATA/");
     EXPECT_EQ(Config.ScreenDir, Dir / "C/NUV/SCREENS/");
@@ -122,15 +126,15 @@ TEST_F(LoadConfigTest, ReadsEverySetting) {
     EXPECT_EQ(Config.HostSystemDir, "/unix/dir/");
     EXPECT_EQ(Config.HostDataDir, Dir.Path() + "HOST\\");
     EXPECT_EQ(Config.DropDir, "");
-    EXPECT_EQ(Config.YesThreshold, 3);
-    EXPECT_EQ(Config.NoThreshold, 5);
-    EXPECT_EQ(Config.NewUserLevel, -10);
-    EXPECT_EQ(Config.ProfileLetter, 'y');
-    EXPECT_TRUE(Config.WaitForCallback);
-    EXPECT_FALSE(Config.EnforceBlacklist);
+    EXPECT_EQ(Rules.YesThreshold, 3);
+    EXPECT_EQ(Rules.NoThreshold, 5);
+    EXPECT_EQ(Rules.NewUserLevel, -10);
+    EXPECT_EQ(Rules.ProfileLetter, 'y');
+    EXPECT_TRUE(Rules.WaitForCallback);
+    EXPECT_FALSE(Rules.EnforceBlacklist);
 
-    EXPECT_EQ(PausePrompt, Esc + "[1;33;40mPress any key");
-    EXPECT_EQ(ContinuePrompt, Esc + "[1;37;40mMore? ");
+    EXPECT_EQ(Setup.Prompts.Pause, Esc + "[1;33;40mPress any key");
+    EXPECT_EQ(Setup.Prompts.Continue, Esc + "[1;37;40mMore? ");
 
     EXPECT_EQ(PromptTable[1], "first");
     EXPECT_EQ(PromptTable[2], "");
@@ -151,19 +155,20 @@ TEST_F(LoadConfigTest, ReadsAFileSavedOnLinux) {
         Text += Line + "\n";
     }
     WriteFileBytes(Dir / "QUORIX.CFG", Text);
-    DoorConfigRecord Config;
-    LoadConfig(Config);
+    DoorSetup Setup = LoadDoorSetup();
+    const Board& Config = Setup.Files;
+    const DoorRules& Rules = Setup.Rules;
     EXPECT_EQ(Config.DataDir, Dir / "DATA/");
     EXPECT_EQ(Config.ScreenDir, "S/");
     EXPECT_EQ(Config.HostDataDir, Dir / "HOST/");
     EXPECT_EQ(Config.DropDir, "D/");
-    EXPECT_EQ(Config.YesThreshold, 4);
-    EXPECT_EQ(Config.NoThreshold, 2);
-    EXPECT_EQ(Config.NewUserLevel, 12);
-    EXPECT_EQ(Config.ProfileLetter, 'B');
-    EXPECT_TRUE(Config.WaitForCallback);
-    EXPECT_FALSE(Config.EnforceBlacklist);
-    EXPECT_EQ(PromptTable[1], "one");
+    EXPECT_EQ(Rules.YesThreshold, 4);
+    EXPECT_EQ(Rules.NoThreshold, 2);
+    EXPECT_EQ(Rules.NewUserLevel, 12);
+    EXPECT_EQ(Rules.ProfileLetter, 'B');
+    EXPECT_TRUE(Rules.WaitForCallback);
+    EXPECT_FALSE(Rules.EnforceBlacklist);
+    EXPECT_EQ(Setup.Prompts.Table[1], "one");
 }
 
 TEST_F(LoadConfigTest, ShortConfigurationFilesGiveDefaults) {
@@ -183,8 +188,7 @@ TEST_F(LoadConfigTest, ShortConfigurationFilesGiveDefaults) {
     };
     for (const Case& C : Cases) {
         WriteConfig(C.Settings);
-        DoorConfigRecord Config;
-        LoadConfig(Config);
+        const DoorRules Config = LoadConfig().Rules;
         SCOPED_TRACE(testing::Message() << C.Settings.size() << " settings");
         EXPECT_EQ(Config.YesThreshold, C.Yes);
         EXPECT_EQ(Config.NoThreshold, C.No);
@@ -223,8 +227,7 @@ TEST_F(LoadConfigTest, PromptTableTakesUpToTwentyLines) {
     WriteConfig({});
     for (const Case& C : Cases) {
         WriteFileBytes(Dir / "DATA/nuvstr.ans", C.File);
-        DoorConfigRecord Config;
-        LoadConfig(Config);
+        const PromptList PromptTable = LoadDoorSetup().Prompts.Table;
         for (int N = 1; N <= PromptCount; ++N) {
             std::size_t I = static_cast<std::size_t>(N - 1);
             EXPECT_EQ(PromptTable[N], I < C.Entries.size() ? C.Entries[I] : "")
@@ -277,7 +280,7 @@ TEST_F(LoadConfigDeathTest, FailuresStop) {
     for (const Case& C : Cases) {
         WriteSoundFiles();
         C.Break();
-        EXPECT_EXIT(LoadConfig(DoorConfig), testing::ExitedWithCode(C.Code), "") << C.What;
+        EXPECT_EXIT(LoadDoorSetup(), testing::ExitedWithCode(C.Code), "") << C.What;
     }
 }
 

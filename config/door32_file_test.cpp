@@ -7,7 +7,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "store/node_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,7 +32,6 @@ std::string Line1Setting() {
 
 TEST(ReadDoor32File, TheCallAndItsLine) {
     TempDir Dir;
-    NodeLockForgetDir(); // no board here: the brackets only count
     // The caller's socket, handed over by the board as descriptor K; 999 is
     // a handle that is not open in the door.
     int Pair[2];
@@ -96,7 +94,6 @@ TEST(ReadDoor32File, TheCallAndItsLine) {
 
 TEST(ReadDoor32File, ChainTxtWinsWhenBothAreThere) {
     TempDir Dir;
-    NodeLockForgetDir();
     ::unsetenv("QUORIX_COM1");
     WriteFileBytes(Dir / "DOOR32.SYS", Join(Door32Lines()));
     std::vector<std::string> Chain(21, "");
@@ -114,7 +111,6 @@ TEST(ReadDoor32File, ChainTxtWinsWhenBothAreThere) {
 
 TEST(ReadDoor32FileDeathTest, JunkStops) {
     TempDir Dir;
-    NodeLockForgetDir();
     std::vector<std::string> BigUser = Door32Lines();
     BigUser[4] = "40000";
     std::vector<std::string> BigNode = Door32Lines();

@@ -1,7 +1,7 @@
 #include "fuzz/fuzz_board.h"
 
-#include "config/config.h"
 #include "fuzz/fuzz_stop.h"
+#include "store/door_setup.h"
 #include "store/host_records.h"
 
 namespace {
@@ -24,10 +24,10 @@ std::string FuzzBoardStringFile() {
 }
 
 bool FuzzBoardLoads(std::string_view Name, const std::uint8_t* Data, std::size_t Size,
-                    DoorConfigRecord& Config) {
+                    DoorSetup& Setup) {
     // Each target fuzzes one file and overwrites it with every input, so the
     // other two stay as laid here.
     static const bool Laid = (LayBoard(), true);
     (void)Laid;
-    return FuzzFileRunsToEnd(Name, Data, Size, [&] { LoadConfig(Config); });
+    return FuzzFileRunsToEnd(Name, Data, Size, [&] { Setup = LoadDoorSetup(); });
 }

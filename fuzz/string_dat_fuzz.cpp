@@ -1,21 +1,21 @@
-// STRING.DAT as the host left it: the record read by LoadConfig for its two
+// STRING.DAT as the host left it: the record read by LoadDoorSetup for its two
 // prompts, and the prompts' own setters and getters on the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "config/config.h"
 #include "fuzz/fuzz_board.h"
 #include "fuzz/fuzz_stop.h"
+#include "store/door_setup.h"
 #include "store/host_records.h"
 #include "term/door_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    DoorConfigRecord Config;
-    if (FuzzBoardLoads("STRING.DAT", Data, Size, Config)) {
+    DoorSetup Setup;
+    if (FuzzBoardLoads("STRING.DAT", Data, Size, Setup)) {
         FuzzCheck(Size >= HostStringSize, "a short STRING.DAT stops");
-        FuzzCheck(PausePrompt.size() <= TextMax && ContinuePrompt.size() <= TextMax,
+        FuzzCheck(Setup.Prompts.Pause.size() <= TextMax && Setup.Prompts.Continue.size() <= TextMax,
                   "prompts of at most 255 characters");
     }
 

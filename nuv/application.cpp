@@ -3,18 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "config/chain_file.h"
-#include "config/config.h"
+#include "call/call_input.h"
+#include "call/ending.h"
+#include "call/lifecycle.h"
 #include "nuv/application_rules.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
-#include "serial/port.h"
-#include "shell/lifecycle.h"
 #include "store/activity_log.h"
 #include "store/blacklist.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
@@ -22,37 +21,42 @@
 
 namespace {
 
-AnswerList Answers;
-
 // The refusal screen and the endings' status line: each character of a
 // screen file as it stands.
-void ShowTextFile(const std::string& Path) {
+void ShowTextFile(const Call& Call, const std::string& Path) {
     TextFile File = TextOpen(Path, TextLineEnds::Cr);
     while (!TextEof(File)) {
-        DoorWrite(TextReadRun(File));
+        DoorWrite(Call.Line, TextReadRun(File));
     }
 }
 
-[[noreturn]] void RefuseCaller() {
-    WriteLog(CallerInfo.UserName + " DELETED was in the blacklist");
-    ShowTextFile(DoorConfig.ScreenDir + "NUVLOGOF.ANS");
-    PauseForKey(true);
-    ShowFinal();
+CallEnding RefuseCaller(const Board& Board, const Call& Call) {
+    const std::string& Name = Call.Caller.UserName;
+    WriteLog(Board, Name + " DELETED was in the blacklist");
+    ShowTextFile(Call, Board.RefusalScreen);
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    ShowFinal(Board, Call);
     HangUpCaller();
     // The host record is marked deleted only once the caller is gone; a
     // carrier loss before leaves it as it was, and he is refused again.
-    DeleteHostUser(CallerInfo.UserName);
-    EndHungUpCall();
+    BoardLock Lock(Board);
+    DeleteHostUser(Lock, Name);
+    Lock.Commit();
+    return CallEnding::HungUp;
 }
 
 // The infoform: each "*" is a field; the first shows the caller's name, the
 // 2nd to 40th read an answer, later ones read nothing. The record's name and
 // answer 1 are the caller's whatever the form holds: a form without a "*"
 // still gives a named record and answer file.
-void FillInfoform(NuvRecord& Record) {
-    Record.Name = CallerInfo.UserName.substr(0, NuvNameMax);
-    Answers[1] = CallerInfo.UserName;
-    TextFile Form = TextOpen(DoorConfig.ScreenDir + "NUVINFO1.ANS", TextLineEnds::Cr);
+CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
+                      AnswerList& Answers) {
+    const std::string& Name = Call.Caller.UserName;
+    Record.Name = Name.substr(0, NuvNameMax);
+    Answers[1] = Name;
+    TextFile Form = TextOpen(Board.InfoformScreen, TextLineEnds::Cr);
     int K = 0;
     std::string Plain;
     while (!TextEof(Form)) {
@@ -61,21 +65,24 @@ void FillInfoform(NuvRecord& Record) {
             Plain += Ch;
             continue;
         }
-        DoorWrite(Plain);
+        DoorWrite(Call.Line, Plain);
         Plain.clear();
-        DoorWrite("\x1b[s");
+        DoorWrite(Call.Line, "\x1b[s");
         ++K;
         SetCursorShape('C', 'S');
         if (K == 1) {
-            DoorWrite(CallerInfo.UserName);
+            DoorWrite(Call.Line, Name);
         } else if (K <= AnswerCount) {
-            ReadLine(Answers[static_cast<std::size_t>(K)]);
+            if (CallStep Ended = CallReadLine(Call, Answers[static_cast<std::size_t>(K)])) {
+                return Ended;
+            }
         }
-        DoorWrite("\x1b[u");
-        DoorWrite("\x1b[C");
+        DoorWrite(Call.Line, "\x1b[u");
+        DoorWrite(Call.Line, "\x1b[C");
     }
-    DoorWrite(Plain);
+    DoorWrite(Call.Line, Plain);
     SetCursorShape('C', 'O');
+    return std::nullopt;
 }
 
 // The slot the new record takes: the first Closed one, else one after the
@@ -91,24 +98,23 @@ std::uint32_t FreeSlot(const std::vector<NuvRecord>& Records) {
 
 // Only looks: a caller who hangs up during the infoform leaves no NUV file
 // behind (with none yet, there is room).
-bool NuvFileHasRoom() {
-    CriticalSection Section;
+bool NuvFileHasRoom(const Board& Board) {
+    BoardLock Lock(Board);
     NuvFile File;
-    return !NuvOpenForReading(File) || FreeSlot(NuvReadRest(File)) != 0;
+    return !NuvOpenForReading(Lock, File) || FreeSlot(NuvReadRest(File)) != 0;
 }
 
 // The answer file's text, from the board's own screens and the caller's
 // answers: made before the node lock is taken, as nothing in it is shared.
-std::string AnswerFileText() {
+std::string AnswerFileText(const Board& Board, const AnswerList& Answers) {
     // The template is looked for where it is read, in ScreenDir alone.
-    std::string Template = FileIsRegular(DoorConfig.ScreenDir + "NUVINFO2.ANS")
-                               ? DoorConfig.ScreenDir + "NUVINFO2.ANS"
-                               : DoorConfig.ScreenDir + "NUVINFO1.ans";
+    const std::string& Template =
+        FileIsRegular(Board.AnswerScreen) ? Board.AnswerScreen : Board.InfoformAnswer;
     return ApplicationAnswerText(FileReadAll(Template), Answers);
 }
 
-void WriteAnswerFile(const NuvRecord& Record, const std::string& Text) {
-    PlatformFile Answer = FileCreate(DoorConfig.DataDir + Record.InfoFileName);
+void WriteAnswerFile(const Board& Board, const NuvRecord& Record, const std::string& Text) {
+    PlatformFile Answer = FileCreate(Board.DataDir + Record.InfoFileName);
     FileAppendBytes(Answer, Text);
     FileClose(Answer);
 }
@@ -123,13 +129,13 @@ void StampApplication(NuvRecord& Record) {
 // nodes never take the same slot or the same answer file. False when the
 // NUV file has filled up meanwhile: then nothing is written. With no NUV
 // file yet, it is made holding the record, whole or not at all.
-bool StoreApplication(NuvRecord& Record, const std::string& AnswerText) {
-    CriticalSection Section;
+bool StoreApplication(const Board& Board, NuvRecord& Record, const std::string& AnswerText) {
+    BoardLock Lock(Board);
     NuvFile File;
-    const bool Exists = NuvFileExists();
+    const bool Exists = NuvFileExists(Board);
     std::vector<NuvRecord> Records;
     if (Exists) {
-        NuvOpenExisting(File);
+        NuvOpenExisting(Lock, File);
         Records = NuvReadRest(File);
     }
     std::uint32_t Slot = FreeSlot(Records);
@@ -137,59 +143,67 @@ bool StoreApplication(NuvRecord& Record, const std::string& AnswerText) {
         return false;
     }
     Record.InfoFileName =
-        ApplicationChooseFileName(Record.Name, Records, [](const std::string& Name) {
-            return FileIsRegular(DoorConfig.DataDir + Name);
+        ApplicationChooseFileName(Record.Name, Records, [&Board](const std::string& Name) {
+            return FileIsRegular(Board.DataDir + Name);
         });
-    WriteAnswerFile(Record, AnswerText);
+    WriteAnswerFile(Board, Record, AnswerText);
     StampApplication(Record);
     if (!Exists) {
-        NuvCreateHolding(Record);
+        NuvCreateHolding(Board, Record);
+        Lock.Commit();
         return true;
     }
     NuvSeek(File, Slot);
     NuvWrite(File, Record);
     NuvClose(File);
+    Lock.Commit();
     return true;
 }
 
 // The NUV file holds 255 applicants and none of their slots is free.
-void TurnAwayFull() {
-    WriteLog(CallerInfo.UserName + " could not apply: the NUV file is full");
-    DoorWrite("\r\nNo new applications can be taken right now, please call again later.\r\n");
-    PauseForKey(true);
-    SetCursorShape('C', 'S');
-    PortClose();
+CallEnding TurnAwayFull(const Board& Board, const Call& Call) {
+    WriteLog(Board, Call.Caller.UserName + " could not apply: the NUV file is full");
+    DoorWrite(Call.Line,
+              "\r\nNo new applications can be taken right now, please call again later.\r\n");
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Completed;
 }
 
 } // namespace
 
-void RunApplication() {
-    StartDoor('N');
+CallEnding RunApplication(const Board& Board, const DoorRules& Rules, const Call& Call) {
     SetCursorShape('C', 'O');
     ClearConsole();
     bool Listed = false;
     {
-        CriticalSection Section;
-        Listed = BlacklistHolds(CallerInfo.UserName);
+        BoardLock Lock(Board);
+        Listed = BlacklistHolds(Lock, Call.Caller.UserName);
     }
-    if (Listed && DoorConfig.EnforceBlacklist) {
-        RefuseCaller();
+    if (Listed && Rules.EnforceBlacklist) {
+        return RefuseCaller(Board, Call);
     }
-    if (!NuvFileHasRoom()) {
-        TurnAwayFull();
-        return;
+    if (!NuvFileHasRoom(Board)) {
+        return TurnAwayFull(Board, Call);
     }
     NuvRecord Record = NuvNew();
-    FillInfoform(Record);
-    DoorWrite("\x1b[25;1f" + PromptTable[9]);
-    if (!StoreApplication(Record, AnswerFileText())) {
-        TurnAwayFull();
-        return;
+    AnswerList Answers;
+    if (CallStep Ended = FillInfoform(Board, Call, Record, Answers)) {
+        return *Ended;
     }
-    DoorWrite("\x1b[25;1f" + PromptTable[9] + std::string(23, ' '));
-    PauseForKey(true);
-    ShowFinal();
-    PauseForKey(true);
-    SetCursorShape('C', 'S');
-    PortClose();
+    const std::string& Saving = Call.Prompts.Table[9];
+    DoorWrite(Call.Line, "\x1b[25;1f" + Saving);
+    if (!StoreApplication(Board, Record, AnswerFileText(Board, Answers))) {
+        return TurnAwayFull(Board, Call);
+    }
+    DoorWrite(Call.Line, "\x1b[25;1f" + Saving + std::string(23, ' '));
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    ShowFinal(Board, Call);
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Completed;
 }

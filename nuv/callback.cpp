@@ -2,32 +2,31 @@
 
 #include <string>
 
-#include "config/config.h"
+#include "call/call_input.h"
+#include "call/ending.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_rules.h"
-#include "shell/lifecycle.h"
 #include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
-#include "term/input.h"
 
 namespace {
 
 // The caller's first record in file order that is not Closed; its number,
 // or 0 when there is none.
-std::uint32_t FindCallersRecord(NuvRecord& Record) {
-    CriticalSection Section;
+std::uint32_t FindCallersRecord(const Board& Board, const Call& Call, NuvRecord& Record) {
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count; ++Number) {
         Record = NuvReadNext(File);
-        if (VoteIsOwnRecord(Record, CallerName) && !Record.Closed) {
+        if (VoteIsOwnRecord(Record, Call.Name) && !Record.Closed) {
             return Number;
         }
     }
@@ -35,10 +34,10 @@ std::uint32_t FindCallersRecord(NuvRecord& Record) {
 }
 
 // Closes record Number as it is on disk now, when it is still this
-// applicant's open record; the caller holds the node lock.
-void CloseRecord(std::uint32_t Number, const std::string& Name) {
+// applicant's open record.
+void CloseRecord(BoardLock& Lock, std::uint32_t Number, const std::string& Name) {
     NuvFile File;
-    NuvOpenExisting(File);
+    NuvOpenExisting(Lock, File);
     NuvRecord Current;
     if (!NuvReadAt(File, Number, Current) || Current.Name != Name || Current.Closed) {
         return;
@@ -49,55 +48,62 @@ void CloseRecord(std::uint32_t Number, const std::string& Name) {
     NuvClose(File);
 }
 
-void FinishValidated(std::uint32_t Number, const NuvRecord& Record) {
+void FinishValidated(const Board& Board, const Call& Call, std::uint32_t Number,
+                     const NuvRecord& Record) {
     {
         // The log line, the answer file and the closed case are one group:
         // all made, or (a stop before the group is whole) none.
-        CriticalSection Section;
-        WriteLog(Record.Name + " CALLED BACK he is validated");
-        DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Keep);
-        CloseRecord(Number, Record.Name);
+        BoardLock Lock(Board);
+        WriteLog(Lock, Record.Name + " CALLED BACK he is validated");
+        DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Keep);
+        CloseRecord(Lock, Number, Record.Name);
+        Lock.Commit();
     }
-    DoorWrite(PromptTable[6]);
+    DoorWrite(Call.Line, Call.Prompts.Table[6]);
 }
 
-[[noreturn]] void FinishNuked(std::uint32_t Number, const NuvRecord& Record) {
+CallEnding FinishNuked(const Board& Board, const Call& Call, std::uint32_t Number,
+                       const NuvRecord& Record) {
     {
-        CriticalSection Section;
-        WriteLog(Record.Name + " CALLED BACK he is NUKED");
-        if (!DeleteHostUser(Record.Name, Record.InfoFileName)) {
+        BoardLock Lock(Board);
+        WriteLog(Lock, Record.Name + " CALLED BACK he is NUKED");
+        if (!DeleteHostUser(Lock, Record.Name, Record.InfoFileName)) {
             // Gone from the user file already: the rest of the deletion
             // still holds.
-            DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Discard);
-            AppendBlacklist(Record.Name);
+            DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Discard);
+            AppendBlacklist(Lock, Record.Name);
         }
-        CloseRecord(Number, Record.Name);
+        CloseRecord(Lock, Number, Record.Name);
+        Lock.Commit();
     }
-    DoorWrite(PromptTable[5] + "\n\r");
-    PauseForKey(true);
+    DoorWrite(Call.Line, Call.Prompts.Table[5] + "\n\r");
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
     HangUpCaller();
-    EndHungUpCall();
+    return CallEnding::HungUp;
 }
 
 } // namespace
 
-void RunCallbackCheck() {
-    StartDoor('C');
-    RunMaintenance();
+CallEnding RunCallbackCheck(const Board& Board, const DoorRules& Rules, const Call& Call) {
+    RunMaintenance(Board, Rules);
     NuvRecord Record;
-    std::uint32_t Number = FindCallersRecord(Record);
+    std::uint32_t Number = FindCallersRecord(Board, Call, Record);
     if (Number != 0) {
-        ShowCheckScreen(Record);
+        ShowCheckScreen(Board, Call, Record);
         if (Record.Validated) {
-            FinishValidated(Number, Record);
+            FinishValidated(Board, Call, Number, Record);
         } else if (Record.Nuked) {
-            FinishNuked(Number, Record);
+            return FinishNuked(Board, Call, Number, Record);
         } else {
-            DoorWrite(PromptTable[7]);
+            DoorWrite(Call.Line, Call.Prompts.Table[7]);
         }
     } else {
-        DoorWrite("\n\rYour name was not found.");
+        DoorWrite(Call.Line, "\n\rYour name was not found.");
     }
-    PauseForKey(true);
-    FinishDoor();
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Finish;
 }

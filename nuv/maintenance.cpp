@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 
@@ -22,19 +21,19 @@ constexpr std::uint32_t MaintenanceMaxNumber = 32767;
 
 // The sysop deleted the user by hand: the case is over, the answers are thrown away and the name
 // may not apply again.
-void CloseDeleted(NuvCase& Applicant) {
+void CloseDeleted(BoardLock& Lock, NuvCase& Applicant) {
     Applicant.Closed = true;
-    DisposeInfoFile(Applicant.InfoFileName, InfoFileDisposal::Discard);
-    AppendBlacklist(Applicant.Name);
+    DisposeInfoFile(Lock, Applicant.InfoFileName, InfoFileDisposal::Discard);
+    AppendBlacklist(Lock, Applicant.Name);
 }
 
 // What the sysop changed in the user record of an open applicant.
-void Reconcile(NuvCase& Applicant, const HostUserMatch& User) {
+void Reconcile(BoardLock& Lock, int NewUserLevel, NuvCase& Applicant, const HostUserMatch& User) {
     if (!User.Found) {
         // A stale record must not stop every later run of the door. A name
         // the host renamed or changed the case of is no reason to ban it or
         // throw the answers away: the case is closed, nothing more.
-        WriteLog(Applicant.Name + " not in user file, removing from NUV");
+        WriteLog(Lock, Applicant.Name + " not in user file, removing from NUV");
         Applicant.Closed = true;
         return;
     }
@@ -43,17 +42,16 @@ void Reconcile(NuvCase& Applicant, const HostUserMatch& User) {
                                     Applicant.Name + " lies beyond record 32767");
     }
     int Level = User.Record.SecurityLevel;
-    int NewUserLevel = DoorConfig.NewUserLevel;
     if (!Applicant.Validated && Level > NewUserLevel) {
-        WriteLog(Applicant.Name + " VALIDATED by Sysop, removing from NUV");
+        WriteLog(Lock, Applicant.Name + " VALIDATED by Sysop, removing from NUV");
         Applicant.Validated = true;
     }
     if (!Applicant.Nuked && Level < NewUserLevel) {
-        WriteLog(Applicant.Name + " CHANGED by Sysop, removing from NUV");
+        WriteLog(Lock, Applicant.Name + " CHANGED by Sysop, removing from NUV");
         Applicant.Nuked = true;
     }
     if ((User.Record.StatusSet & HostStatusDeleted) != 0) {
-        CloseDeleted(Applicant);
+        CloseDeleted(Lock, Applicant);
     }
 }
 
@@ -77,10 +75,10 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
 
 } // namespace
 
-void RunMaintenance(MaintenancePass Pass) {
-    CriticalSection Section;
-    if (!NuvFileExists()) {
-        NuvCreateWithPlaceholder();
+void RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+    BoardLock Lock(Board);
+    if (!NuvFileExists(Board)) {
+        NuvCreateWithPlaceholder(Board);
         return;
     }
     // The pass holds the files throughout, so the NUV file stays open for
@@ -89,7 +87,7 @@ void RunMaintenance(MaintenancePass Pass) {
     // each record is then reconciled and written back in place. Only its
     // flags can change; its other bytes go back as they stand.
     NuvFile File;
-    NuvOpenExisting(File);
+    NuvOpenExisting(Lock, File);
     // An empty file holds no records; the open has refused any shape the
     // door never writes.
     const std::uint32_t Count = NuvRecordCount(File);
@@ -103,7 +101,7 @@ void RunMaintenance(MaintenancePass Pass) {
     }
     HostUserTable Users;
     if (!OpenNames.empty()) {
-        HostReadUserTable(Users, OpenNames);
+        HostReadUserTable(Lock, Users, OpenNames);
     }
     // Every record is written back, also when nothing changed. A changed
     // record goes back before the next record's changes are made, with the
@@ -128,9 +126,11 @@ void RunMaintenance(MaintenancePass Pass) {
             if (!Applicant.Closed) {
                 if (Pass == MaintenancePass::Sysop &&
                     !VoteCountsPlausible(Applicant.Votes, Applicant.VotersUsed)) {
-                    WriteLog(Applicant.Name + " holds more votes than voters, left for the sysop");
+                    WriteLog(Lock,
+                             Applicant.Name + " holds more votes than voters, left for the sysop");
                 }
-                Reconcile(Applicant, HostFindUserIn(Users, Applicant.Name));
+                Reconcile(Lock, Rules.NewUserLevel, Applicant,
+                          HostFindUserIn(Users, Applicant.Name));
             }
             if (NuvPutCaseFlags(Bytes.data() + std::size_t{I} * NuvRecordSize, Applicant)) {
                 WriteBack(I + 1);
@@ -139,4 +139,5 @@ void RunMaintenance(MaintenancePass Pass) {
         WriteBack(Records);
     }
     NuvClose(File);
+    Lock.Commit();
 }

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "config/config.h"
+#include "call/call_input.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/files.h"
-#include "shell/lifecycle.h"
 #include "store/answer_files.h"
 #include "term/door_output.h"
 #include "term/input.h"
-
-char VoteLetter = 0;
 
 namespace {
 
@@ -58,15 +55,15 @@ bool BlocksNext(BlockReader& R, std::string& Block) {
     return true;
 }
 
-// Feeds ScreenDir + Name to the engine and meets its needs from the caller
-// and the local screen until the showing is over.
-void RunTemplate(TemplateScan& Scan, std::string_view Name) {
-    BlockReader Reader = BlocksOpen(DoorConfig.ScreenDir + std::string(Name));
+// Feeds the screen file at Path to the engine and meets its needs from the
+// caller and the local screen until the showing is over.
+CallStep RunTemplate(const Call& Call, TemplateScan& Scan, const std::string& Path) {
+    BlockReader Reader = BlocksOpen(Path);
     std::string Block;
     TemplateBegin(Scan);
     for (;;) {
         TemplateNeed Need = TemplateNext(Scan);
-        DoorWrite(Scan.Out);
+        DoorWrite(Call.Line, Scan.Out);
         Scan.Out.clear();
         switch (Need) {
         case TemplateNeed::Cursor:
@@ -74,13 +71,20 @@ void RunTemplate(TemplateScan& Scan, std::string_view Name) {
             break;
         case TemplateNeed::Key: {
             std::uint8_t Key = 0;
-            GetKey(Key);
+            if (CallStep Ended = CallGetKey(Call, Key)) {
+                return Ended;
+            }
             TemplateKey(Scan, Key);
             break;
         }
-        case TemplateNeed::Comment:
-            TemplateComment(Scan, EnterComment());
+        case TemplateNeed::Comment: {
+            std::string Text;
+            if (CallStep Ended = EnterComment(Call, Text)) {
+                return Ended;
+            }
+            TemplateComment(Scan, Text);
             break;
+        }
         case TemplateNeed::Block:
             if (BlocksNext(Reader, Block)) {
                 TemplateFeed(Scan, Block);
@@ -90,56 +94,64 @@ void RunTemplate(TemplateScan& Scan, std::string_view Name) {
             }
             break;
         case TemplateNeed::Done:
-            return;
+            return std::nullopt;
         }
     }
 }
 
 } // namespace
 
-void ShowMenuScreen(int Position) {
+CallStep ShowMenuScreen(const Board& Board, const Call& Call, int Position) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Menu;
     Scan.Position = Position;
-    for (const VoteQueueEntry& Entry : VoteQueue) {
+    for (const VoteQueueEntry& Entry : Call.VoteQueue) {
         Scan.Queue.push_back(Entry.Name);
     }
-    Scan.ContinuePrompt = ContinuePrompt;
-    RunTemplate(Scan, "NUVMENU.ANS");
-    if (Scan.Answer == 'N') {
-        FinishDoor();
+    Scan.ContinuePrompt = Call.Prompts.Continue;
+    if (CallStep Ended = RunTemplate(Call, Scan, Board.MenuScreen)) {
+        return Ended;
     }
+    if (Scan.Answer == 'N') {
+        return CallEnding::Finish;
+    }
+    return std::nullopt;
 }
 
-TemplateCast ShowVoteScreen(const NuvRecord& Record) {
+CallStep ShowVoteScreen(const Board& Board, Call& Call, const NuvRecord& Record,
+                        TemplateCast& Cast) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Vote;
     Scan.Record = ScreenRecordOf(Record);
-    Scan.Voter = CallerName;
-    Scan.VoteLetter = VoteLetter;
-    RunTemplate(Scan, "NUVVOTE.ANS");
-    VoteLetter = Scan.VoteLetter;
-    return Scan.Cast;
+    Scan.Voter = Call.Name;
+    Scan.VoteLetter = Call.VoteLetter;
+    if (CallStep Ended = RunTemplate(Call, Scan, Board.VoteScreen)) {
+        return Ended;
+    }
+    Call.VoteLetter = Scan.VoteLetter;
+    Cast = Scan.Cast;
+    return std::nullopt;
 }
 
-void ShowCheckScreen(const NuvRecord& Record) {
+void ShowCheckScreen(const Board& Board, const Call& Call, const NuvRecord& Record) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Check;
     Scan.Record = ScreenRecordOf(Record);
-    RunTemplate(Scan, "NUVcheck.ANS");
+    // The check screen has no marker that waits for the caller.
+    (void)RunTemplate(Call, Scan, Board.CheckScreen);
 }
 
-void ShowAnswerFile(std::string_view InfoFileName) {
+void ShowAnswerFile(const Board& Board, const Call& Call, std::string_view InfoFileName) {
     std::string Name(InfoFileName);
     // Looked for in DataDir alone, where it is opened: one of that name in
     // the current directory is no answer file.
-    if (!AnswerFileNameIsPlain(Name) || !FileIsRegular(DoorConfig.DataDir + Name)) {
-        DoorWrite("Infoform not found for this user");
+    if (!AnswerFileNameIsPlain(Name) || !FileIsRegular(Board.DataDir + Name)) {
+        DoorWrite(Call.Line, "Infoform not found for this user");
         return;
     }
-    BlockReader Reader = BlocksOpen(DoorConfig.DataDir + Name);
+    BlockReader Reader = BlocksOpen(Board.DataDir + Name);
     std::string Block;
     while (BlocksNext(Reader, Block)) {
-        DoorWrite(Block);
+        DoorWrite(Call.Line, Block);
     }
 }

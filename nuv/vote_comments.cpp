@@ -1,21 +1,18 @@
 #include "nuv/vote_comments.h"
 
-#include "config/config.h"
+#include "call/call_input.h"
 #include "nuv/vote_rules.h"
-#include "shell/lifecycle.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "term/comment_text.h"
 #include "term/door_output.h"
-#include "term/input.h"
 
-std::string EnterComment() {
-    DoorWrite(CommentPromptText(PromptTable[4]));
-    std::string Text;
-    ReadLine(Text);
-    return Text;
+CallStep EnterComment(const Call& Call, std::string& Text) {
+    DoorWrite(Call.Line, CommentPromptText(Call.Prompts.Table[4]));
+    return CallReadLine(Call, Text);
 }
 
-std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view Caller) {
+std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view Caller,
+                        const PromptList& Prompts) {
     std::string Text = "\x1b[1;37;40m";
     bool Listed = false;
     for (const NuvRecord& R : Records) {
@@ -28,9 +25,9 @@ std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view 
             }
             if (!Listed) {
                 Text += "\r\n";
-                Text += "\r\n" + PromptTable[3] + "\r\n";
+                Text += "\r\n" + Prompts[3] + "\r\n";
             }
-            Text += PromptTable[10];
+            Text += Prompts[10];
             Text += "  " + R.Name + "       YES:" + NumberText(R.YesVotes) +
                     "  NO:" + NumberText(R.NoVotes) + "\r\n";
             if (R.Comments[1].empty()) {
@@ -41,24 +38,24 @@ std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view 
                 // A comment of 255 characters keeps its line end.
                 Text += " " + R.Comments[static_cast<std::size_t>(C)] + "\r\n";
             }
-            Text += PromptTable[11];
+            Text += Prompts[11];
             Listed = true;
         }
     }
     if (!Listed) {
-        Text += PromptTable[2];
+        Text += Prompts[2];
     }
     return Text;
 }
 
-void ShowResults() {
+void ShowResults(const Board& Board, const Call& Call) {
     std::vector<NuvRecord> Records;
     {
-        CriticalSection Section;
+        BoardLock Lock(Board);
         NuvFile File;
-        NuvOpenCreating(File);
+        NuvOpenCreating(Lock, File);
         Records = NuvReadRest(File);
         NuvClose(File);
     }
-    DoorWrite(ResultsText(Records, CallerName));
+    DoorWrite(Call.Line, ResultsText(Records, Call.Name, Call.Prompts.Table));
 }

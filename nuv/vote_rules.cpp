@@ -4,8 +4,6 @@
 
 #include "term/door_output.h"
 
-std::vector<VoteQueueEntry> VoteQueue;
-
 namespace {
 
 void Raise(std::uint8_t& Count, int By) {

@@ -10,15 +10,9 @@
 #include "store/nuv_record.h"
 #include "term/template_screen.h"
 
-// The applicants the caller is still to vote on, in NUV file order, each
-// with the number of its record; at most VoteQueueMax (the rest wait for a
-// later call).
+// The applicants the caller is still to vote on (Call's VoteQueue, in NUV
+// file order) are at most VoteQueueMax; the rest wait for a later call.
 inline constexpr std::size_t VoteQueueMax = 100;
-struct VoteQueueEntry {
-    std::string Name;
-    std::uint32_t Number = 0;
-};
-extern std::vector<VoteQueueEntry> VoteQueue;
 
 // A stored name (a voter entry or a record's Name) is the caller's. An empty
 // name is nobody's: it would match every free voter entry.

@@ -2,50 +2,51 @@
 
 #include <string>
 
-#include "config/config.h"
+#include "call/call_input.h"
+#include "call/lifecycle.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
-#include "shell/lifecycle.h"
 #include "store/activity_log.h"
 #include "store/answer_files.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_users.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
-#include "term/input.h"
 
 namespace {
 
 // The caller's own applications that are still undecided are closed: he is
 // a member now. A decided one stays for the callback check, which carries
 // out a deletion that is waiting for it.
-void CloseOwnRecords() {
-    CriticalSection Section;
+void CloseOwnRecords(const Board& Board, const Call& Call) {
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count; ++Number) {
         NuvRecord Record = NuvReadNext(File);
-        if (VoteIsOwnRecord(Record, CallerName) && VoteIsOpen(Record)) {
+        if (VoteIsOwnRecord(Record, Call.Name) && VoteIsOpen(Record)) {
             Record.Closed = true;
             NuvSeek(File, Number);
             NuvWrite(File, Record);
         }
     }
     NuvClose(File);
+    Lock.Commit();
 }
 
-void BuildVoteQueue() {
+void BuildVoteQueue(const Board& Board, Call& Call) {
+    std::vector<VoteQueueEntry>& VoteQueue = Call.VoteQueue;
     VoteQueue.clear();
-    CriticalSection Section;
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count && VoteQueue.size() < VoteQueueMax; ++Number) {
         NuvRecord Record = NuvReadNext(File);
-        if (VoteMayQueue(Record, CallerName)) {
+        if (VoteMayQueue(Record, Call.Name)) {
             VoteQueue.push_back({Record.Name, Number});
         }
     }
@@ -55,44 +56,45 @@ void BuildVoteQueue() {
 // The queued applicant's record as it is now; false when it is no longer
 // one the caller may vote on (another node decided it, reused its slot, or
 // took this caller's vote on it).
-bool ReadQueuedApplicant(const VoteQueueEntry& Entry, NuvRecord& Record) {
-    CriticalSection Section;
+bool ReadQueuedApplicant(const Board& Board, const Call& Call, const VoteQueueEntry& Entry,
+                         NuvRecord& Record) {
+    BoardLock Lock(Board);
     NuvFile File;
-    NuvOpenCreating(File);
+    NuvOpenCreating(Lock, File);
     if (!NuvReadAt(File, Entry.Number, Record)) {
         return false;
     }
     NuvClose(File);
-    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, CallerName);
+    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, Call.Name);
 }
 
-void LogGone(const NuvRecord& Record) {
-    WriteLog(Record.Name + " not in user file, removing from NUV");
+void LogGone(BoardLock& Lock, const NuvRecord& Record) {
+    WriteLog(Lock, Record.Name + " not in user file, removing from NUV");
 }
 
 // What the thresholds do to a record that has just taken a vote; the host
 // files and the answer file change here, the record's flags in Record.
-void ApplyDecision(NuvRecord& Record) {
-    const bool Wait = DoorConfig.WaitForCallback;
-    VoteDecision Decision = VoteDecide(Record, DoorConfig.YesThreshold, DoorConfig.NoThreshold);
+void ApplyDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
+    const bool Wait = Rules.WaitForCallback;
+    VoteDecision Decision = VoteDecide(Record, Rules.YesThreshold, Rules.NoThreshold);
     bool Gone = false;
     if (Decision.Validate) {
-        WriteLog(VoteValidatedText(Record));
-        if (!ValidateHostUser(Record)) {
-            LogGone(Record);
+        WriteLog(Lock, VoteValidatedText(Record));
+        if (!ValidateHostUser(Lock, Record, Rules.ProfileLetter)) {
+            LogGone(Lock, Record);
             Gone = true;
             Record.Closed = true;
         } else if (!Wait) {
-            DisposeInfoFile(Record.InfoFileName, InfoFileDisposal::Keep);
+            DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Keep);
             Record.Closed = true;
         }
         Record.Validated = true;
     }
     if (Decision.Delete) {
-        WriteLog(VoteDeletedText(Record));
+        WriteLog(Lock, VoteDeletedText(Record));
         if (!Wait && !Gone) {
-            if (!DeleteHostUser(Record.Name, Record.InfoFileName)) {
-                LogGone(Record);
+            if (!DeleteHostUser(Lock, Record.Name, Record.InfoFileName)) {
+                LogGone(Lock, Record);
             }
             Record.Closed = true;
         }
@@ -100,73 +102,99 @@ void ApplyDecision(NuvRecord& Record) {
     }
 }
 
-// The caller's vote joined to the record as it is on disk, the thresholds
-// applied and the record written back, all in one hold of the node lock.
-void StoreVote(const VoteQueueEntry& Entry, const TemplateCast& Cast) {
-    CriticalSection Section;
-    NuvFile File;
-    NuvOpenExisting(File);
-    NuvRecord Record;
-    if (!NuvReadAt(File, Entry.Number, Record) || Record.Name != Entry.Name) {
-        WriteLog(Entry.Name + " left the NUV file, vote of " + CallerName + " not stored");
-        return;
+// Why a vote is not stored, or "": the record as it is on disk now is no
+// longer the queued applicant's open case the caller has not voted on.
+std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntry& Entry,
+                         const std::string& Caller) {
+    if (!Read || Record.Name != Entry.Name) {
+        return Entry.Name + " left the NUV file, vote of " + Caller + " not stored";
     }
     if (!VoteIsOpen(Record)) {
         // Another node or the sysop decided or closed the case while the
         // caller read the screen: a late vote must not reverse that.
-        WriteLog(Entry.Name + " was decided meanwhile, vote of " + CallerName + " not stored");
-        return;
+        return Entry.Name + " was decided meanwhile, vote of " + Caller + " not stored";
     }
-    if (VoteHasVoted(Record, CallerName)) {
-        WriteLog(Entry.Name + " already holds a vote of " + CallerName + ", not stored again");
-        return;
+    if (VoteHasVoted(Record, Caller)) {
+        return Entry.Name + " already holds a vote of " + Caller + ", not stored again";
     }
     if (!VoteCountsPlausible(Record)) {
-        WriteLog(Entry.Name + " holds more votes than voters, vote of " + CallerName +
-                 " not stored");
+        return Entry.Name + " holds more votes than voters, vote of " + Caller + " not stored";
+    }
+    return "";
+}
+
+// The caller's vote joined to the record as it is on disk, the thresholds
+// applied and the record written back, all in one hold of the node lock. A
+// vote not stored is logged.
+void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
+               const VoteQueueEntry& Entry, const TemplateCast& Cast) {
+    BoardLock Lock(Board);
+    NuvFile File;
+    NuvOpenExisting(Lock, File);
+    NuvRecord Record;
+    const bool Read = NuvReadAt(File, Entry.Number, Record);
+    const std::string Why = WhyNotStored(Read, Record, Entry, Call.Name);
+    if (!Why.empty()) {
+        WriteLog(Lock, Why);
+        Lock.Commit();
         return;
     }
-    VoteMerge(Record, Cast, CallerName);
-    ApplyDecision(Record);
+    VoteMerge(Record, Cast, Call.Name);
+    ApplyDecision(Lock, Rules, Record);
     NuvSeek(File, Entry.Number);
     NuvWrite(File, Record);
     NuvClose(File);
+    Lock.Commit();
 }
 
-[[noreturn]] void EndWithResults() {
-    ShowResults();
-    PauseForKey(true);
-    FinishDoor();
+// The results of the caller's open cases, a pause, and the call ends with
+// the closing screen.
+CallEnding EndWithResults(const Board& Board, const Call& Call) {
+    ShowResults(Board, Call);
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Finish;
 }
 
 } // namespace
 
-void RunVoting() {
-    StartDoor('V');
-    RunMaintenance();
-    ShowIntro();
-    CloseOwnRecords();
-    RunMaintenance();
-    BuildVoteQueue();
+CallEnding RunVoting(const Board& Board, const DoorRules& Rules, Call& Call) {
+    RunMaintenance(Board, Rules);
+    ShowIntro(Board, Call);
+    CloseOwnRecords(Board, Call);
+    RunMaintenance(Board, Rules);
+    BuildVoteQueue(Board, Call);
     SetCursorShape('C', 'O');
-    if (VoteQueue.empty()) {
-        DoorWrite(CutText("\r\n\r\n" + PromptTable[1] + "\r\n"));
-        EndWithResults();
+    if (Call.VoteQueue.empty()) {
+        DoorWrite(Call.Line, CutText("\r\n\r\n" + Call.Prompts.Table[1] + "\r\n"));
+        return EndWithResults(Board, Call);
     }
-    PauseForKey(true);
-    for (std::size_t Position = 1; Position <= VoteQueue.size(); ++Position) {
-        ShowMenuScreen(static_cast<int>(Position));
-        const VoteQueueEntry& Entry = VoteQueue[Position - 1];
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    for (std::size_t Position = 1; Position <= Call.VoteQueue.size(); ++Position) {
+        if (CallStep Ended = ShowMenuScreen(Board, Call, static_cast<int>(Position))) {
+            return *Ended;
+        }
+        const VoteQueueEntry& Entry = Call.VoteQueue[Position - 1];
         NuvRecord Record;
-        if (!ReadQueuedApplicant(Entry, Record)) {
+        if (!ReadQueuedApplicant(Board, Call, Entry, Record)) {
             continue;
         }
-        ShowAnswerFile(Record.InfoFileName);
-        PauseForKey(true);
-        TemplateCast Cast = ShowVoteScreen(Record);
-        StoreVote(Entry, Cast);
-        PauseForKey(true);
+        ShowAnswerFile(Board, Call, Record.InfoFileName);
+        if (CallStep Ended = CallPause(Call)) {
+            return *Ended;
+        }
+        TemplateCast Cast;
+        if (CallStep Ended = ShowVoteScreen(Board, Call, Record, Cast)) {
+            return *Ended;
+        }
+        StoreVote(Board, Rules, Call, Entry, Cast);
+        if (CallStep Ended = CallPause(Call)) {
+            return *Ended;
+        }
     }
-    RunMaintenance();
-    EndWithResults();
+    RunMaintenance(Board, Rules);
+    return EndWithResults(Board, Call);
 }

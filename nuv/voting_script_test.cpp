@@ -1,11 +1,15 @@
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
+#include "call/ending.h"
+#include "platform/fake/fakes.h"
 #include "platform/fake/script_run.h"
+#include "platform/os/exit_chain.h"
 #include "shell/entry.h"
-#include "shell/lifecycle.h"
 #include "store/nuv_record.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +41,28 @@ std::vector<ScriptStep> Join(std::vector<ScriptStep> A, const std::vector<Script
     return A;
 }
 
+// One scripted call run in this process, as ScriptRun runs it in a child:
+// the entry returns the call's exit code. The current directory and the
+// exit chain are put back afterwards.
+ScriptOutcome ScriptRunHere(ScriptCall Call, std::vector<ScriptStep> Steps,
+                            const std::function<int()>& Workflow) {
+    char* Here = getcwd(nullptr, 0);
+    const std::string Saved = Here;
+    std::free(Here);
+    const ExitProcedure SavedExit = ExitProc;
+    ExitProc = nullptr;
+    FakeConsoleText.clear();
+    ScriptStart(Call, std::move(Steps));
+    ScriptOutcome Outcome;
+    Outcome.ExitCode = Workflow();
+    Outcome.Console = FakeConsoleText;
+    Outcome.Line = ScriptLineBytes();
+    Outcome.StepsLeft = ScriptStepsLeft();
+    ExitProc = SavedExit;
+    EXPECT_EQ(chdir(Saved.c_str()), 0);
+    return Outcome;
+}
+
 // A small board: two applicants waiting, each with a one-line answer file,
 // and screens that hold only the markers a call needs.
 class VotingScript : public ::testing::Test {
@@ -66,9 +92,11 @@ class VotingScript : public ::testing::Test {
         NuvBefore = Nuv();
     }
     void CallRemotely() { Bbs.ChainLines = FixtureChainLines("Jane Doe", 2, 2400, 1); }
-    // quorix /V in the board's directory, where QUORIX.CFG is read from.
-    ScriptOutcome Vote(ScriptCall Call, std::vector<ScriptStep> Steps) {
-        return ScriptRun(Call, std::move(Steps), [this] {
+    // quorix /V in the board's directory, where QUORIX.CFG is read from:
+    // in this process, or (for a call that the script's end stops) forked.
+    enum class Where { Here, Forked };
+    ScriptOutcome Vote(ScriptCall Call, std::vector<ScriptStep> Steps, Where In = Where::Here) {
+        auto Door = [this] {
             if (chdir(Bbs.Root.c_str()) != 0) {
                 return 90;
             }
@@ -76,7 +104,9 @@ class VotingScript : public ::testing::Test {
             char Mode[] = "/V";
             char* Argv[] = {Program, Mode, nullptr};
             return QuorixMain(2, Argv);
-        });
+        };
+        return In == Where::Here ? ScriptRunHere(Call, std::move(Steps), Door)
+                                 : ScriptRun(Call, std::move(Steps), Door);
     }
     std::string Nuv() const { return ReadFileBytes(Bbs.DataDir + NuvFileName); }
     std::string Log() const {
@@ -119,8 +149,11 @@ TEST_F(VotingScript, LocalCallEndingAtTheVoteKeyStoresNothing) {
     Write();
     // A key on the line reaches no local call: the "n" is lost, not taken
     // for the menu's answer.
-    ScriptOutcome O = Vote(ScriptCall::Local, Join(Join(ScriptLocalKeys(" "), ScriptLineKeys("n")),
-                                                   ScriptLocalKeys("y ")));
+    // The script's end stops the program: this call runs forked.
+    ScriptOutcome O =
+        Vote(ScriptCall::Local,
+             Join(Join(ScriptLocalKeys(" "), ScriptLineKeys("n")), ScriptLocalKeys("y ")),
+             Where::Forked);
 
     EXPECT_EQ(O.ExitCode, ScriptEndedExitCode);
     EXPECT_EQ(O.StepsLeft, 0u);

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "config/config.h"
+#include "call/ending.h"
+#include "call/lifecycle.h"
 #include "nuv/application.h"
 #include "nuv/callback.h"
 #include "nuv/maintenance.h"
@@ -19,6 +20,7 @@
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
 #include "store/activity_log.h"
+#include "store/door_setup.h"
 #include "term/door_output.h"
 
 namespace {
@@ -70,12 +72,35 @@ std::string ModeParameter(const char* Arg) {
     return Param;
 }
 
-void RunMaintenanceMode() {
+int RunMaintenanceMode() {
     ConsoleWriteLine("");
     ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
-    LoadConfig(DoorConfig);
-    LogRecordStops(DoorConfig.DataDir);
-    RunMaintenance(MaintenancePass::Sysop);
+    const DoorSetup Setup = LoadDoorSetup();
+    LogRecordStops(Setup.Files);
+    RunMaintenance(Setup.Files, Setup.Rules, MaintenancePass::Sysop);
+    return 0;
+}
+
+CallEnding RunWorkflow(char Mode, const DoorSetup& Setup, Call& Call) {
+    switch (Mode) {
+    case 'V':
+        return RunVoting(Setup.Files, Setup.Rules, Call);
+    case 'C':
+        return RunCallbackCheck(Setup.Files, Setup.Rules, Call);
+    default:
+        return RunApplication(Setup.Files, Setup.Rules, Call);
+    }
+}
+
+// A door call: its keys are the door's before anything is loaded; the
+// entry owns the board and the call, and ends the call as its workflow
+// says.
+int RunDoorCall(char Mode) {
+    BeginDoorCall();
+    const DoorSetup Setup = LoadDoorSetup();
+    LogRecordStops(Setup.Files);
+    Call C = StartDoor(Mode, Setup.Files, Setup.Prompts);
+    return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
 }
 
 } // namespace
@@ -91,20 +116,21 @@ void ShowUsage() {
     }
 }
 
-void DisplayPipeFile(std::string_view FileName) {
+int DisplayPipeFile(std::string_view FileName) {
     if (FindFile(FileName, "").empty()) {
-        return;
+        return 0;
     }
+    // The display is the sysop's alone: no port is opened in this mode.
+    const DoorLine Local;
     TextFile File = TextOpen(FileName, TextLineEnds::Cr);
     do {
-        // The display is the sysop's alone: no port is opened in this mode.
-        RemoteActive = false;
-        DoorWrite("\r\n");
+        DoorWrite(Local, "\r\n");
         std::string Line = TextReadLine(File);
-        DoorWrite(ExpandPipeCodes(Line));
+        DoorWrite(Local, ExpandPipeCodes(Line));
     } while (!TextEof(File));
-    DoorWrite("\r\n");
+    DoorWrite(Local, "\r\n");
     SetConsoleColour(15, 0);
+    return 0;
 }
 
 int QuorixMain(int Argc, char** Argv) {
@@ -124,21 +150,15 @@ int QuorixMain(int Argc, char** Argv) {
     char Letter = Param.size() >= 2 ? Param[1] : '\0';
     switch (Letter) {
     case 'N':
-        RunApplication();
-        break;
     case 'V':
-        RunVoting();
     case 'C':
-        RunCallbackCheck();
+        return RunDoorCall(Letter);
     case 'M':
-        RunMaintenanceMode();
-        break;
+        return RunMaintenanceMode();
     case 'D':
-        DisplayPipeFile(Argc >= 3 ? CutText(Argv[2]) : "");
-        break;
+        return DisplayPipeFile(Argc >= 3 ? CutText(Argv[2]) : "");
     default:
         ShowUsage();
-        break;
+        return 0;
     }
-    return 0;
 }

@@ -2,9 +2,11 @@
 // The entry: start-up order, the command line and the choice of mode.
 #include <string_view>
 
-// Runs the door for the given command line and returns the exit code of a
-// mode that comes back (0); the interactive modes end the program themselves.
+// Runs the door for the given command line and returns the exit code it
+// ends with; only the run-time error stop ends the program before.
 int QuorixMain(int Argc, char** Argv);
 
 void ShowUsage();
-void DisplayPipeFile(std::string_view FileName);
+// /D: the file shown on the local screen alone, its pipe codes expanded;
+// exit code 0.
+int DisplayPipeFile(std::string_view FileName);

@@ -38,7 +38,6 @@ class Entry : public ::testing::Test {
         FakeReset();
         // Each run installs the port's exit hook afresh on an empty chain.
         ExitProc = nullptr;
-        RemoteActive = false;
     }
     void TearDown() override {
         ExitProc = nullptr;
@@ -132,11 +131,11 @@ TEST_F(Entry, DisplayModeExpandsEachLine) {
 }
 
 TEST_F(Entry, DisplayIsLocalOnly) {
+    // The display writes through a line of its own that no caller takes
+    // part in, whatever a call before it had.
     TempDir Dir;
     WriteFileBytes(Dir / "A.ANS", "x");
-    RemoteActive = true;
-    DisplayPipeFile(Dir / "A.ANS");
-    EXPECT_FALSE(RemoteActive);
+    EXPECT_EQ(DisplayPipeFile(Dir / "A.ANS"), 0);
     EXPECT_EQ(FakeConsoleText, "\r\nx\r\n<15,0>");
 }
 

@@ -3,13 +3,25 @@
 #include <string>
 #include <string_view>
 
-void WriteLog(std::string_view Message);
+struct Board;
+class BoardLock;
 
-// From now on a run-time error stop also leaves its report in the log of
-// DataDir, so that an unattended board keeps a record: appended in one write
+// The line for Message: the date and time now, then Message, at most 255
+// characters.
+std::string LogLine(std::string_view Message);
+
+// A step of Lock's group: the line is there when the changes it tells of
+// are, and only then.
+void WriteLog(BoardLock& Lock, std::string_view Message);
+// A line of its own, in a transaction of its own; the clock is read before
+// the lock is taken, so the lock holds only the file work.
+void WriteLog(const Board& Board, std::string_view Message);
+
+// From now on a run-time error stop also leaves its report in the board's
+// log, so that an unattended board keeps a record: appended in one write
 // outside any group of changes, and nothing when the log cannot be written.
-void LogRecordStops(const std::string& DataDir);
+void LogRecordStops(const Board& Board);
 
-// A report of the journal's recovery: into the log and onto the local
-// screen, where the sysop sees it.
-void WriteJournalReport(std::string_view Message);
+// A report of the journal's recovery: into the log at once and onto the
+// local screen, where the sysop sees it.
+void WriteJournalReport(const Board& Board, std::string_view Message);

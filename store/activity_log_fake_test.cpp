@@ -4,25 +4,26 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "config/config.h"
 #include "platform/fake/fakes.h"
 #include "platform/pc/desqview.h"
+#include "store/board.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 class WriteLogTest : public testing::Test {
   protected:
-    void SetUp() override {
-        FakeReset();
-        DoorConfig = {};
-        DoorConfig.DataDir = Dir.Path();
-    }
-    void TearDown() override {
-        DvPresent = false;
-        DoorConfig = {};
+    void SetUp() override { FakeReset(); }
+    void TearDown() override { DvPresent = false; }
+    // A line in a transaction of its own, on a board with DataDir alone; its
+    // lock file beside, so that the log is the file a DataDir fault hits.
+    void WriteLog(std::string_view Message) {
+        Board B = BoardOf({.DataDir = DataDir});
+        B.LockFile = Dir / "QUORIX.LCK";
+        ::WriteLog(B, Message);
     }
     TempDir Dir;
+    std::string DataDir = Dir.Path();
 };
 
 TEST_F(WriteLogTest, CreatesThenAppendsDatedLines) {
@@ -66,7 +67,7 @@ TEST_F(WriteLogTest, WritesInsideOneCriticalSection) {
 using WriteLogDeathTest = WriteLogTest;
 
 TEST_F(WriteLogDeathTest, UnwritableLogStops) {
-    DoorConfig.DataDir = Dir / "MISSING/";
+    DataDir = Dir / "MISSING/";
     EXPECT_EXIT(WriteLog("SMITH APPLIED"), testing::ExitedWithCode(3), "");
 }
 
@@ -74,7 +75,7 @@ TEST_F(WriteLogTest, ALogInTheCurrentDirectoryIsNotDataDirs) {
     std::filesystem::create_directory(Dir / "DATA");
     std::filesystem::create_directory(Dir / "HERE");
     WriteFileBytes(Dir / "HERE/QUORIX.LOG", "another program's\r\n");
-    DoorConfig.DataDir = Dir / "DATA/";
+    DataDir = Dir / "DATA/";
     const std::filesystem::path Saved = std::filesystem::current_path();
     std::filesystem::current_path(Dir / "HERE");
     FakeClock = {1996, 3, 5, 9, 7, 59};

@@ -2,20 +2,18 @@
 
 #include <string>
 
-#include "config/config.h"
 #include "platform/os/ascii_case.h"
 #include "platform/os/files.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/nuv_record.h"
-#include "store/write_journal.h"
 
 namespace {
 
 // The first name under which Name can go into KeepDir without replacing a
 // file there.
-std::string FreeKeepName(const std::string& Name) {
+std::string FreeKeepName(BoardLock& Lock, const std::string& Name) {
     std::string Candidate = Name;
-    for (unsigned N = 1; JournalFileExists(DoorConfig.KeepDir + Candidate); ++N) {
+    for (unsigned N = 1; Lock.Changes().FileExists(Lock.Files().KeepDir + Candidate); ++N) {
         Candidate = AnswerFileVariant(Name, N);
     }
     return Candidate;
@@ -39,20 +37,20 @@ std::string AnswerFileVariant(std::string_view Name, unsigned N) {
     return std::string(Base.substr(0, Keep)) + Digits + std::string(Extension);
 }
 
-void DisposeInfoFile(std::string_view FileName, InfoFileDisposal Disposal) {
+void DisposeInfoFile(BoardLock& Lock, std::string_view FileName, InfoFileDisposal Disposal) {
     std::string Name(FileName.substr(0, NuvInfoFileMax));
-    CriticalSection Section;
+    const Board& B = Lock.Files();
     // The group's own moves and erasures count: a file moved to KeepDir by
     // this vote's validation is not there to be erased by its deletion.
-    if (!AnswerFileNameIsPlain(Name) || !JournalFileExists(DoorConfig.DataDir + Name)) {
+    if (!AnswerFileNameIsPlain(Name) || !Lock.Changes().FileExists(B.DataDir + Name)) {
         return;
     }
     // The open proves the file can be used before it is moved or erased.
-    PlatformFile File = FileOpen(DoorConfig.DataDir + Name, FileMode::ReadOnly);
+    PlatformFile File = FileOpen(B.DataDir + Name, FileMode::ReadOnly);
     FileClose(File);
     if (Disposal == InfoFileDisposal::Keep) {
-        JournalMove(DoorConfig.DataDir + Name, DoorConfig.KeepDir + FreeKeepName(Name));
+        Lock.Changes().Move(B.DataDir + Name, B.KeepDir + FreeKeepName(Lock, Name));
     } else {
-        JournalErase(DoorConfig.DataDir + Name);
+        Lock.Changes().Erase(B.DataDir + Name);
     }
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class BoardLock;
+
 enum class InfoFileDisposal { Keep, Discard };
 
 // Keep: moves DataDir + FileName into KeepDir. KeepDir is an archive that
@@ -12,8 +14,9 @@ enum class InfoFileDisposal { Keep, Discard };
 // under the first free variant of the name (AnswerFileVariant 1, 2, ...).
 // Discard: erases DataDir + FileName. Only the first 12 characters of
 // FileName count; nothing happens when the file is absent from DataDir
-// itself (a file of that name in the current directory does not count).
-void DisposeInfoFile(std::string_view FileName, InfoFileDisposal Disposal);
+// itself (a file of that name in the current directory does not count). A
+// step of Lock's group.
+void DisposeInfoFile(BoardLock& Lock, std::string_view FileName, InfoFileDisposal Disposal);
 
 // The name comes from the NUV file, which anyone with access to DataDir can
 // write, so it is taken only in the form the application gives it: at most

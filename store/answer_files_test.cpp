@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "config/config.h"
+#include "store/board_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -15,11 +15,18 @@ class DisposeInfoFileTest : public testing::Test {
         for (const char* Sub : {"DATA", "KEEP"}) {
             std::filesystem::create_directory(Dir / Sub);
         }
-        DoorConfig = {};
-        DoorConfig.DataDir = Dir / "DATA/";
-        DoorConfig.KeepDir = Dir / "KEEP/";
+        B = BoardOf({.DataDir = Dir / "DATA/", .KeepDir = Dir / "KEEP/"});
+        // The lock file beside the directories, which the tests look into.
+        B.LockFile = Dir / "QUORIX.LCK";
+    }
+    // One disposal in a transaction of its own.
+    void DisposeInfoFile(std::string_view Name, InfoFileDisposal Disposal) {
+        BoardLock Lock(B);
+        ::DisposeInfoFile(Lock, Name, Disposal);
+        Lock.Commit();
     }
     TempDir Dir;
+    Board B;
 };
 
 TEST_F(DisposeInfoFileTest, KeepMovesTheFileAndDiscardErasesIt) {

@@ -2,19 +2,16 @@
 
 #include <string>
 
-#include "config/config.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
-#include "store/write_journal.h"
+#include "store/board_lock.h"
 
-void AppendBlacklist(std::string_view Name) {
-    // A step of the caller's group: made with the decision it belongs to,
-    // and made once.
-    JournalAppendLine(DoorConfig.DataDir + "BLAKLIST.TXT", Name);
+void AppendBlacklist(BoardLock& Lock, std::string_view Name) {
+    Lock.Changes().AppendLine(Lock.Files().BlacklistFile, Name);
 }
 
-bool BlacklistHolds(std::string_view Name) {
-    std::string Path = DoorConfig.DataDir + "BLAKLIST.TXT";
+bool BlacklistHolds(BoardLock& Lock, std::string_view Name) {
+    const std::string& Path = Lock.Files().BlacklistFile;
     if (!FileIsRegular(Path)) {
         PlatformFile File = FileCreate(Path);
         FileClose(File);

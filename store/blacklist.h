@@ -4,11 +4,14 @@
 // file of that name in the current directory is not looked at.
 #include <string_view>
 
-// Adds Name as a line (ended by CR LF), creating the file when it is absent.
-// Runs inside the caller's critical section.
-void AppendBlacklist(std::string_view Name);
+class BoardLock;
+
+// Adds Name as a line (ended by CR LF), creating the file when it is absent:
+// a step of Lock's group, made with the decision it belongs to, and made
+// once.
+void AppendBlacklist(BoardLock& Lock, std::string_view Name);
 
 // True when a line of BLAKLIST.TXT equals Name exactly (lines of up to 255
-// characters, ended by CR LF, CR or LF). A missing file is created empty. Runs inside the caller's
-// critical section.
-bool BlacklistHolds(std::string_view Name);
+// characters, ended by CR LF, CR or LF). A missing file is created empty at
+// once.
+bool BlacklistHolds(BoardLock& Lock, std::string_view Name);

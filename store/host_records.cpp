@@ -4,7 +4,6 @@
 
 #include "platform/os/run_error.h"
 #include "store/record_bytes.h"
-#include "store/write_journal.h"
 
 namespace {
 
@@ -218,36 +217,35 @@ void HostUserSetText8(HostUserRecord& R, std::string_view Text8) {
     RecordPutString(R.Image.data() + UserText8, HostText8Max, R.Text8);
 }
 
-HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number) {
+HostUserRecord HostReadUser(const BoardFile& File, std::uint32_t Number) {
     std::array<std::uint8_t, HostUserSize> Bytes;
-    JournalReadAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Bytes.data(),
-                  HostUserSize);
+    BoardReadAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Bytes.data(),
+                HostUserSize);
     return HostUserDecode(Bytes.data());
 }
 
-void HostWriteUser(const PlatformFile& File, std::uint32_t Number, HostUserRecord& Record) {
+void HostWriteUser(const BoardFile& File, std::uint32_t Number, HostUserRecord& Record) {
     HostUserEncode(Record);
-    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Record.Image.data(),
-                   HostUserSize);
+    BoardWriteAt(File, static_cast<std::uint64_t>(Number) * HostUserSize, Record.Image.data(),
+                 HostUserSize);
 }
 
-HostIndexRecord HostReadIndex(const PlatformFile& File, std::uint32_t Number) {
+HostIndexRecord HostReadIndex(const BoardFile& File, std::uint32_t Number) {
     std::array<std::uint8_t, HostIndexSize> Bytes;
-    FileReadAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Bytes.data(),
+    FileReadAt(File.File, static_cast<std::uint64_t>(Number) * HostIndexSize, Bytes.data(),
                HostIndexSize);
     return HostIndexDecode(Bytes.data());
 }
 
-void HostWriteIndex(const PlatformFile& File, std::uint32_t Number, HostIndexRecord& Record) {
+void HostWriteIndex(const BoardFile& File, std::uint32_t Number, HostIndexRecord& Record) {
     HostIndexEncode(Record);
-    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Record.Image.data(),
-                   HostIndexSize);
+    BoardWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize, Record.Image.data(),
+                 HostIndexSize);
 }
 
-void HostWriteIndexDeleted(const PlatformFile& File, std::uint32_t Number) {
+void HostWriteIndexDeleted(const BoardFile& File, std::uint32_t Number) {
     const std::uint8_t Set = 1;
-    JournalWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize + IndexDeleted, &Set,
-                   1);
+    BoardWriteAt(File, static_cast<std::uint64_t>(Number) * HostIndexSize + IndexDeleted, &Set, 1);
 }
 
 HostSystemRecord HostReadSystemFile(std::string_view Path) {

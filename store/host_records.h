@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/files.h"
+#include "store/board_lock.h"
 
 inline constexpr std::size_t HostUserSize = 1567;   // USERS.DAT
 inline constexpr std::size_t HostIndexSize = 45;    // one USERS.IDX entry
@@ -130,15 +130,17 @@ std::string HostStringContinuePrompt(const HostStringRecord& Record);
 void HostStringSetPausePrompt(HostStringRecord& Record, std::string_view Text);
 void HostStringSetContinuePrompt(HostStringRecord& Record, std::string_view Text);
 
-// One whole record per call, at Number x record size. A read past the last
-// record is the read-past-end stop (100). The writers encode first.
-HostUserRecord HostReadUser(const PlatformFile& File, std::uint32_t Number);
-void HostWriteUser(const PlatformFile& File, std::uint32_t Number, HostUserRecord& Record);
-HostIndexRecord HostReadIndex(const PlatformFile& File, std::uint32_t Number);
-void HostWriteIndex(const PlatformFile& File, std::uint32_t Number, HostIndexRecord& Record);
+// One whole record per call, at Number x record size, through the group of
+// the lock the file was opened under. A read past the last record is the
+// read-past-end stop (100). The writers encode first.
+HostUserRecord HostReadUser(const BoardFile& File, std::uint32_t Number);
+void HostWriteUser(const BoardFile& File, std::uint32_t Number, HostUserRecord& Record);
+// An index entry as it stands on disk.
+HostIndexRecord HostReadIndex(const BoardFile& File, std::uint32_t Number);
+void HostWriteIndex(const BoardFile& File, std::uint32_t Number, HostIndexRecord& Record);
 // Sets the Deleted byte of index entry Number to 1 and writes that byte
 // alone: the entry's name, number, links and RealName are never rewritten.
-void HostWriteIndexDeleted(const PlatformFile& File, std::uint32_t Number);
+void HostWriteIndexDeleted(const BoardFile& File, std::uint32_t Number);
 
 // Open the file, read record 0, close it. A missing file stops with its DOS
 // number; a file shorter than one record is the read-past-end stop (100).

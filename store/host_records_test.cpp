@@ -325,14 +325,20 @@ TEST(HostFiles, UserAndIndexRecordsAreRewrittenInPlace) {
         Users += AsBytes(Busy.data(), HostUserSize);
     }
     WriteFileBytes(Dir / "USERS.DAT", Users);
+    const Board B = BoardOf({.DataDir = Dir.Path(), .HostDataDir = Dir.Path()});
 
-    PlatformFile File = FileOpen(Dir / "USERS.DAT", FileMode::ReadWrite);
-    HostUserRecord R = HostReadUser(File, 1);
-    EXPECT_EQ(R.Name, "User1");
-    R.SecurityLevel = 1;
-    R.StatusSet |= HostStatusDeleted;
-    HostWriteUser(File, 1, R);
-    FileClose(File);
+    HostUserRecord R;
+    {
+        BoardLock Lock(B);
+        BoardFile File = BoardOpen(Lock, Dir / "USERS.DAT", FileMode::ReadWrite);
+        R = HostReadUser(File, 1);
+        EXPECT_EQ(R.Name, "User1");
+        R.SecurityLevel = 1;
+        R.StatusSet |= HostStatusDeleted;
+        HostWriteUser(File, 1, R);
+        BoardClose(File);
+        Lock.Commit();
+    }
 
     std::string After = ReadFileBytes(Dir / "USERS.DAT");
     std::string Expected = Users;
@@ -346,15 +352,19 @@ TEST(HostFiles, UserAndIndexRecordsAreRewrittenInPlace) {
     Index[HostIndexSize + 2] = 'L';
     Index[HostIndexSize + 44] = 0;
     WriteFileBytes(Dir / "USERS.IDX", Index);
-    File = FileOpen(Dir / "USERS.IDX", FileMode::ReadWrite);
-    HostIndexRecord I = HostReadIndex(File, 1);
-    EXPECT_EQ(I.Name, "AL");
-    EXPECT_FALSE(I.Deleted);
-    I.Left = 2;
-    HostWriteIndex(File, 1, I);
-    HostWriteIndexDeleted(File, 1);
-    HostWriteIndexDeleted(File, 2);
-    FileClose(File);
+    {
+        BoardLock Lock(B);
+        BoardFile File = BoardOpen(Lock, Dir / "USERS.IDX", FileMode::ReadWrite);
+        HostIndexRecord I = HostReadIndex(File, 1);
+        EXPECT_EQ(I.Name, "AL");
+        EXPECT_FALSE(I.Deleted);
+        I.Left = 2;
+        HostWriteIndex(File, 1, I);
+        HostWriteIndexDeleted(File, 1);
+        HostWriteIndexDeleted(File, 2);
+        BoardClose(File);
+        Lock.Commit();
+    }
     Index[HostIndexSize + 39] = 2;
     Index[HostIndexSize + 40] = 0;
     Index[HostIndexSize + 44] = 1;
@@ -365,10 +375,12 @@ TEST(HostFiles, UserAndIndexRecordsAreRewrittenInPlace) {
 TEST(HostFiles, ReadingPastTheLastUserStops) {
     TempDir Dir;
     WriteFileBytes(Dir / "USERS.DAT", std::string(HostUserSize + 10, 'a'));
-    PlatformFile File = FileOpen(Dir / "USERS.DAT", FileMode::ReadOnly);
+    const Board B = BoardOf({.DataDir = Dir.Path(), .HostDataDir = Dir.Path()});
+    BoardLock Lock(B);
+    BoardFile File = BoardOpen(Lock, Dir / "USERS.DAT", FileMode::ReadOnly);
     HostReadUser(File, 0);
     EXPECT_EXIT(HostReadUser(File, 1), testing::ExitedWithCode(100), "");
-    FileClose(File);
+    BoardClose(File);
 }
 
 } // namespace

@@ -1,26 +1,14 @@
 #include "store/host_users.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "config/config.h"
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
-#include "store/critical.h"
 #include "store/record_bytes.h"
-#include "store/write_journal.h"
 
 namespace {
-
-std::string UsersPath() {
-    return DoorConfig.HostDataDir + "USERS.DAT";
-}
-
-std::string IndexPath() {
-    return DoorConfig.HostDataDir + "USERS.IDX";
-}
 
 [[noreturn]] void RefuseLayout(const PlatformFile& File, std::string_view Label,
                                const std::string& Why) {
@@ -63,8 +51,8 @@ std::size_t FindSlot(const HostUserTable& Table, std::string_view Name, std::uin
 }
 
 // Record 0 of RENEGADE.DAT in HostSystemDir.
-HostSystemRecord ReadSystemRecord() {
-    PlatformFile File = FileOpen(DoorConfig.HostSystemDir + "RENEGADE.DAT", FileMode::ReadOnly);
+HostSystemRecord ReadSystemRecord(const Board& Board) {
+    PlatformFile File = FileOpen(Board.SystemFile, FileMode::ReadOnly);
     if (FileSize(File) < HostSystemSize) {
         RunError(DosReadFault, "RENEGADE.DAT " + File.Path + " is shorter than one " +
                                    std::to_string(HostSystemSize) + "-byte record");
@@ -109,64 +97,52 @@ void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
     }
 }
 
-// The part of a deletion that runs inside one bracket: USERS.DAT and, for
-// the full form, the answer file and the blacklist. The user's record
-// number, or nothing when no user has that name.
-std::optional<std::uint32_t> DeleteUserLocked(std::string_view Name, bool Full,
-                                              std::string_view InfoFileName) {
-    CriticalSection Section;
-    PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
+// A deletion: USERS.DAT and, for the full form, the answer file, the
+// blacklist and the index. The index is written later in the same deletion;
+// a foreign one is refused before USERS.DAT is touched.
+bool DeleteUserRecord(BoardLock& Lock, std::string_view Name, bool Full,
+                      std::string_view InfoFileName) {
+    BoardFile Users = HostOpenUsers(Lock, FileMode::ReadWrite);
     if (Full) {
-        // The index is written later in the same deletion; a foreign one is
-        // refused before USERS.DAT is touched.
-        HostIndexFile Index = HostOpenIndex(FileMode::ReadOnly);
-        FileClose(Index.File);
+        HostIndexFile Index = HostOpenIndex(Lock, FileMode::ReadOnly);
+        BoardClose(Index.File);
     }
     HostUserMatch Match = HostFindUser(Users, Name);
     if (!Match.Found) {
-        FileClose(Users);
-        return std::nullopt;
+        BoardClose(Users);
+        return false;
     }
     Match.Record.SecurityLevel = 1;
     Match.Record.StatusSet |= HostStatusDeleted;
     HostWriteUser(Users, Match.Number, Match.Record);
-    FileClose(Users);
+    BoardClose(Users);
     if (Full) {
-        DisposeInfoFile(InfoFileName, InfoFileDisposal::Discard);
-        AppendBlacklist(Name);
-    }
-    return Match.Number;
-}
-
-bool DeleteUserRecord(std::string_view Name, bool Full, std::string_view InfoFileName) {
-    std::optional<std::uint32_t> Number = DeleteUserLocked(Name, Full, InfoFileName);
-    if (!Number) {
-        return false;
-    }
-    if (Full) {
-        MarkIndexDeleted(*Number, Name);
+        DisposeInfoFile(Lock, InfoFileName, InfoFileDisposal::Discard);
+        AppendBlacklist(Lock, Name);
+        MarkIndexDeleted(Lock, Match.Number, Name);
     }
     return true;
 }
 
 } // namespace
 
-PlatformFile HostOpenUsers(FileMode Mode) {
-    PlatformFile File = FileOpen(UsersPath(), Mode);
-    CheckWholeRecords(File, "USERS.DAT", HostUserSize);
+BoardFile HostOpenUsers(BoardLock& Lock, FileMode Mode) {
+    BoardFile File = BoardOpen(Lock, Lock.Files().UsersFile, Mode);
+    CheckWholeRecords(File.File, "USERS.DAT", HostUserSize);
     return File;
 }
 
-HostIndexFile HostOpenIndex(FileMode Mode) {
+HostIndexFile HostOpenIndex(BoardLock& Lock, FileMode Mode) {
     HostIndexFile Index;
-    Index.File = FileOpen(IndexPath(), Mode);
-    std::vector<std::uint8_t> Bytes(FileSize(Index.File));
+    Index.File = BoardOpen(Lock, Lock.Files().IndexFile, Mode);
+    const PlatformFile& File = Index.File.File;
+    std::vector<std::uint8_t> Bytes(FileSize(File));
     if (!Bytes.empty()) {
-        FileReadAt(Index.File, 0, Bytes.data(), Bytes.size());
+        FileReadAt(File, 0, Bytes.data(), Bytes.size());
     }
     std::string Why = HostIndexFault(Bytes.data(), Bytes.size());
     if (!Why.empty()) {
-        RefuseLayout(Index.File, "USERS.IDX", Why);
+        RefuseLayout(File, "USERS.IDX", Why);
     }
     Index.Entries.reserve(Bytes.size() / HostIndexSize);
     for (std::size_t At = 0; At < Bytes.size(); At += HostIndexSize) {
@@ -175,9 +151,9 @@ HostIndexFile HostOpenIndex(FileMode Mode) {
     return Index;
 }
 
-HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name) {
+HostUserMatch HostFindUser(const BoardFile& Users, std::string_view Name) {
     HostUserMatch Match;
-    std::uint64_t Count = FileSize(Users) / HostUserSize;
+    std::uint64_t Count = FileSize(Users.File) / HostUserSize;
     for (std::uint64_t Number = 0; Number < Count; ++Number) {
         HostUserRecord Record = HostReadUser(Users, static_cast<std::uint32_t>(Number));
         if (Record.Name == Name) {
@@ -190,7 +166,8 @@ HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name) {
     return Match;
 }
 
-void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Names) {
+void HostReadUserTable(BoardLock& Lock, HostUserTable& Table,
+                       const std::vector<std::string>& Names) {
     Table = {};
     std::size_t SlotCount = 16;
     while (SlotCount < 4 * Names.size()) {
@@ -213,14 +190,14 @@ void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Nam
     Table.Matches.assign(Table.Names.size(), {});
     std::size_t Missing = Table.Names.size();
 
-    PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
-    std::uint64_t Count = FileSize(Users) / HostUserSize;
+    BoardFile Users = HostOpenUsers(Lock, FileMode::ReadOnly);
+    std::uint64_t Count = FileSize(Users.File) / HostUserSize;
     // Whole records at a time, about 100 KB per read, into one buffer.
     constexpr std::uint64_t ChunkRecords = 64;
     std::vector<std::uint8_t> Chunk(ChunkRecords * HostUserSize);
     for (std::uint64_t First = 0; First < Count && Missing > 0; First += ChunkRecords) {
         std::uint64_t Records = std::min(ChunkRecords, Count - First);
-        JournalReadAt(Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
+        BoardReadAt(Users, First * HostUserSize, Chunk.data(), Records * HostUserSize);
         for (std::uint64_t I = 0; I < Records && Missing > 0; ++I) {
             const std::uint8_t* Record = Chunk.data() + I * HostUserSize;
             std::string_view Name = NameText(Record);
@@ -238,7 +215,7 @@ void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Nam
             }
         }
     }
-    FileClose(Users);
+    BoardClose(Users);
 }
 
 HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name) {
@@ -249,16 +226,15 @@ HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name) 
     return Slot != 0 ? Table.Matches[Slot - 1] : HostUserMatch{};
 }
 
-bool ValidateHostUser(const NuvRecord& Applicant) {
-    CriticalSection Section;
-    PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
+bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter) {
+    BoardFile Users = HostOpenUsers(Lock, FileMode::ReadWrite);
     HostUserMatch Match = HostFindUser(Users, Applicant.Name);
     if (!Match.Found) {
-        FileClose(Users);
+        BoardClose(Users);
         return false;
     }
-    HostSystemRecord System = ReadSystemRecord();
-    char Letter = DoorConfig.ProfileLetter;
+    HostSystemRecord System = ReadSystemRecord(Lock.Files());
+    char Letter = ProfileLetter;
     if (Letter < 'A' || Letter > 'Z') {
         std::string Shown = Letter > ' ' && Letter < 127
                                 ? std::string(1, Letter)
@@ -268,21 +244,20 @@ bool ValidateHostUser(const NuvRecord& Applicant) {
     }
     ApplyProfile(Match.Record, HostProfileOf(System, Letter));
     HostWriteUser(Users, Match.Number, Match.Record);
-    FileClose(Users);
+    BoardClose(Users);
     return true;
 }
 
-bool DeleteHostUser(std::string_view Name) {
-    return DeleteUserRecord(Name, false, "");
+bool DeleteHostUser(BoardLock& Lock, std::string_view Name) {
+    return DeleteUserRecord(Lock, Name, false, "");
 }
 
-bool DeleteHostUser(std::string_view Name, std::string_view InfoFileName) {
-    return DeleteUserRecord(Name, true, InfoFileName);
+bool DeleteHostUser(BoardLock& Lock, std::string_view Name, std::string_view InfoFileName) {
+    return DeleteUserRecord(Lock, Name, true, InfoFileName);
 }
 
-std::size_t MarkIndexDeleted(std::uint32_t UserNumber, std::string_view Name) {
-    CriticalSection Section;
-    HostIndexFile Index = HostOpenIndex(FileMode::ReadWrite);
+std::size_t MarkIndexDeleted(BoardLock& Lock, std::uint32_t UserNumber, std::string_view Name) {
+    HostIndexFile Index = HostOpenIndex(Lock, FileMode::ReadWrite);
     std::size_t His = 0;
     for (std::size_t Entry = 0; Entry < Index.Entries.size(); ++Entry) {
         const HostIndexRecord& E = Index.Entries[Entry];
@@ -295,9 +270,9 @@ std::size_t MarkIndexDeleted(std::uint32_t UserNumber, std::string_view Name) {
             HostWriteIndexDeleted(Index.File, static_cast<std::uint32_t>(Entry));
         }
     }
-    FileClose(Index.File);
+    BoardClose(Index.File);
     if (His == 0) {
-        WriteLog(std::string(Name) + " has no entry in USERS.IDX, none marked");
+        WriteLog(Lock, std::string(Name) + " has no entry in USERS.IDX, none marked");
     }
     return His;
 }

@@ -2,7 +2,8 @@
 // The door's changes to the host BBS's user files: an applicant validated
 // from a validation profile of RENEGADE.DAT, a user deleted in USERS.DAT and
 // his entries marked in USERS.IDX, and the lookup of a user by name. Each
-// operation does its file work inside one DESQview critical section.
+// runs under the caller's lock (store/board_lock.h), its changes steps of
+// the lock's group.
 //
 // USERS.DAT and USERS.IDX are checked before they are read: a USERS.DAT that
 // is not a whole number of 1567-byte records, or a USERS.IDX that is not an
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "store/board_lock.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
 
@@ -28,19 +30,19 @@ struct HostUserMatch {
 };
 
 // Opens USERS.DAT in HostDataDir and checks that it holds whole records.
-PlatformFile HostOpenUsers(FileMode Mode);
+BoardFile HostOpenUsers(BoardLock& Lock, FileMode Mode);
 // USERS.IDX in HostDataDir, open, with every entry read in one read and
 // checked as above.
 struct HostIndexFile {
-    PlatformFile File;
+    BoardFile File;
     std::vector<HostIndexRecord> Entries;
 };
-HostIndexFile HostOpenIndex(FileMode Mode);
+HostIndexFile HostOpenIndex(BoardLock& Lock, FileMode Mode);
 
 // The first record, from record 0 on, whose name equals Name exactly (same
 // length and characters, case significant). A name that no record holds is
 // not found; the scan stops at the end of the file.
-HostUserMatch HostFindUser(const PlatformFile& Users, std::string_view Name);
+HostUserMatch HostFindUser(const BoardFile& Users, std::string_view Name);
 
 // USERS.DAT for a pass that looks up a known set of names while nothing
 // writes the file: one read of the file, from record 0 on, finds the first
@@ -58,30 +60,31 @@ struct HostUserTable {
 };
 
 // Reads USERS.DAT (checked as above) for Names.
-void HostReadUserTable(HostUserTable& Table, const std::vector<std::string>& Names);
+void HostReadUserTable(BoardLock& Lock, HostUserTable& Table,
+                       const std::vector<std::string>& Names);
 // For a name asked for, the answer HostFindUser gives on the file; any other
 // name is not found.
 HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name);
 
-// Applies the validation profile for DoorConfig.ProfileLetter to the user
-// named Applicant.Name. False, with nothing changed, when no user has that
-// name. A letter outside 'A'..'Z' stops with 201 and an overflow of
+// Applies the validation profile for ProfileLetter (QUORIX.CFG's) to the
+// user named Applicant.Name. False, with nothing changed, when no user has
+// that name. A letter outside 'A'..'Z' stops with 201 and an overflow of
 // ShortTotal or LongTotal with 215, the record on disk unchanged.
-bool ValidateHostUser(const NuvRecord& Applicant);
+bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter);
 
 // Marks the user named Name deleted (SecurityLevel 1, deleted bit set).
 // False, with nothing changed, when no user has that name.
-bool DeleteHostUser(std::string_view Name);
+bool DeleteHostUser(BoardLock& Lock, std::string_view Name);
 // The full form: the same, then the answer file InfoFileName is erased, the
 // name goes into BLAKLIST.TXT and the user's USERS.IDX entries are marked
 // (MarkIndexDeleted with the record number found). USERS.IDX is checked
 // before USERS.DAT is touched. False, with nothing of this done, when no
 // user has that name.
-bool DeleteHostUser(std::string_view Name, std::string_view InfoFileName);
+bool DeleteHostUser(BoardLock& Lock, std::string_view Name, std::string_view InfoFileName);
 
 // Marks deleted every USERS.IDX entry of the user at record UserNumber of
 // USERS.DAT - his handle and his real name, wherever they stand - and no
 // other: only their Deleted bytes are written. Returns how many entries are
 // his. None (an empty index among them): nothing is written, and QUORIX.LOG
 // says so under Name.
-std::size_t MarkIndexDeleted(std::uint32_t UserNumber, std::string_view Name);
+std::size_t MarkIndexDeleted(BoardLock& Lock, std::uint32_t UserNumber, std::string_view Name);

@@ -1,13 +1,12 @@
-// Under DESQview every host user operation and the maintenance pass leave
-// the critical section they entered, also on the way out for a user who is
-// not there.
+// Under DESQview every host user operation, in the transaction that holds
+// it, and the maintenance pass leave the critical section that was entered,
+// also on the way out for a user who is not there.
 #include "store/host_users.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "config/config.h"
 #include "nuv/maintenance.h"
 #include "platform/fake/fakes.h"
 #include "platform/pc/desqview.h"
@@ -33,18 +32,27 @@ class UnderDesqview : public testing::Test {
 TEST_F(UnderDesqview, EveryOperationEndsTheCriticalSectionItBegan) {
     struct Case {
         const char* What;
-        std::function<void()> Run;
+        std::function<void(const Board&)> Run;
     };
+    // Each operation in a transaction of its own.
+    auto Locked = [](auto Work) { return [Work](const Board& B) { FixtureLocked(B, Work); }; };
     const Case Cases[] = {
-        {"validate", [] { EXPECT_TRUE(ValidateHostUser(FixtureApplicant("Jane Doe"))); }},
-        {"validate, no such user",
-         [] { EXPECT_FALSE(ValidateHostUser(FixtureApplicant("Nobody"))); }},
-        {"delete", [] { EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR")); }},
-        {"delete, no such user", [] { EXPECT_FALSE(DeleteHostUser("Nobody", "Jane_Doe.USR")); }},
-        {"mark index", [] { EXPECT_EQ(MarkIndexDeleted(1, "Jane Doe"), 2u); }},
-        {"keep answers", [] { DisposeInfoFile("Jane_Doe.USR", InfoFileDisposal::Keep); }},
-        {"maintenance, no NUV file", [] { RunMaintenance(); }},
-        {"maintenance", [] { RunMaintenance(); }},
+        {"validate", Locked([](BoardLock& L) {
+             EXPECT_TRUE(ValidateHostUser(L, FixtureApplicant("Jane Doe"), 'A'));
+         })},
+        {"validate, no such user", Locked([](BoardLock& L) {
+             EXPECT_FALSE(ValidateHostUser(L, FixtureApplicant("Nobody"), 'A'));
+         })},
+        {"delete",
+         Locked([](BoardLock& L) { EXPECT_TRUE(DeleteHostUser(L, "Jane Doe", "Jane_Doe.USR")); })},
+        {"delete, no such user",
+         Locked([](BoardLock& L) { EXPECT_FALSE(DeleteHostUser(L, "Nobody", "Jane_Doe.USR")); })},
+        {"mark index",
+         Locked([](BoardLock& L) { EXPECT_EQ(MarkIndexDeleted(L, 1, "Jane Doe"), 2u); })},
+        {"keep answers",
+         Locked([](BoardLock& L) { DisposeInfoFile(L, "Jane_Doe.USR", InfoFileDisposal::Keep); })},
+        {"maintenance, no NUV file", [](const Board& B) { RunMaintenance(B, FixtureRules()); }},
+        {"maintenance", [](const Board& B) { RunMaintenance(B, FixtureRules()); }},
     };
     for (const Case& C : Cases) {
         TempDir Dir;
@@ -55,9 +63,9 @@ TEST_F(UnderDesqview, EveryOperationEndsTheCriticalSectionItBegan) {
         }
         Bbs.DataFiles["Jane_Doe.USR"] = "answers";
         FixtureWrite(Bbs);
-        FixtureUseConfig(Bbs);
+        const Board B = FixtureBoard(Bbs);
         FakeCriticalCalls = 0;
-        C.Run();
+        C.Run(B);
         EXPECT_GT(FakeCriticalCalls, 0) << C.What;
         EXPECT_EQ(FakeCriticalDepth, 0) << C.What;
     }

@@ -5,17 +5,35 @@
 #include <climits>
 #include <functional>
 
-#include "config/config.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// Writes the BBS and points the configuration at it, as LoadConfig would.
-void UseBbs(const FixtureBbs& Bbs, char ProfileLetter = 'A') {
+// Writes the BBS; its board as the door makes it from QUORIX.CFG.
+Board UseBbs(const FixtureBbs& Bbs) {
     FixtureWrite(Bbs);
-    FixtureUseConfig(Bbs);
-    DoorConfig.ProfileLetter = ProfileLetter;
+    return FixtureBoard(Bbs);
+}
+
+// Each operation in a transaction of its own, committed when it returns.
+bool Validate(const Board& B, const NuvRecord& Applicant, char ProfileLetter = 'A') {
+    return FixtureLocked(
+        B, [&](BoardLock& Lock) { return ValidateHostUser(Lock, Applicant, ProfileLetter); });
+}
+bool Delete(const Board& B, std::string_view Name) {
+    return FixtureLocked(B, [&](BoardLock& Lock) { return DeleteHostUser(Lock, Name); });
+}
+bool Delete(const Board& B, std::string_view Name, std::string_view InfoFileName) {
+    return FixtureLocked(B,
+                         [&](BoardLock& Lock) { return DeleteHostUser(Lock, Name, InfoFileName); });
+}
+std::size_t Mark(const Board& B, std::uint32_t UserNumber, std::string_view Name) {
+    return FixtureLocked(B,
+                         [&](BoardLock& Lock) { return MarkIndexDeleted(Lock, UserNumber, Name); });
+}
+void ReadTable(const Board& B, HostUserTable& Table, const std::vector<std::string>& Names) {
+    FixtureLocked(B, [&](BoardLock& Lock) { HostReadUserTable(Lock, Table, Names); });
 }
 
 std::string UsersBytes(const FixtureBbs& Bbs) {
@@ -72,13 +90,13 @@ TEST(ValidateHostUser, AppliesTheProfileToTheUsersRecord) {
         FixtureBbs Bbs = FixtureDefault(Dir.Path());
         Bbs.Users.push_back(Jane());
         Bbs.Profiles = {{'A', BusyProfile(C.MergeOptions)}};
-        UseBbs(Bbs);
+        const Board B = UseBbs(Bbs);
         // A byte the door does not name, inside Jane's record.
         std::string Before = UsersBytes(Bbs);
         Before[HostUserSize + 1000] = '\x5A';
         WriteFileBytes(Bbs.HostDataDir + "USERS.DAT", Before);
 
-        EXPECT_TRUE(ValidateHostUser(Applicant("Jane Doe")));
+        EXPECT_TRUE(Validate(B, Applicant("Jane Doe")));
 
         std::string After = UsersBytes(Bbs);
         ASSERT_EQ(After.size(), Before.size());
@@ -105,14 +123,14 @@ TEST(ValidateHostUser, Text8IsWrittenWhenItsFirstCharactersAlreadyMatch) {
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     Bbs.Users.push_back(Jane());
     Bbs.Profiles = {{'A', BusyProfile(true)}};
-    UseBbs(Bbs);
+    const Board B = UseBbs(Bbs);
     std::string Before = UsersBytes(Bbs);
     const std::size_t Text8At = HostUserSize + 352;
     Before[Text8At] = 20;
     Before.replace(Text8At + 1, 8, "VALIDATD");
     WriteFileBytes(Bbs.HostDataDir + "USERS.DAT", Before);
 
-    EXPECT_TRUE(ValidateHostUser(Applicant("Jane Doe")));
+    EXPECT_TRUE(Validate(B, Applicant("Jane Doe")));
 
     std::string After = UsersBytes(Bbs);
     EXPECT_EQ(After[Text8At], 8);
@@ -146,15 +164,14 @@ TEST(ValidateHostUser, TotalsOverflowingStopWithTheRecordUnchanged) {
         P.ShortAddend = C.ShortAddend;
         P.LongAddend = C.LongAddend;
         Bbs.Profiles = {{'A', P}};
-        UseBbs(Bbs);
+        const Board B = UseBbs(Bbs);
         std::string Before = UsersBytes(Bbs);
         if (C.Code != 0) {
-            EXPECT_EXIT(ValidateHostUser(Applicant("Jane Doe")), testing::ExitedWithCode(C.Code),
-                        "")
+            EXPECT_EXIT(Validate(B, Applicant("Jane Doe")), testing::ExitedWithCode(C.Code), "")
                 << C.ShortTotal << " " << C.LongTotal;
             EXPECT_EQ(UsersBytes(Bbs), Before);
         } else {
-            EXPECT_TRUE(ValidateHostUser(Applicant("Jane Doe")));
+            EXPECT_TRUE(Validate(B, Applicant("Jane Doe")));
             HostUserRecord After = FixtureReadUsers(Bbs)[1];
             EXPECT_EQ(After.ShortTotal, C.ShortTotal + C.ShortAddend);
             EXPECT_EQ(After.LongTotal, static_cast<std::int64_t>(C.LongTotal) + C.LongAddend);
@@ -167,9 +184,9 @@ TEST(ValidateHostUser, ProfileLetterOutsideAToZStopsBeforeAnyWrite) {
         TempDir Dir;
         FixtureBbs Bbs = FixtureDefault(Dir.Path());
         Bbs.Users.push_back(Jane());
-        UseBbs(Bbs, Letter);
+        const Board B = UseBbs(Bbs);
         std::string Before = UsersBytes(Bbs);
-        EXPECT_EXIT(ValidateHostUser(Applicant("Jane Doe")), testing::ExitedWithCode(201), "")
+        EXPECT_EXIT(Validate(B, Applicant("Jane Doe"), Letter), testing::ExitedWithCode(201), "")
             << static_cast<int>(Letter);
         EXPECT_EQ(UsersBytes(Bbs), Before);
     }
@@ -181,11 +198,11 @@ TEST(DeleteHostUser, FullFormDeletesTheFirstUserOfTheNameAndMarksHisIndexEntries
     FixtureUser Bob{.Name = "Bob", .SecurityLevel = 30};
     Bbs.Users = {Bbs.Users[0], Jane(), Bob, Jane()};
     Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
-    UseBbs(Bbs);
+    const Board B = UseBbs(Bbs);
     std::string UsersBefore = UsersBytes(Bbs);
     std::string IndexBefore = IndexBytes(Bbs);
 
-    EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR"));
+    EXPECT_TRUE(Delete(B, "Jane Doe", "Jane_Doe.USR"));
 
     std::vector<HostUserRecord> Users = FixtureReadUsers(Bbs);
     EXPECT_EQ(Users[1].SecurityLevel, 1);
@@ -202,7 +219,7 @@ TEST(DeleteHostUser, FullFormDeletesTheFirstUserOfTheNameAndMarksHisIndexEntries
     EXPECT_EQ(IndexAfter, Expected);
 
     // Deleting a deleted user again keeps him deleted and lists him once more.
-    EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR"));
+    EXPECT_TRUE(Delete(B, "Jane Doe", "Jane_Doe.USR"));
     Users = FixtureReadUsers(Bbs);
     EXPECT_EQ(Users[1].SecurityLevel, 1);
     EXPECT_EQ(Users[1].StatusSet, 0x0102);
@@ -253,13 +270,13 @@ TEST(MarkIndexDeleted, MarksTheUsersTwoEntriesWhereverTheyStandAndNoOther) {
         Bbs.Users.push_back({.Name = "Bob", .RealName = C.BobReal, .SecurityLevel = 30});
         Bbs.IndexNames = C.Order;
         Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
-        UseBbs(Bbs);
+        const Board B = UseBbs(Bbs);
         if (C.EmptyIndex) {
             WriteFileBytes(Bbs.HostDataDir + "USERS.IDX", "");
         }
         std::string Before = IndexBytes(Bbs);
 
-        EXPECT_TRUE(DeleteHostUser("Jane Doe", "Jane_Doe.USR"));
+        EXPECT_TRUE(Delete(B, "Jane Doe", "Jane_Doe.USR"));
 
         // Her Deleted bytes and nothing else: names, numbers, links and
         // RealName stay as the host wrote them.
@@ -273,7 +290,7 @@ TEST(MarkIndexDeleted, MarksTheUsersTwoEntriesWhereverTheyStandAndNoOther) {
         EXPECT_EQ(FixtureReadUsers(Bbs)[1].SecurityLevel, 1);
         EXPECT_EQ(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"), "Jane Doe\r\n");
         // Marked already, they are hers still and are not written again.
-        EXPECT_EQ(MarkIndexDeleted(1, "Jane Doe"), C.Marked.size());
+        EXPECT_EQ(Mark(B, 1, "Jane Doe"), C.Marked.size());
         EXPECT_EQ(IndexBytes(Bbs), Expected);
     }
 }
@@ -283,10 +300,10 @@ TEST(DeleteHostUser, ShortFormTouchesOnlyTheUserRecord) {
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     Bbs.Users.push_back(Jane());
     Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
-    UseBbs(Bbs);
+    const Board B = UseBbs(Bbs);
     std::string IndexBefore = IndexBytes(Bbs);
 
-    EXPECT_TRUE(DeleteHostUser("Jane Doe"));
+    EXPECT_TRUE(Delete(B, "Jane Doe"));
 
     HostUserRecord U = FixtureReadUsers(Bbs)[1];
     EXPECT_EQ(U.SecurityLevel, 1);
@@ -304,13 +321,13 @@ TEST(HostUserOperations, NamesMatchExactlySoAMissingUserChangesNothing) {
     U.Name = "jane doe";
     Bbs.Users.push_back(U);
     Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
-    UseBbs(Bbs);
+    const Board B = UseBbs(Bbs);
     std::string UsersBefore = UsersBytes(Bbs);
     std::string IndexBefore = IndexBytes(Bbs);
 
-    EXPECT_FALSE(ValidateHostUser(Applicant("Jane Doe")));
-    EXPECT_FALSE(DeleteHostUser("Jane Doe"));
-    EXPECT_FALSE(DeleteHostUser("JANE DOE", "Jane_Doe.USR"));
+    EXPECT_FALSE(Validate(B, Applicant("Jane Doe")));
+    EXPECT_FALSE(Delete(B, "Jane Doe"));
+    EXPECT_FALSE(Delete(B, "JANE DOE", "Jane_Doe.USR"));
 
     EXPECT_EQ(UsersBytes(Bbs), UsersBefore);
     EXPECT_EQ(IndexBytes(Bbs), IndexBefore);
@@ -324,7 +341,7 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
     FixtureUser Second = Jane();
     Second.SecurityLevel = 99;
     Bbs.Users = {Bbs.Users[0], {.Name = "Jane"}, {.Name = "Jane Doe "}, Jane(), Second};
-    UseBbs(Bbs);
+    const Board B = UseBbs(Bbs);
     struct Case {
         const char* Name;
         bool Found;
@@ -340,10 +357,11 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
         Asked.push_back(C.Name);
     }
     HostUserTable Table;
-    HostReadUserTable(Table, Asked);
+    ReadTable(B, Table, Asked);
     EXPECT_EQ(Table.Names.size(), std::size(Cases));
     EXPECT_FALSE(HostFindUserIn(Table, "Jane Doe  ").Found); // not asked for
-    PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
+    BoardLock Lock(B);
+    BoardFile Users = HostOpenUsers(Lock, FileMode::ReadOnly);
     for (const Case& C : Cases) {
         for (const HostUserMatch& M :
              {HostFindUser(Users, C.Name), HostFindUserIn(Table, C.Name)}) {
@@ -355,7 +373,7 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
             }
         }
     }
-    FileClose(Users);
+    BoardClose(Users);
 }
 
 TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
@@ -368,13 +386,13 @@ TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
                              .SecurityLevel = static_cast<std::uint8_t>(I % 250),
                              .NoIndex = true});
     }
-    UseBbs(Bbs);
+    const Board B = UseBbs(Bbs);
     std::vector<std::string> Asked;
     for (int N = 799; N >= 0; --N) {
         Asked.push_back("User " + std::to_string(N));
     }
     HostUserTable Table;
-    HostReadUserTable(Table, Asked);
+    ReadTable(B, Table, Asked);
     for (int N = 0; N < 800; ++N) {
         std::string Name = "User " + std::to_string(N);
         HostUserMatch M = HostFindUserIn(Table, Name);
@@ -398,36 +416,36 @@ TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
         const char* What;
         const char* File; // in HostDataDir, or RENEGADE.DAT in SystemDir
         Change Damage;
-        std::function<void()> Run;
+        std::function<void(const Board&)> Run;
     };
-    auto Validate = [] { ValidateHostUser(Applicant("Jane Doe")); };
-    auto FullDelete = [] { DeleteHostUser("Jane Doe", "Jane_Doe.USR"); };
-    auto Mark = [] { MarkIndexDeleted(1, "Jane Doe"); };
+    auto Validating = [](const Board& B) { Validate(B, Applicant("Jane Doe")); };
+    auto FullDelete = [](const Board& B) { Delete(B, "Jane Doe", "Jane_Doe.USR"); };
+    auto Marking = [](const Board& B) { Mark(B, 1, "Jane Doe"); };
     // USERS.DAT holds the sysop and Jane: 2 x 1567 bytes. Three 562-byte
     // records are what a later host version writes. USERS.IDX holds their
     // handles and real names: 4 x 45 bytes, Jane's in entries 2 and 3.
     const Case Cases[] = {
-        {"validate, USERS.DAT one byte long", "USERS.DAT", Size(2 * HostUserSize + 1), Validate},
-        {"validate, USERS.DAT of 562-byte records", "USERS.DAT", Size(3 * 562), Validate},
+        {"validate, USERS.DAT one byte long", "USERS.DAT", Size(2 * HostUserSize + 1), Validating},
+        {"validate, USERS.DAT of 562-byte records", "USERS.DAT", Size(3 * 562), Validating},
         {"delete, USERS.DAT one byte short", "USERS.DAT", Size(2 * HostUserSize - 1),
-         [] { DeleteHostUser("Jane Doe"); }},
+         [](const Board& B) { Delete(B, "Jane Doe"); }},
         {"full delete, USERS.IDX one byte long", "USERS.IDX", Size(4 * HostIndexSize + 1),
          FullDelete},
-        {"mark, USERS.IDX one byte short", "USERS.IDX", Size(4 * HostIndexSize - 1), Mark},
+        {"mark, USERS.IDX one byte short", "USERS.IDX", Size(4 * HostIndexSize - 1), Marking},
         {"full delete, a name of 37 in Jane's entry", "USERS.IDX", Poke(3 * HostIndexSize, 37),
          FullDelete},
-        {"mark, a name length of 255 in another's entry", "USERS.IDX", Poke(0, '\xff'), Mark},
+        {"mark, a name length of 255 in another's entry", "USERS.IDX", Poke(0, '\xff'), Marking},
         {"full delete, a RealName byte of 2", "USERS.IDX", Poke(HostIndexSize + 43, 2), FullDelete},
         {"mark, a Deleted byte of 2 in Jane's entry", "USERS.IDX", Poke(2 * HostIndexSize + 44, 2),
-         Mark},
-        {"validate, RENEGADE.DAT short", "RENEGADE.DAT", Size(HostSystemSize - 1), Validate},
+         Marking},
+        {"validate, RENEGADE.DAT short", "RENEGADE.DAT", Size(HostSystemSize - 1), Validating},
     };
     for (const Case& C : Cases) {
         TempDir Dir;
         FixtureBbs Bbs = FixtureDefault(Dir.Path());
         Bbs.Users.push_back(Jane());
         Bbs.DataFiles["Jane_Doe.USR"] = "answers\r\n";
-        UseBbs(Bbs);
+        const Board B = UseBbs(Bbs);
         std::string Path =
             (std::string(C.File) == "RENEGADE.DAT" ? Bbs.SystemDir : Bbs.HostDataDir) + C.File;
         std::string Bytes = ReadFileBytes(Path);
@@ -436,7 +454,7 @@ TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
         std::string UsersBefore = UsersBytes(Bbs);
         std::string IndexBefore = IndexBytes(Bbs);
 
-        EXPECT_EXIT(C.Run(), testing::ExitedWithCode(100), "") << C.What;
+        EXPECT_EXIT(C.Run(B), testing::ExitedWithCode(100), "") << C.What;
 
         EXPECT_EQ(UsersBytes(Bbs), UsersBefore) << C.What;
         EXPECT_EQ(IndexBytes(Bbs), IndexBefore) << C.What;

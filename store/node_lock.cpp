@@ -1,8 +1,12 @@
 #include "store/node_lock.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -11,22 +15,17 @@
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
 
-int NodeLockWaitMs = 30000;
-
 namespace {
 
-std::string LockDir;
-bool DirSet = false;
-int Depth = 0;
-bool Held = false;
+// The process's one lock: the lock file stays open for the rest of the run
+// once it is made; only the flock on it comes and goes.
 int LockFd = -1;
 std::string LockPath;
+bool Held = false;
 std::int64_t LongestWaitUs = 0;
 
-// The lock file stays open for the rest of the run once it is made; only the
-// flock on it comes and goes.
-void OpenLockFile() {
-    std::string Path = FileDiskPath(LockDir + std::string(NodeLockFileName));
+void OpenLockFile(std::string_view Name) {
+    std::string Path = FileDiskPath(Name);
     if (LockFd >= 0 && Path == LockPath) {
         return;
     }
@@ -45,11 +44,16 @@ void OpenLockFile() {
     LockPath = Path;
 }
 
-void TakeLock() {
-    OpenLockFile();
+} // namespace
+
+NodeLock::NodeLock(std::string_view Path, int WaitMs) {
+    // A second hold in one process would share the first's flock and drop
+    // it when it ends.
+    assert(!Held);
+    OpenLockFile(Path);
     using Clock = std::chrono::steady_clock;
     const auto Start = Clock::now();
-    const auto Deadline = Start + std::chrono::milliseconds(NodeLockWaitMs);
+    const auto Deadline = Start + std::chrono::milliseconds(WaitMs);
     // Short naps at first, so that a lock held for a record rewrite costs
     // the next node little; longer ones when a node holds it for long.
     auto Nap = std::chrono::microseconds(200);
@@ -62,8 +66,8 @@ void TakeLock() {
         }
         if (Clock::now() >= Deadline) {
             RunError(DosLockViolation, "node lock " + FileReportPath(LockPath) +
-                                           " not free after " +
-                                           std::to_string(NodeLockWaitMs / 1000) + " seconds");
+                                           " not free after " + std::to_string(WaitMs / 1000) +
+                                           " seconds");
         }
         std::this_thread::sleep_for(Nap);
         Nap = std::min(Nap * 2, std::chrono::microseconds(5000));
@@ -74,44 +78,18 @@ void TakeLock() {
     Held = true;
 }
 
-} // namespace
-
-void NodeLockUseDir(std::string_view DataDir) {
-    LockDir = DataDir;
-    DirSet = true;
-}
-
-void NodeLockForgetDir() {
-    LockDir.clear();
-    DirSet = false;
-}
-
-void NodeLockAcquire() {
-    if (Depth++ == 0 && DirSet) {
-        TakeLock();
+NodeLock::~NodeLock() {
+    Held = false;
+    int Done;
+    do {
+        Done = FileOps.Flock(LockFd, LOCK_UN);
+    } while (Done != 0 && errno == EINTR);
+    // A lock that cannot be let go would hold every other node up: the door
+    // stops, and its end lets the lock go with the file. (A stop already
+    // unwinding ends the process anyway.)
+    if (Done != 0 && std::uncaught_exceptions() == 0) {
+        RunError(DosErrorOf(errno, DosOperation::Open), "unlock " + FileReportPath(LockPath));
     }
-}
-
-void NodeLockRelease() {
-    if (Depth == 0) {
-        return;
-    }
-    if (--Depth == 0 && Held) {
-        Held = false;
-        // A lock that cannot be let go would hold every other node up: the
-        // door stops, and its end lets the lock go with the file.
-        int Done;
-        do {
-            Done = FileOps.Flock(LockFd, LOCK_UN);
-        } while (Done != 0 && errno == EINTR);
-        if (Done != 0) {
-            RunError(DosErrorOf(errno, DosOperation::Open), "unlock " + FileReportPath(LockPath));
-        }
-    }
-}
-
-std::string NodeLockDir() {
-    return DirSet ? LockDir : "";
 }
 
 bool NodeLockHeld() {

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -45,24 +45,18 @@ pid_t OtherNodeHolding(const std::string& Path) {
     return Child;
 }
 
-class NodeLock : public ::testing::Test {
+class NodeLockTest : public ::testing::Test {
   protected:
     TempDir Dir;
-    void SetUp() override { NodeLockUseDir(Dir.Path()); }
-    void TearDown() override {
-        while (NodeLockHeld()) {
-            NodeLockRelease();
-        }
-        NodeLockWaitMs = 30000;
-    }
+    Board B = BoardOf({.DataDir = Dir.Path()});
 };
 
-TEST_F(NodeLock, NestedBracketsHoldOneLockUntilTheOutermostEnds) {
+TEST_F(NodeLockTest, ATransactionHoldsTheLockUntilItEnds) {
     {
-        CriticalSection Outer;
+        BoardLock Lock(B);
         EXPECT_TRUE(PathExists(Dir / "QUORIX.LCK"));
         EXPECT_FALSE(OtherNodeCanLock(Dir / "QUORIX.LCK"));
-        { CriticalSection Inner; }
+        Lock.Commit();
         EXPECT_TRUE(NodeLockHeld());
         EXPECT_FALSE(OtherNodeCanLock(Dir / "QUORIX.LCK"));
         // Closing another descriptor of the file, as any file pass might,
@@ -77,26 +71,26 @@ TEST_F(NodeLock, NestedBracketsHoldOneLockUntilTheOutermostEnds) {
     EXPECT_TRUE(PathExists(Dir / "QUORIX.LCK"));
 }
 
-TEST_F(NodeLock, TakesAnExistingLockFileWhateverItsCase) {
+TEST_F(NodeLockTest, TakesAnExistingLockFileWhateverItsCase) {
     WriteFileBytes(Dir / "quorix.lck", "");
-    CriticalSection Section;
+    BoardLock Lock(B);
     EXPECT_FALSE(OtherNodeCanLock(Dir / "quorix.lck"));
     EXPECT_FALSE(PathExists(Dir / "QUORIX.LCK"));
 }
 
-TEST_F(NodeLock, AKilledNodeLeavesNoStaleLock) {
+TEST_F(NodeLockTest, AKilledNodeLeavesNoStaleLock) {
     pid_t Holder = OtherNodeHolding(Dir / "QUORIX.LCK");
     kill(Holder, SIGKILL);
     waitpid(Holder, nullptr, 0);
-    NodeLockWaitMs = 2000;
-    CriticalSection Section;
+    B.LockWaitMs = 2000;
+    BoardLock Lock(B);
     EXPECT_TRUE(NodeLockHeld());
 }
 
-TEST_F(NodeLock, ANodeThatWaitsTooLongStopsNamingTheLockFile) {
+TEST_F(NodeLockTest, ANodeThatWaitsTooLongStopsNamingTheLockFile) {
     pid_t Holder = OtherNodeHolding(Dir / "QUORIX.LCK");
-    NodeLockWaitMs = 300;
-    EXPECT_EXIT(CriticalEnter(), testing::ExitedWithCode(33), "");
+    B.LockWaitMs = 300;
+    EXPECT_EXIT(BoardLock Lock(B), testing::ExitedWithCode(33), "");
     kill(Holder, SIGKILL);
     waitpid(Holder, nullptr, 0);
 }

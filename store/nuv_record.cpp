@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "config/config.h"
 #include "platform/os/run_error.h"
 #include "store/record_bytes.h"
-#include "store/write_journal.h"
 
 namespace {
 
@@ -38,14 +36,18 @@ std::size_t VoterOffset(int I) {
 // The system writes only whole records and never more than 255 of them; a
 // file of another shape was made by something else and is refused before
 // the door reads or writes any of it.
+const std::string& PathOf(const NuvFile& File) {
+    return File.File.File.Path;
+}
+
 std::uint32_t CheckedCount(const NuvFile& File) {
-    std::uint64_t Size = JournalFileSize(File.File);
+    std::uint64_t Size = BoardFileSize(File.File);
     if (Size % NuvRecordSize != 0) {
-        RunError(DosReadFault, "NUV file " + File.File.Path + " ends inside a record");
+        RunError(DosReadFault, "NUV file " + PathOf(File) + " ends inside a record");
     }
     std::uint64_t Count = Size / NuvRecordSize;
     if (Count > NuvMaxRecords) {
-        RunError(DosRangeError, "NUV file " + File.File.Path + " holds more than 255 records");
+        RunError(DosRangeError, "NUV file " + PathOf(File) + " holds more than 255 records");
     }
     return static_cast<std::uint32_t>(Count);
 }
@@ -131,40 +133,35 @@ NuvRecord NuvPlaceholder() {
     return R;
 }
 
-std::string NuvFilePath() {
-    return DoorConfig.DataDir + NuvFileName;
+bool NuvFileExists(const Board& Board) {
+    return FileIsRegular(Board.NuvFile);
 }
 
-bool NuvFileExists() {
-    return FileIsRegular(NuvFilePath());
-}
-
-void NuvCreateWithPlaceholder() {
+void NuvCreateWithPlaceholder(const Board& Board) {
     NuvRecord Placeholder = NuvPlaceholder();
-    NuvCreateHolding(Placeholder);
+    NuvCreateHolding(Board, Placeholder);
 }
 
-void NuvCreateHolding(NuvRecord& Record) {
+void NuvCreateHolding(const Board& Board, NuvRecord& Record) {
     NuvEncode(Record);
-    FileCreateWhole(NuvFilePath(), DoorConfig.DataDir + NuvNewFileName, Record.Image.data(),
-                    NuvRecordSize);
+    FileCreateWhole(Board.NuvFile, Board.NuvNewFile, Record.Image.data(), NuvRecordSize);
 }
 
-void NuvCreate(NuvFile& File) {
-    File.File = FileCreate(NuvFilePath());
+void NuvCreate(BoardLock& Lock, NuvFile& File) {
+    File.File = BoardCreate(Lock, Lock.Files().NuvFile);
     File.Position = 1;
 }
 
-void NuvOpenCreating(NuvFile& File) {
-    if (!NuvFileExists()) {
-        NuvCreate(File);
+void NuvOpenCreating(BoardLock& Lock, NuvFile& File) {
+    if (!NuvFileExists(Lock.Files())) {
+        NuvCreate(Lock, File);
         return;
     }
-    NuvOpenExisting(File);
+    NuvOpenExisting(Lock, File);
 }
 
-void NuvOpenExisting(NuvFile& File) {
-    File.File = FileOpen(NuvFilePath(), FileMode::ReadWrite);
+void NuvOpenExisting(BoardLock& Lock, NuvFile& File) {
+    File.File = BoardOpen(Lock, Lock.Files().NuvFile, FileMode::ReadWrite);
     File.Position = 1;
     CheckedCount(File);
 }
@@ -174,8 +171,8 @@ std::uint32_t NuvRecordCount(const NuvFile& File) {
 }
 
 void NuvReadBytes(NuvFile& File, std::uint8_t* Bytes, std::uint32_t Count) {
-    JournalReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
-                  std::size_t{Count} * NuvRecordSize);
+    BoardReadAt(File.File, static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize, Bytes,
+                std::size_t{Count} * NuvRecordSize);
     File.Position += Count;
 }
 
@@ -196,7 +193,7 @@ bool NuvReadAt(NuvFile& File, std::uint32_t Number, NuvRecord& Record) {
 
 void NuvSeek(NuvFile& File, std::uint32_t K) {
     if (K == 0) {
-        RunError(DosRangeError, "NUV file " + File.File.Path + ": no record 0");
+        RunError(DosRangeError, "NUV file " + PathOf(File) + ": no record 0");
     }
     File.Position = K;
 }
@@ -210,16 +207,16 @@ void NuvWriteBytes(NuvFile& File, const std::uint8_t* Bytes, std::uint32_t Count
     // The passes count records in one byte; a 256th record would be lost to
     // them, so the file is never made that long.
     if (Count > 0 && File.Position + Count - 1 > NuvMaxRecords) {
-        RunError(DosRangeError, "NUV file " + File.File.Path + " cannot take a 256th record");
+        RunError(DosRangeError, "NUV file " + PathOf(File) + " cannot take a 256th record");
     }
     std::uint64_t Offset = static_cast<std::uint64_t>(File.Position - 1) * NuvRecordSize;
     std::size_t Size = std::size_t{Count} * NuvRecordSize;
-    JournalWriteAt(File.File, Offset, Bytes, Size);
+    BoardWriteAt(File.File, Offset, Bytes, Size);
     File.Position += Count;
 }
 
 void NuvClose(NuvFile& File) {
-    FileClose(File.File);
+    BoardClose(File.File);
 }
 
 std::vector<NuvRecord> NuvReadRest(NuvFile& File) {
@@ -239,11 +236,11 @@ std::vector<NuvRecord> NuvReadRest(NuvFile& File) {
     return Records;
 }
 
-bool NuvOpenForReading(NuvFile& File) {
-    if (!FileIsRegular(NuvFilePath())) {
+bool NuvOpenForReading(BoardLock& Lock, NuvFile& File) {
+    if (!NuvFileExists(Lock.Files())) {
         return false;
     }
-    File.File = FileOpen(NuvFilePath(), FileMode::ReadOnly);
+    File.File = BoardOpen(Lock, Lock.Files().NuvFile, FileMode::ReadOnly);
     File.Position = 1;
     CheckedCount(File);
     return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "store/board_lock.h"
 #include "term/comment_text.h"
 
 inline constexpr std::size_t NuvRecordSize = 4686;
@@ -78,32 +79,32 @@ NuvRecord NuvNew();
 NuvRecord NuvPlaceholder();
 
 struct NuvFile {
-    PlatformFile File;
+    BoardFile File;
     std::uint32_t Position = 1; // the record the next read or write acts on
 };
 
-// DataDir + "quorix.DAT".
-std::string NuvFilePath();
-// DataDir holds the file (a quorix.DAT in the current directory does not count).
-bool NuvFileExists();
+// The board's DataDir holds the file (a quorix.DAT in the current directory
+// does not count).
+bool NuvFileExists(const Board& Board);
 // Creates DataDir + "quorix.DAT" holding the placeholder record alone, or
 // not at all: never empty or cut short, whenever the run ends. An existing
 // file of that name is not replaced (the access-denied stop).
-void NuvCreateWithPlaceholder();
+void NuvCreateWithPlaceholder(const Board& Board);
 // The same with Record as the file's one record (encoded first).
-void NuvCreateHolding(NuvRecord& Record);
+void NuvCreateHolding(const Board& Board, NuvRecord& Record);
+// The opens: the file's reads and writes go through Lock's group.
 // Creates DataDir + "quorix.DAT" empty (or empties it), open for reading and
 // writing, position 1.
-void NuvCreate(NuvFile& File);
+void NuvCreate(BoardLock& Lock, NuvFile& File);
 // When the file is found: opened for reading and writing; otherwise created
 // empty. Position 1.
-void NuvOpenCreating(NuvFile& File);
+void NuvOpenCreating(BoardLock& Lock, NuvFile& File);
 // Opens DataDir + "quorix.DAT" for reading and writing; a missing file is the
 // file-not-found stop. Position 1.
-void NuvOpenExisting(NuvFile& File);
+void NuvOpenExisting(BoardLock& Lock, NuvFile& File);
 // Opens DataDir + "quorix.DAT" for reading only, position 1, for a pass that
 // only looks (or a program beside the door); false when there is no such file.
-bool NuvOpenForReading(NuvFile& File);
+bool NuvOpenForReading(BoardLock& Lock, NuvFile& File);
 // The number of records, 0..255. The system never writes a file of another
 // shape, so a length that is not a whole number of records stops the program
 // with error 100 and more than 255 records with error 201; both opens make
@@ -122,8 +123,9 @@ bool NuvReadAt(NuvFile& File, std::uint32_t Number, NuvRecord& Record);
 // The next read or write acts on record K (counted from 1).
 void NuvSeek(NuvFile& File, std::uint32_t K);
 // Encodes Record and writes all 4686 bytes at the position, then moves on by
-// one. Every write is journalled (store/write_journal.h). Writing at record count + 1 appends. A
-// write that would make a 256th record stops with error 201 and writes nothing.
+// one. Every write joins the lock's group (store/write_journal.h). Writing at
+// record count + 1 appends. A write that would make a 256th record stops
+// with error 201 and writes nothing.
 void NuvWrite(NuvFile& File, NuvRecord& Record);
 // Writes the bytes of Count records (Count x NuvRecordSize) at the position
 // as they stand, then moves on by Count. NuvWrite's limit holds: a write that

@@ -121,12 +121,13 @@ TEST(NuvRecord, PlaceholderIsAClosedTempAndZeroes) {
     EXPECT_FALSE(P.Nuked || P.Validated);
 }
 
+// The NUV file in a board of its own; every pass runs under the board's
+// lock, as the door's do.
 class NuvFileTest : public testing::Test {
   protected:
-    void SetUp() override { DoorConfig.DataDir = Dir.Path(); }
-    void TearDown() override { DoorConfig.DataDir.clear(); }
     std::string FilePath() const { return Dir / "quorix.DAT"; }
     TempDir Dir;
+    Board B = BoardOf({.DataDir = Dir.Path()});
 };
 
 void WriteNamed(NuvFile& F, const std::string& Name) {
@@ -136,28 +137,39 @@ void WriteNamed(NuvFile& F, const std::string& Name) {
 }
 
 TEST_F(NuvFileTest, CreatingOpenMakesAnEmptyFileThatRecordsAreWrittenInto) {
-    NuvFile F;
-    NuvOpenCreating(F);
-    EXPECT_EQ(NuvRecordCount(F), 0u);
-    WriteNamed(F, "One");
-    WriteNamed(F, "Two");
-    NuvClose(F);
+    {
+        BoardLock Lock(B);
+        NuvFile F;
+        NuvOpenCreating(Lock, F);
+        EXPECT_EQ(NuvRecordCount(F), 0u);
+        WriteNamed(F, "One");
+        WriteNamed(F, "Two");
+        NuvClose(F);
+        Lock.Commit();
+    }
     EXPECT_EQ(ReadFileBytes(FilePath()).size(), 2 * NuvRecordSize);
 
     // Read, go back one record and rewrite it in place; write at count + 1
     // appends.
-    NuvOpenExisting(F);
-    EXPECT_EQ(NuvRecordCount(F), 2u);
-    EXPECT_EQ(NuvReadNext(F).Name, "One");
-    NuvRecord Second = NuvReadNext(F);
-    EXPECT_EQ(Second.Name, "Two");
-    Second.Closed = true;
-    NuvSeek(F, 2);
-    NuvWrite(F, Second);
-    WriteNamed(F, "Three");
-    NuvClose(F);
+    {
+        BoardLock Lock(B);
+        NuvFile F;
+        NuvOpenExisting(Lock, F);
+        EXPECT_EQ(NuvRecordCount(F), 2u);
+        EXPECT_EQ(NuvReadNext(F).Name, "One");
+        NuvRecord Second = NuvReadNext(F);
+        EXPECT_EQ(Second.Name, "Two");
+        Second.Closed = true;
+        NuvSeek(F, 2);
+        NuvWrite(F, Second);
+        WriteNamed(F, "Three");
+        NuvClose(F);
+        Lock.Commit();
+    }
 
-    NuvOpenCreating(F);
+    BoardLock Lock(B);
+    NuvFile F;
+    NuvOpenCreating(Lock, F);
     EXPECT_EQ(NuvRecordCount(F), 3u);
     NuvSeek(F, 2);
     NuvRecord Back = NuvReadNext(F);
@@ -171,8 +183,9 @@ TEST_F(NuvFileTest, CreatingOpenMakesAnEmptyFileThatRecordsAreWrittenInto) {
 TEST_F(NuvFileTest, AFileSpelledInAnotherCaseIsTheSameFile) {
     NuvRecord P = NuvPlaceholder();
     WriteFileBytes(Dir / "QUORIX.dat", Bytes(P));
+    BoardLock Lock(B);
     NuvFile F;
-    NuvOpenCreating(F);
+    NuvOpenCreating(Lock, F);
     EXPECT_EQ(NuvRecordCount(F), 1u);
     EXPECT_EQ(NuvReadNext(F).Name, "TEMP");
     NuvClose(F);
@@ -180,14 +193,16 @@ TEST_F(NuvFileTest, AFileSpelledInAnotherCaseIsTheSameFile) {
 }
 
 TEST_F(NuvFileTest, MissingFileForTheRewriteStops) {
+    BoardLock Lock(B);
     NuvFile F;
-    EXPECT_EXIT(NuvOpenExisting(F), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(NuvOpenExisting(Lock, F), testing::ExitedWithCode(2), "");
 }
 
 TEST_F(NuvFileTest, EmptyExistingFileHoldsNoRecords) {
     WriteFileBytes(FilePath(), "");
+    BoardLock Lock(B);
     NuvFile F;
-    NuvOpenExisting(F);
+    NuvOpenExisting(Lock, F);
     EXPECT_EQ(NuvRecordCount(F), 0u);
     EXPECT_EXIT(NuvReadNext(F), testing::ExitedWithCode(100), "");
     NuvClose(F);
@@ -205,16 +220,20 @@ TEST_F(NuvFileTest, FilesOfAShapeTheDoorNeverWritesStopBeforeAnyWrite) {
         WriteFileBytes(FilePath(), Content);
         EXPECT_EXIT(
             {
+                BoardLock Lock(B);
                 NuvFile F;
-                NuvOpenCreating(F);
+                NuvOpenCreating(Lock, F);
                 WriteNamed(F, "X");
+                Lock.Commit();
             },
             testing::ExitedWithCode(C.Code), "");
         EXPECT_EXIT(
             {
+                BoardLock Lock(B);
                 NuvFile F;
-                NuvOpenExisting(F);
+                NuvOpenExisting(Lock, F);
                 WriteNamed(F, "X");
+                Lock.Commit();
             },
             testing::ExitedWithCode(C.Code), "");
         EXPECT_EQ(ReadFileBytes(FilePath()), Content);
@@ -228,13 +247,17 @@ TEST_F(NuvFileTest, A256thRecordIsNeverWritten) {
         Full += Bytes(Closed);
     }
     WriteFileBytes(FilePath(), Full);
-    NuvFile F;
-    NuvOpenExisting(F);
-    EXPECT_EQ(NuvRecordCount(F), 255u);
-    NuvSeek(F, 255);
-    WriteNamed(F, "Last");
-    EXPECT_EXIT(WriteNamed(F, "Over"), testing::ExitedWithCode(201), "");
-    NuvClose(F);
+    {
+        BoardLock Lock(B);
+        NuvFile F;
+        NuvOpenExisting(Lock, F);
+        EXPECT_EQ(NuvRecordCount(F), 255u);
+        NuvSeek(F, 255);
+        WriteNamed(F, "Last");
+        EXPECT_EXIT(WriteNamed(F, "Over"), testing::ExitedWithCode(201), "");
+        NuvClose(F);
+        Lock.Commit();
+    }
     EXPECT_EQ(ReadFileBytes(FilePath()).size(), Full.size());
 }
 

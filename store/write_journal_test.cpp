@@ -6,9 +6,9 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "config/config.h"
-#include "store/critical.h"
-#include "store/node_lock.h"
+#include "store/board_lock.h"
+#include "store/journal_format.h"
+#include "store/journal_recovery.h"
 #include "store/nuv_record.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,24 +28,16 @@ void Collect(std::string_view Message) {
 }
 
 // A board's DataDir, KeepDir and host directory holding the files of the
-// test and, when given, a journal; the node lock points at DataDir.
+// test and, when given, a journal.
 class JournalFiles : public ::testing::Test {
   public:
     void SetUp() override {
         for (const char* D : {"DATA", "KEEP", "HOST"}) {
             std::filesystem::create_directory(Dir / D);
         }
-        DoorConfig = {};
-        DoorConfig.DataDir = Dir / "DATA/";
-        NodeLockUseDir(DoorConfig.DataDir);
-        JournalUseDirs({Dir / "DATA/", Dir / "KEEP/", Dir / "HOST/"});
-        JournalSetReport(&Collect);
+        B = BoardOf(
+            {.DataDir = Dir / "DATA/", .KeepDir = Dir / "KEEP/", .HostDataDir = Dir / "HOST/"});
         Reports.clear();
-    }
-    void TearDown() override {
-        NodeLockForgetDir();
-        JournalSetReport(nullptr);
-        JournalSetRecovery(JournalRecovery::Apply);
     }
     std::string Nuv() const { return ReadFileBytes(Dir / "DATA/quorix.DAT"); }
     std::string NuvPath() const { return Dir / "DATA/quorix.DAT"; }
@@ -54,10 +46,15 @@ class JournalFiles : public ::testing::Test {
     void WriteJournal(const std::vector<JournalEntry>& Entries) {
         WriteFileBytes(Dir / "DATA/QUORIX.JNL", JournalBytes(Entries));
     }
-    // The next run takes the lock.
-    void TakeLock() { CriticalSection Section; }
+    // The next run takes the lock: what its transaction does first, with
+    // the reports collected rather than logged.
+    void TakeLock() {
+        NodeLock Lock(B.LockFile, B.LockWaitMs);
+        JournalRecover(B.Journal, &Collect);
+    }
 
     TempDir Dir;
+    Board B;
 };
 
 // A write entry planned on the file at Path as it is now.
@@ -162,43 +159,70 @@ TEST(JournalFormat, WholeJournalsParseAndAnyOtherBytesDoNot) {
     EXPECT_FALSE(JournalParse(JournalBytes({W}), Back));
 }
 
-TEST_F(JournalFiles, AGroupIsMadeWhenTheBracketEndsAndReadsSeeItBefore) {
+TEST_F(JournalFiles, AGroupIsMadeWhenCommittedAndReadsSeeItBefore) {
     WriteFileBytes(NuvPath(), Record('a'));
     {
-        CriticalSection Section;
+        BoardLock Lock(B);
+        JournalGroup& Group = Lock.Changes();
         PlatformFile File = FileOpen(NuvPath(), FileMode::ReadWrite);
         const std::string Two = Record('A') + Record('b');
-        JournalWriteAt(File, 0, Bytes(Two), Two.size());
-        JournalAppendLine(Dir / "DATA/QUORIX.LOG", "a line");
+        Group.WriteAt(File, 0, Bytes(Two), Two.size());
+        Group.AppendLine(Dir / "DATA/QUORIX.LOG", "a line");
         // Nothing on disk yet; the group's own reads see its writes.
         EXPECT_EQ(Nuv(), Record('a'));
         EXPECT_FALSE(PathExists(Dir / "DATA/QUORIX.LOG"));
-        EXPECT_TRUE(JournalFileExists(Dir / "DATA/quorix.log"));
-        EXPECT_EQ(JournalFileSize(File), 2 * NuvRecordSize);
+        EXPECT_TRUE(Group.FileExists(Dir / "DATA/quorix.log"));
+        EXPECT_EQ(Group.FileSize(File), 2 * NuvRecordSize);
         std::string Back(NuvRecordSize, 0);
-        JournalReadAt(File, NuvRecordSize, reinterpret_cast<std::uint8_t*>(Back.data()),
-                      Back.size());
+        Group.ReadAt(File, NuvRecordSize, reinterpret_cast<std::uint8_t*>(Back.data()),
+                     Back.size());
         EXPECT_EQ(Back, Record('b'));
         FileClose(File);
+        Lock.Commit();
+        EXPECT_EQ(Nuv(), Record('A') + Record('b'));
     }
-    EXPECT_EQ(Nuv(), Record('A') + Record('b'));
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.LOG"), "a line\r\n");
     EXPECT_FALSE(JournalLeft());
 }
 
-TEST_F(JournalFiles, AStopInsideTheBracketMakesNothing) {
+TEST_F(JournalFiles, AStopInsideTheTransactionMakesNothing) {
     WriteFileBytes(NuvPath(), Record('a'));
     EXPECT_EXIT(
         {
-            CriticalSection Section;
+            BoardLock Lock(B);
             PlatformFile File = FileOpen(NuvPath(), FileMode::ReadWrite);
-            JournalWriteAt(File, 0, Bytes(Record('A')), NuvRecordSize);
-            JournalErase(NuvPath());
+            Lock.Changes().WriteAt(File, 0, Bytes(Record('A')), NuvRecordSize);
+            Lock.Changes().Erase(NuvPath());
             std::exit(101);
         },
         testing::ExitedWithCode(101), "");
     EXPECT_EQ(Nuv(), Record('a'));
     EXPECT_FALSE(JournalLeft());
+}
+
+TEST_F(JournalFiles, ATransactionEndedWithoutItsCommitMakesNothing) {
+    // An early return, or a stop that unwinds through the transaction.
+    WriteFileBytes(NuvPath(), Record('a'));
+    auto Plan = [&](BoardLock& Lock) {
+        PlatformFile File = FileOpen(NuvPath(), FileMode::ReadWrite);
+        Lock.Changes().WriteAt(File, 0, Bytes(Record('A')), NuvRecordSize);
+        Lock.Changes().AppendLine(Dir / "DATA/QUORIX.LOG", "a line");
+        Lock.Changes().Erase(NuvPath());
+    };
+    {
+        BoardLock Lock(B);
+        Plan(Lock);
+    }
+    try {
+        BoardLock Lock(B);
+        Plan(Lock);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(Nuv(), Record('a'));
+    EXPECT_FALSE(PathExists(Dir / "DATA/QUORIX.LOG"));
+    EXPECT_FALSE(JournalLeft());
+    EXPECT_FALSE(NodeLockHeld());
 }
 
 // A journal left by a run killed after its first changes: every entry found
@@ -329,13 +353,11 @@ TEST_F(JournalFiles, AJournalThatCannotBeUsedIsMovedAside) {
 TEST_F(JournalFiles, AReadOnlyRunLeavesTheJournalForTheDoor) {
     WriteFileBytes(NuvPath(), Record('a'));
     WriteJournal({WriteEntry(NuvPath(), 0, "aaaa", "AAAA")});
-    JournalSetRecovery(JournalRecovery::Leave);
-    TakeLock();
-    EXPECT_TRUE(JournalPending());
+    { BoardLock ReadOnly(B, JournalRecovery::Leave); }
+    EXPECT_TRUE(JournalPending(B.Journal));
     EXPECT_EQ(Nuv(), Record('a'));
-    JournalSetRecovery(JournalRecovery::Apply);
-    TakeLock();
-    EXPECT_FALSE(JournalPending());
+    { BoardLock Door(B); }
+    EXPECT_FALSE(JournalPending(B.Journal));
     EXPECT_EQ(Nuv().substr(0, 4), "AAAA");
 }
 
@@ -344,9 +366,9 @@ TEST_F(JournalFiles, AnOddShapeStillStops) {
     WriteFileBytes(NuvPath(), Record('a') + "xyz");
     EXPECT_EXIT(
         {
-            CriticalSection Section;
+            BoardLock Lock(B);
             NuvFile F;
-            NuvOpenExisting(F);
+            NuvOpenExisting(Lock, F);
         },
         testing::ExitedWithCode(100), "");
 }
@@ -355,7 +377,7 @@ TEST_F(JournalFiles, ANewNuvFileIsWholeOrAbsent) {
     // A temporary file left by a run killed before its rename is written
     // over; the file appears holding the placeholder alone.
     WriteFileBytes(Dir / "DATA/QUORIX.NEW", std::string(4096, '\0'));
-    NuvCreateWithPlaceholder();
+    NuvCreateWithPlaceholder(B);
     NuvRecord Placeholder = NuvPlaceholder();
     EXPECT_EQ(Nuv(),
               std::string(reinterpret_cast<const char*>(Placeholder.Image.data()), NuvRecordSize));
@@ -363,7 +385,7 @@ TEST_F(JournalFiles, ANewNuvFileIsWholeOrAbsent) {
     // An existing file, in any spelling, is never replaced.
     WriteFileBytes(Dir / "DATA/QUORIX.dat", "");
     std::filesystem::remove(NuvPath());
-    EXPECT_EXIT(NuvCreateWithPlaceholder(), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(NuvCreateWithPlaceholder(B), testing::ExitedWithCode(5), "");
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.dat"), "");
 }
 

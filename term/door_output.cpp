@@ -6,8 +6,6 @@
 #include "platform/os/console.h"
 #include "serial/port.h"
 
-bool RemoteActive = false;
-
 namespace {
 
 // Pipe colours 1..15: the PC text colours, each resetting the attributes and
@@ -43,7 +41,7 @@ bool IsDigit(char Ch) {
 
 } // namespace
 
-void DoorWrite(std::string_view Text) {
+void DoorWrite(const DoorLine& Line, std::string_view Text) {
     // Whole runs at once, each to the sysop's screen first and then to the
     // line: each side receives the bytes one at a time would have given it,
     // in the same order, and no byte reaches the line before the sysop's
@@ -53,7 +51,7 @@ void DoorWrite(std::string_view Text) {
     for (std::size_t At = 0; At < Text.size(); At += Run) {
         std::size_t Size = std::min(Run, Text.size() - At);
         LocalConsoleWriteBlock(Bytes + At, Size);
-        if (RemoteActive) {
+        if (Line.RemoteActive) {
             PortSendBlock(Bytes + At, Size);
         }
     }

@@ -1,15 +1,20 @@
 #pragma once
 // Door output: every character shown to the caller goes through DoorWrite,
-// to the local screen first and then, while RemoteActive, to the port.
+// to the local screen first and then, while the caller's line takes part,
+// to the port.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// True only when a port was opened and the carrier was present right after
-// the opening; gates every remote read and write.
-extern bool RemoteActive;
+// The two sides of a door call as the terminal sees them: the local screen
+// and keyboard always, the caller's line when RemoteActive.
+struct DoorLine {
+    // True only when a port was opened and the carrier was present right
+    // after the opening; gates every remote read and write.
+    bool RemoteActive = false;
+};
 
-void DoorWrite(std::string_view Text);
+void DoorWrite(const DoorLine& Line, std::string_view Text);
 
 // The ANSI colour sequence for pipe colour 1..15; empty for any other number.
 std::string PipeColour(int Number);

@@ -1,16 +1,11 @@
 #include "term/input.h"
 
-#include <cassert>
-
-#include "config/config.h"
 #include "platform/os/ascii_case.h"
 #include "platform/os/cursor.h"
 #include "platform/os/idle.h"
 #include "platform/os/keyboard.h"
+#include "platform/os/signals.h"
 #include "serial/port.h"
-#include "shell/lifecycle.h"
-#include "store/node_lock.h"
-#include "term/door_output.h"
 #include "term/line_keys.h"
 
 namespace {
@@ -19,8 +14,8 @@ constexpr std::uint8_t KeyBackspace = 8;
 constexpr std::uint8_t KeyReturn = 13;
 
 // Throws away what waits on both sides: the port first, as every wait begins.
-void DropInputBefore() {
-    if (RemoteActive) {
+void DropInputBefore(const DoorLine& Door) {
+    if (Door.RemoteActive) {
         PortPurgeInput();
     }
     while (LocalKeyPressed()) {
@@ -29,11 +24,11 @@ void DropInputBefore() {
 }
 
 // Throws away what is left on both sides: the keyboard first, as every wait ends.
-void DropInputAfter() {
+void DropInputAfter(const DoorLine& Door) {
     while (LocalKeyPressed()) {
         LocalReadKey();
     }
-    if (RemoteActive) {
+    if (Door.RemoteActive) {
         PortPurgeInput();
     }
 }
@@ -43,16 +38,17 @@ enum class InputSide { None, Caller, Local };
 struct InputByte {
     InputSide Side = InputSide::None;
     std::uint8_t Byte = 0;
+    WaitEnd End = WaitEnd::Input; // or what the watch found instead of a byte
 };
 
-// One pass of a wait: the carrier watch, then a byte from the port, or else a
+// One pass of a wait: the line's watch, then a byte from the port, or else a
 // local key. A pass that finds nothing on either side idles until input may
 // be there, and answers no side.
-InputByte PollInputSide() {
-    // Another node must never wait for the lock while this caller thinks.
-    assert(!NodeLockHeld());
-    CheckCarrier();
-    if (RemoteActive && !PortInputEmpty()) {
+InputByte PollInputSide(const DoorLine& Door) {
+    if (WaitEnd Watched = WatchLine(Door); Watched != WaitEnd::Input) {
+        return {InputSide::None, 0, Watched};
+    }
+    if (Door.RemoteActive && !PortInputEmpty()) {
         return {InputSide::Caller, PortReceive()};
     }
     if (LocalKeyPressed()) {
@@ -62,27 +58,37 @@ InputByte PollInputSide() {
     return {};
 }
 
-// The byte of a pass, 0 when nothing came - which a received zero byte also
-// gives.
-std::uint8_t PollInput() {
-    return PollInputSide().Byte;
-}
-
 bool IsPrintable(std::uint8_t Ch) {
     return Ch >= 32 && Ch <= 126;
 }
 
 } // namespace
 
-void ReadLine(std::string& Line) {
+WaitEnd WatchLine(const DoorLine& Door) {
+    // A local call's caller is the sysop's terminal: its hang-up is his.
+    const bool LocalHangUp = !Door.RemoteActive && KeyboardHungUp();
+    if (PortCarrier() != Door.RemoteActive || LocalHangUp) {
+        return WaitEnd::CarrierLost;
+    }
+    // The BBS ended the call.
+    if (SignalsEndPending() != 0) {
+        return WaitEnd::StopAsked;
+    }
+    return WaitEnd::Input;
+}
+
+WaitEnd ReadLine(const DoorLine& Door, std::string& Line) {
     Line.clear();
-    DropInputBefore();
+    DropInputBefore(Door);
     // Each side's escape sequences are its own: a key the sysop presses
     // never lands inside one the caller's terminal is sending.
     LineKeyState CallerKeys = LineKeyState::Plain;
     LineKeyState LocalKeys = LineKeyState::Plain;
     for (;;) {
-        InputByte In = PollInputSide();
+        InputByte In = PollInputSide(Door);
+        if (In.End != WaitEnd::Input) {
+            return In.End;
+        }
         if (In.Side == InputSide::None) {
             continue;
         }
@@ -91,55 +97,64 @@ void ReadLine(std::string& Line) {
         if (Key == LineKey::Char) {
             if (Line.size() < TextMax) {
                 Line += static_cast<char>(In.Byte);
-                DoorWrite(std::string(1, static_cast<char>(In.Byte)));
+                DoorWrite(Door, std::string(1, static_cast<char>(In.Byte)));
             }
         } else if (Key == LineKey::Erase) {
             if (!Line.empty()) {
                 Line.pop_back();
                 // Left, blank, left: three writes, as the caller's terminal expects.
-                DoorWrite("\x1b[1D");
-                DoorWrite(" ");
-                DoorWrite("\x1b[1D");
+                DoorWrite(Door, "\x1b[1D");
+                DoorWrite(Door, " ");
+                DoorWrite(Door, "\x1b[1D");
             }
         } else if (Key == LineKey::Enter) {
             break;
         }
     }
-    DropInputAfter();
+    DropInputAfter(Door);
+    return WaitEnd::Input;
 }
 
-void GetKey(std::uint8_t& Key) {
-    DropInputBefore();
-    std::uint8_t Ch = 0;
+WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key) {
+    DropInputBefore(Door);
+    // A pass that finds nothing gives 0, which a received zero byte also
+    // gives.
+    InputByte In;
     do {
-        Ch = PollInput();
-    } while (!IsPrintable(Ch) && Ch != KeyBackspace && Ch != KeyReturn);
-    Key = Ch;
-    DropInputAfter();
+        In = PollInputSide(Door);
+        if (In.End != WaitEnd::Input) {
+            return In.End;
+        }
+    } while (!IsPrintable(In.Byte) && In.Byte != KeyBackspace && In.Byte != KeyReturn);
+    Key = In.Byte;
+    DropInputAfter(Door);
+    return WaitEnd::Input;
 }
 
-void PauseForKey(bool ShowPrompt) {
+WaitEnd PauseForKey(const DoorLine& Door, PauseShows Shows, std::string_view Prompt) {
     // Everything written so far leaves the port before the prompt; with no
     // port open the answer is yes at once.
     while (!PortOutputDrained()) {
         IdleWhileDraining();
     }
-    DropInputBefore();
-    if (ShowPrompt) {
-        DoorWrite(CutText("\r\n\r\n" + PausePrompt));
+    DropInputBefore(Door);
+    if (Shows == PauseShows::Prompt) {
+        DoorWrite(Door, CutText("\r\n\r\n" + std::string(Prompt)));
     } else {
-        DoorWrite("\x1b[0;30m");
+        DoorWrite(Door, "\x1b[0;30m");
     }
     // The key that ends the pause is left waiting here and thrown away below.
-    assert(!NodeLockHeld());
     for (;;) {
-        CheckCarrier();
-        if ((RemoteActive && !PortInputEmpty()) || LocalKeyPressed()) {
+        if (WaitEnd Watched = WatchLine(Door); Watched != WaitEnd::Input) {
+            return Watched;
+        }
+        if ((Door.RemoteActive && !PortInputEmpty()) || LocalKeyPressed()) {
             break;
         }
         IdleUntilInput();
     }
-    DropInputAfter();
+    DropInputAfter(Door);
+    return WaitEnd::Input;
 }
 
 void SetCursorShape(char Adapter, char Shape) {

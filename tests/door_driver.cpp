@@ -17,29 +17,33 @@
 //   state           "<state remote:R port:P name:NAME>"
 //   cursor=AS       SetCursorShape(A, S)
 //   intro, final    ShowIntro, ShowFinal
-//   carrier         CheckCarrier
+//   carrier         the line's watch
 //   flag-create     CreateInUseFlag
 //   flag-delete     DeleteInUseFlag
 //   finish, exit    FinishDoor, ExitDoor
-// After the last action the program ends with exit code 0.
+// A wait or watch that ends the call ends it there, as the door does, with
+// its exit code; after the last action the program ends with exit code 0.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "call/call_input.h"
+#include "call/ending.h"
+#include "call/lifecycle.h"
 #include "platform/os/console.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/idle.h"
 #include "platform/os/keyboard.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
-#include "shell/lifecycle.h"
+#include "store/door_setup.h"
 #include "term/door_output.h"
 #include "term/input.h"
 
 namespace {
 
-bool PortWaiting() {
-    return RemoteActive && !PortInputEmpty();
+bool PortWaiting(const Call& Call) {
+    return Call.Line.RemoteActive && !PortInputEmpty();
 }
 
 void Report(const std::string& Text) {
@@ -47,55 +51,64 @@ void Report(const std::string& Text) {
     ConsoleFlush();
 }
 
-bool RunAction(std::string_view Action) {
+// A step that ended the call ends the program as the door ends it.
+void EndIfOver(const Board& Board, const Call& Call, CallStep Step) {
+    if (Step) {
+        Halt(EndCall(Board, Call, *Step));
+    }
+}
+
+bool RunAction(const Board& Board, const Call& Call, std::string_view Action) {
     auto Value = [&](std::string_view Name) -> std::string_view {
         return Action.substr(Name.size());
     };
     if (Action == "readline") {
         std::string Line;
-        ReadLine(Line);
+        EndIfOver(Board, Call, CallReadLine(Call, Line));
         Report("<line " + std::to_string(Line.size()) + ":" + Line + ">");
     } else if (Action == "getkey") {
         std::uint8_t Key = 0;
-        GetKey(Key);
+        EndIfOver(Board, Call, CallGetKey(Call, Key));
         Report("<key " + std::to_string(Key) + ">");
     } else if (Action == "pause" || Action == "pause-quiet") {
-        PauseForKey(Action == "pause");
+        EndIfOver(Board, Call,
+                  CallPause(Call, Action == "pause" ? PauseShows::Prompt : PauseShows::ColourOnly));
         Report("<paused>");
     } else if (Action.starts_with("mark=")) {
         Report(std::string(Value("mark=")));
     } else if (Action.starts_with("write=")) {
-        DoorWrite(Value("write="));
+        DoorWrite(Call.Line, Value("write="));
     } else if (Action == "wait-port") {
-        while (!PortWaiting()) {
+        while (!PortWaiting(Call)) {
             IdleUntilInput();
         }
     } else if (Action == "wait-both") {
-        while (!PortWaiting() || !LocalKeyPressed()) {
+        while (!PortWaiting(Call) || !LocalKeyPressed()) {
             IdleUntilInput();
         }
     } else if (Action == "pending") {
-        Report(std::string("<pending port:") + (PortWaiting() ? "1" : "0") +
+        Report(std::string("<pending port:") + (PortWaiting(Call) ? "1" : "0") +
                " local:" + (LocalKeyPressed() ? "1" : "0") + ">");
     } else if (Action == "state") {
-        Report(std::string("<state remote:") + (RemoteActive ? "1" : "0") +
-               " port:" + std::to_string(PortNumber) + " name:" + CallerName + ">");
+        Report(std::string("<state remote:") + (Call.Line.RemoteActive ? "1" : "0") +
+               " port:" + std::to_string(Call.Port) + " name:" + Call.Name + ">");
     } else if (Action.starts_with("cursor=") && Action.size() == 9) {
         SetCursorShape(Action[7], Action[8]);
     } else if (Action == "intro") {
-        ShowIntro();
+        ShowIntro(Board, Call);
     } else if (Action == "final") {
-        ShowFinal();
+        ShowFinal(Board, Call);
     } else if (Action == "carrier") {
-        CheckCarrier();
+        EndIfOver(Board, Call, CallWatch(Call));
     } else if (Action == "flag-create") {
-        CreateInUseFlag();
+        CreateInUseFlag(Board);
     } else if (Action == "flag-delete") {
-        DeleteInUseFlag();
+        DeleteInUseFlag(Board);
     } else if (Action == "finish") {
-        FinishDoor();
+        Halt(EndCall(Board, Call, CallEnding::Finish));
     } else if (Action == "exit") {
-        ExitDoor();
+        ExitDoor(Board);
+        Halt(1);
     } else {
         return false;
     }
@@ -111,9 +124,11 @@ int main(int Argc, char** Argv) {
     }
     PortInstallExitHook();
     DvPresent = DvDetect();
-    StartDoor(Argv[1][0]);
+    BeginDoorCall();
+    const DoorSetup Setup = LoadDoorSetup();
+    const Call Call = StartDoor(Argv[1][0], Setup.Files, Setup.Prompts);
     for (int I = 2; I < Argc; ++I) {
-        if (!RunAction(Argv[I])) {
+        if (!RunAction(Setup.Files, Call, Argv[I])) {
             Report(std::string("<unknown action ") + Argv[I] + ">");
             Halt(64);
         }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "call/ending.h"
 #include "platform/os/files.h"
-#include "shell/lifecycle.h"
 #include "tests/support/door_session.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "call/ending.h"
 #include "platform/os/files.h"
-#include "shell/lifecycle.h"
 #include "tests/support/door_session.h"
 
 namespace {

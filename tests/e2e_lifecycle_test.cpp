@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/lifecycle.h"
+#include "call/ending.h"
 #include "tests/door_call.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "call/ending.h"
 #include "platform/os/files.h"
-#include "shell/lifecycle.h"
 #include "tests/support/door_session.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"

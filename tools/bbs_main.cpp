@@ -20,10 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "config/config.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
+#include "store/door_setup.h"
 #include "tools/bbs_node.h"
 
 namespace {
@@ -236,12 +236,12 @@ int main(int Argc, char** Argv) {
     // would stop every call. This process never takes the node lock after
     // that: a lock file it had open would be shared by every node's process
     // after the fork, and flock() would not keep them apart.
-    LoadConfig(DoorConfig);
-    if (DoorConfig.NewUserLevel < 0 || DoorConfig.NewUserLevel > 255) {
+    DoorSetup Setup = LoadDoorSetup();
+    if (Setup.Rules.NewUserLevel < 0 || Setup.Rules.NewUserLevel > 255) {
         std::fprintf(stderr,
                      "quorix-bbs: QUORIX.CFG line 9: the new-user level %d is no "
                      "security level (0 to 255)\n",
-                     DoorConfig.NewUserLevel);
+                     Setup.Rules.NewUserLevel);
         return 1;
     }
     BbsBoard Board;
@@ -250,8 +250,11 @@ int main(int Argc, char** Argv) {
     Board.Root = ::getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" : "./";
     Board.Door = Args.Door;
     Board.Charset = Args.Charset;
-    Board.Dirs = {DoorConfig.DataDir, DoorConfig.ScreenDir, DoorConfig.KeepDir,
-                  DoorConfig.HostSystemDir, DoorConfig.HostDataDir};
+    const ::Board& Files = Setup.Files;
+    Board.Dirs = {Files.DataDir, Files.ScreenDir, Files.KeepDir, Files.HostSystemDir,
+                  Files.HostDataDir};
+    Board.Files = Files;
+    Board.Rules = Setup.Rules;
     Board.Settings = BoardSettings();
 
     sigset_t Blocked, Waiting;

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "config/config.h"
 #include "platform/os/files.h"
 #include "tools/bbs_rules.h"
 #include "tools/bbs_users.h"
@@ -263,7 +262,7 @@ void Converse(BbsLine& Line, const BbsBoard& Board, int Node) {
     if (Typed.empty()) {
         return;
     }
-    BbsUser User = BbsLookUp(Typed, BbsSignUp::Yes);
+    BbsUser User = BbsLookUp(Board.Files, Board.Rules.NewUserLevel, Typed, BbsSignUp::Yes);
     if (User.State == BbsUserFile::Deleted) {
         // The door would find the deleted record first under this name.
         BbsLog(Tag + Typed + " is a deleted user: turned away");
@@ -275,7 +274,7 @@ void Converse(BbsLine& Line, const BbsBoard& Board, int Node) {
         Send(Line, "\r\nWelcome, " + User.Name + ": you are signed up as a new user.\r\n");
     }
     for (;;) {
-        const BbsDoor Door = BbsDoorFor(User.Caller, DoorConfig.NewUserLevel);
+        const BbsDoor Door = BbsDoorFor(User.Caller, Board.Rules.NewUserLevel);
         PrepareNode(Board, Node, User);
         BbsLog(Tag + User.Name + " runs quorix " + BbsModeOf(Door));
         const int Status = RunDoor(Board, Node, Line, Door);
@@ -289,9 +288,9 @@ void Converse(BbsLine& Line, const BbsBoard& Board, int Node) {
         if (After == BbsAfterDoor::HangUp) {
             return;
         }
-        User = BbsLookUp(User.Name, BbsSignUp::No);
+        User = BbsLookUp(Board.Files, Board.Rules.NewUserLevel, User.Name, BbsSignUp::No);
         if (User.State != BbsUserFile::Present ||
-            !BoardMenu(Line, Board, Node, BbsDoorFor(User.Caller, DoorConfig.NewUserLevel))) {
+            !BoardMenu(Line, Board, Node, BbsDoorFor(User.Caller, Board.Rules.NewUserLevel))) {
             return;
         }
     }

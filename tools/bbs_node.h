@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
+#include "store/board.h"
 #include "tools/bbs_telnet.h"
 
 struct BbsBoard {
@@ -16,6 +18,8 @@ struct BbsBoard {
     std::vector<std::string> Settings; // QUORIX.CFG lines 7 to 12
     // Whose screens get the door's code page 437 turned into UTF-8.
     BbsCharset Charset = BbsCharset::Auto;
+    Board Files; // as the door makes it from QUORIX.CFG
+    DoorRules Rules;
 };
 
 // Set by SIGHUP in a node's process: the board is stopping, the call ends

@@ -1,11 +1,10 @@
 #include "tools/bbs_users.h"
 
-#include "config/config.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/ascii_case.h"
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
 #include "store/host_index.h"
 #include "store/host_records.h"
 #include "store/host_users.h"
@@ -13,8 +12,8 @@
 
 namespace {
 
-void FindIn(const PlatformFile& Users, const std::string& Typed, BbsUser& User) {
-    const std::uint64_t Count = FileSize(Users) / HostUserSize;
+void FindIn(const BoardFile& Users, const std::string& Typed, BbsUser& User) {
+    const std::uint64_t Count = FileSize(Users.File) / HostUserSize;
     for (std::uint64_t Number = 0; Number < Count; ++Number) {
         HostUserRecord Record = HostReadUser(Users, static_cast<std::uint32_t>(Number));
         if (!AsciiSameIgnoringCase(Record.Name, Typed)) {
@@ -36,16 +35,16 @@ void FindIn(const PlatformFile& Users, const std::string& Typed, BbsUser& User) 
 // The index gains his handle and his real name, as the host adds them when
 // it signs a user up; the board asks for no real name, so both are the name
 // he typed.
-void SignUp(const std::string& Name, BbsUser& User) {
-    PlatformFile Users = HostOpenUsers(FileMode::ReadWrite);
-    HostIndexFile Index = HostOpenIndex(FileMode::ReadWrite);
-    const auto Number = static_cast<std::uint32_t>(FileSize(Users) / HostUserSize);
+void SignUp(BoardLock& Lock, std::int16_t NewUserLevel, const std::string& Name, BbsUser& User) {
+    BoardFile Users = HostOpenUsers(Lock, FileMode::ReadWrite);
+    HostIndexFile Index = HostOpenIndex(Lock, FileMode::ReadWrite);
+    const auto Number = static_cast<std::uint32_t>(FileSize(Users.File) / HostUserSize);
     const std::size_t OldEntries = Index.Entries.size();
     std::vector<std::int32_t> Parents;
     for (HostIndexName Kind : {HostIndexName::Handle, HostIndexName::RealName}) {
         HostIndexAddition Added = HostIndexAdd(Index.Entries, Name, Number, Kind);
         if (Added.Outcome != HostIndexOutcome::Added) {
-            RunError(DosReadFault, "USERS.IDX " + Index.File.Path +
+            RunError(DosReadFault, "USERS.IDX " + Index.File.File.Path +
                                        (Added.Outcome == HostIndexOutcome::NoRoom
                                             ? " has no room for user " + std::to_string(Number)
                                             : " has a damaged name tree"));
@@ -54,7 +53,7 @@ void SignUp(const std::string& Name, BbsUser& User) {
     }
     HostUserRecord Record = HostUserNew();
     Record.Name = Name;
-    Record.SecurityLevel = static_cast<std::uint8_t>(DoorConfig.NewUserLevel);
+    Record.SecurityLevel = static_cast<std::uint8_t>(NewUserLevel);
     Record.SecondLevel = Record.SecurityLevel;
     HostWriteUser(Users, Number, Record);
     // The new entries at the end first, then the link that hangs each into
@@ -77,9 +76,9 @@ void SignUp(const std::string& Name, BbsUser& User) {
 }
 
 // The applicant's own record as the door's callback finds it.
-bool HasOpenCase(const std::string& Name) {
+bool HasOpenCase(BoardLock& Lock, const std::string& Name) {
     NuvFile File;
-    if (!NuvOpenForReading(File)) {
+    if (!NuvOpenForReading(Lock, File)) {
         return false;
     }
     for (const NuvRecord& Record : NuvReadRest(File)) {
@@ -92,18 +91,20 @@ bool HasOpenCase(const std::string& Name) {
 
 } // namespace
 
-BbsUser BbsLookUp(const std::string& Typed, BbsSignUp Mode) {
-    CriticalSection Section;
+BbsUser BbsLookUp(const Board& Board, std::int16_t NewUserLevel, const std::string& Typed,
+                  BbsSignUp Mode) {
+    BoardLock Lock(Board);
     BbsUser User;
     {
-        PlatformFile Users = HostOpenUsers(FileMode::ReadOnly);
+        BoardFile Users = HostOpenUsers(Lock, FileMode::ReadOnly);
         FindIn(Users, Typed, User);
     }
     if (User.State == BbsUserFile::Absent && Mode == BbsSignUp::Yes) {
-        SignUp(Typed, User);
+        SignUp(Lock, NewUserLevel, Typed, User);
     }
     if (User.State == BbsUserFile::Present) {
-        User.Caller.OpenCase = HasOpenCase(User.Name);
+        User.Caller.OpenCase = HasOpenCase(Lock, User.Name);
     }
+    Lock.Commit();
     return User;
 }

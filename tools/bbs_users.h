@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "store/board.h"
 #include "tools/bbs_rules.h"
 
 enum class BbsUserFile { Absent, Present, Deleted };
@@ -23,6 +24,7 @@ struct BbsUser {
 // level - a USERS.DAT record at the end of the file and, as the host signs
 // a user up, two USERS.IDX entries (handle and real name, both the name
 // typed) appended and linked into the index's tree - and he is Present. Caller.OpenCase: a NUV
-// record of his that is not Closed. One hold of the node lock for all of it.
+// record of his that is not Closed. One hold of Board's lock for all of it.
 enum class BbsSignUp { No, Yes };
-BbsUser BbsLookUp(const std::string& Typed, BbsSignUp SignUp);
+BbsUser BbsLookUp(const Board& Board, std::int16_t NewUserLevel, const std::string& Typed,
+                  BbsSignUp SignUp);

@@ -20,13 +20,13 @@ TEST(BbsUsers, SignUpWritesTheFilesTheFixtureWritesForTheSameUsers) {
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     Bbs.Users.push_back({.Name = "Mike Moss", .RealName = "Michael Moss"});
     FixtureWrite(Bbs);
-    FixtureUseConfig(Bbs);
+    const Board B = FixtureBoard(Bbs);
     // The same users on a board of their own.
     TempDir Other;
     FixtureBbs Expected = FixtureDefault(Other.Path());
     Expected.Users = Bbs.Users;
     for (const char* Typed : {"Dana Reed", "zed", "Sam Keller", "mike moss"}) {
-        BbsUser User = BbsLookUp(Typed, BbsSignUp::Yes);
+        BbsUser User = BbsLookUp(B, 10, Typed, BbsSignUp::Yes);
         EXPECT_EQ(User.State, BbsUserFile::Present) << Typed;
         if (User.SignedUp) {
             EXPECT_EQ(User.Number, Expected.Users.size()) << Typed;
@@ -45,14 +45,14 @@ TEST(BbsUsers, ADamagedIndexTreeSignsNobodyUp) {
     TempDir Dir;
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     FixtureWrite(Bbs);
-    FixtureUseConfig(Bbs);
+    const Board B = FixtureBoard(Bbs);
     // The root's left link points past the last entry; "Aaron" goes left.
     const std::string IndexPath = Bbs.HostDataDir + "USERS.IDX";
     std::string Index = ReadFileBytes(IndexPath);
     Index[39] = 99;
     WriteFileBytes(IndexPath, Index);
     const std::string Users = ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
-    EXPECT_EXIT(BbsLookUp("Aaron", BbsSignUp::Yes), testing::ExitedWithCode(100), "");
+    EXPECT_EXIT(BbsLookUp(B, 10, "Aaron", BbsSignUp::Yes), testing::ExitedWithCode(100), "");
     EXPECT_EQ(ReadFileBytes(IndexPath), Index);
     EXPECT_EQ(ReadFileBytes(Bbs.HostDataDir + "USERS.DAT"), Users);
 }

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "platform/os/console_locale.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/files.h"
 #include "store/answer_files.h"
-#include "store/critical.h"
+#include "store/board_lock.h"
+#include "store/door_setup.h"
+#include "store/journal_recovery.h"
 #include "store/nuv_record.h"
-#include "store/write_journal.h"
 #include "tools/nuv_listing.h"
 
 namespace {
@@ -67,12 +67,13 @@ std::string ParseArgs(int Argc, char** Argv, NuvArgs& Args) {
 }
 
 // Every record and whether its answer file is in DataDir, read in one hold
-// of the node lock so that no node changes the file half-way. False when
-// there is no NUV file.
-bool ReadEntries(std::vector<NuvListEntry>& Entries) {
-    CriticalSection Section;
+// of the node lock so that no node changes the file half-way. A journal
+// waiting to be applied is the door's to finish: this tool never writes,
+// and shows the records as they stand. False when there is no NUV file.
+bool ReadEntries(const Board& Board, std::vector<NuvListEntry>& Entries) {
+    BoardLock Lock(Board, JournalRecovery::Leave);
     NuvFile File;
-    if (!NuvOpenForReading(File)) {
+    if (!NuvOpenForReading(Lock, File)) {
         return false;
     }
     std::uint32_t Number = 0;
@@ -82,10 +83,10 @@ bool ReadEntries(std::vector<NuvListEntry>& Entries) {
         // Only a name of the application's own form, in DataDir itself, is
         // an answer file the door would show.
         const bool Plain = AnswerFileNameIsPlain(Record.InfoFileName);
-        Entry.AnswerFilePresent = Plain && FileIsRegular(DoorConfig.DataDir + Record.InfoFileName);
+        Entry.AnswerFilePresent = Plain && FileIsRegular(Board.DataDir + Record.InfoFileName);
         // A validated case's answers go to KeepDir.
         Entry.AnswerFileKept = Plain && !Entry.AnswerFilePresent && Record.Validated &&
-                               FileIsRegular(DoorConfig.KeepDir + Record.InfoFileName);
+                               FileIsRegular(Board.KeepDir + Record.InfoFileName);
         Entry.Record = std::move(Record);
         Entries.push_back(std::move(Entry));
     }
@@ -102,20 +103,18 @@ int Run(const NuvArgs& Args) {
         ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))
             ? NuvListCharset::Utf8
             : NuvListCharset::Cp437;
-    // A journal waiting to be applied is the door's to finish: this tool
-    // never writes, and shows the records as they stand.
-    JournalSetRecovery(JournalRecovery::Leave);
-    LoadConfig(DoorConfig);
-    if (JournalPending()) {
+    const DoorSetup Setup = LoadDoorSetup();
+    const Board& B = Setup.Files;
+    if (JournalPending(B.Journal)) {
         std::fprintf(stderr,
                      "quorix-nuv: %s waits to be applied by the door's next run; the records "
                      "are shown as they stand\n",
-                     FileReportPath(FileDiskPath(DoorConfig.DataDir + "QUORIX.JNL")).c_str());
+                     FileReportPath(FileDiskPath(JournalPath(B.Journal))).c_str());
     }
-    const NuvListThresholds Thresholds{DoorConfig.YesThreshold, DoorConfig.NoThreshold};
+    const NuvListThresholds Thresholds{Setup.Rules.YesThreshold, Setup.Rules.NoThreshold};
     std::vector<NuvListEntry> Entries;
-    if (!ReadEntries(Entries) && !Args.Json && Args.Record == 0) {
-        Print("No NUV file yet: " + FileReportPath(FileDiskPath(NuvFilePath())) + "\n");
+    if (!ReadEntries(B, Entries) && !Args.Json && Args.Record == 0) {
+        Print("No NUV file yet: " + FileReportPath(FileDiskPath(B.NuvFile)) + "\n");
         return 0;
     }
     const std::uint32_t Count = static_cast<std::uint32_t>(Entries.size());

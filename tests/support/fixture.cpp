@@ -4,9 +4,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "config/config.h"
 #include "platform/os/files.h"
-#include "store/node_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -273,18 +271,20 @@ void FixtureMarkerPrompts(FixtureBbs& Bbs) {
     Bbs.Prompts = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"};
 }
 
-void FixtureUseConfig(const FixtureBbs& Bbs) {
-    // As a fresh run: no lock directory left from an earlier test's board.
-    NodeLockForgetDir();
-    DoorConfig = {};
-    DoorConfig.DataDir = Bbs.DataDir;
-    DoorConfig.ScreenDir = Bbs.ScreenDir;
-    DoorConfig.KeepDir = Bbs.KeepDir;
-    DoorConfig.HostSystemDir = Bbs.SystemDir;
-    DoorConfig.HostDataDir = Bbs.HostDataDir;
-    DoorConfig.DropDir = Bbs.DropDir;
-    DoorConfig.NewUserLevel = 10;
-    DoorConfig.ProfileLetter = 'A';
+Board FixtureBoard(const FixtureBbs& Bbs) {
+    return BoardOf({.DataDir = Bbs.DataDir,
+                    .ScreenDir = Bbs.ScreenDir,
+                    .KeepDir = Bbs.KeepDir,
+                    .HostSystemDir = Bbs.SystemDir,
+                    .HostDataDir = Bbs.HostDataDir,
+                    .DropDir = Bbs.DropDir});
+}
+
+DoorRules FixtureRules() {
+    DoorRules Rules;
+    Rules.NewUserLevel = 10;
+    Rules.ProfileLetter = 'A';
+    return Rules;
 }
 
 std::vector<std::string> FixtureLogMessages(const FixtureBbs& B) {

@@ -13,8 +13,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "config/config.h"
+#include "store/board.h"
+#include "store/board_lock.h"
 #include "store/host_index.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
@@ -97,10 +101,23 @@ FixtureBbs FixtureDefault(const std::string& Root);
 // (QUORIX.CFG, CHAIN.TXT, DOOR32.SYS, nuvstr.ans) end their lines with
 // LineEnd.
 void FixtureWrite(const FixtureBbs& Bbs);
-// Points DoorConfig at the BBS's directories with the default new-user level
-// (10) and profile letter ('A'), as LoadConfig would, for tests that call the
-// door's operations without loading QUORIX.CFG.
-void FixtureUseConfig(const FixtureBbs& Bbs);
+// The board in the BBS's directories, as the door makes it from QUORIX.CFG,
+// and the rules with the default new-user level (10) and profile letter
+// ('A'), for tests that call the door's operations without loading it.
+Board FixtureBoard(const FixtureBbs& Bbs);
+DoorRules FixtureRules();
+// Work(Lock) under a lock of Board, committed when Work returns.
+template <typename Work> auto FixtureLocked(const Board& Board, Work&& W) {
+    BoardLock Lock(Board);
+    if constexpr (std::is_void_v<decltype(W(Lock))>) {
+        W(Lock);
+        Lock.Commit();
+    } else {
+        auto Result = W(Lock);
+        Lock.Commit();
+        return Result;
+    }
+}
 
 // Short stand-ins for the pause prompt ("[P]") and the eleven prompts of
 // nuvstr.ans ("P1" to "P11"), so that a caller's bytes read plainly.

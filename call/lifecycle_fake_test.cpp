@@ -1,19 +1,21 @@
-#include "shell/lifecycle.h"
+#include "call/lifecycle.h"
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <list>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/chain_file.h"
-#include "config/config.h"
+#include "call/call_input.h"
+#include "call/ending.h"
 #include "platform/fake/fakes.h"
 #include "platform/os/cursor.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
+#include "store/door_setup.h"
 #include "term/door_output.h"
 #include "term/input.h"
 #include "tests/support/fixture.h"
@@ -43,13 +45,9 @@ class Lifecycle : public ::testing::Test {
     void SetUp() override {
         FakeReset();
         DvPresent = DvDetect();
-        RemoteActive = false;
-        DoorConfig = {};
-        DoorConfig.DataDir = Dir.Path();
     }
     void TearDown() override {
         PortClose();
-        RemoteActive = false;
         FakeReset();
         DvPresent = DvDetect();
     }
@@ -60,6 +58,8 @@ class Lifecycle : public ::testing::Test {
     std::string Flag() const { return Dir / "INUSE.FLG"; }
 
     TempDir Dir;
+    Board B = BoardOf({.DataDir = Dir.Path()});
+    Call C; // a local call
 };
 
 // The credit line split into its colour runs: each run is a colour sequence
@@ -158,27 +158,28 @@ TEST_F(Lifecycle, ScreensAreShownByteByByteUpToTheEnd) {
         // Sequences and pipe codes go out as they stand, high bytes too.
         {"\x1b[1;33m|01\xb0\xdb", "\x1b[1;33m|01\xb0\xdb"},
     };
+    const Call& Local = this->C;
     for (const Case& C : Cases) {
         WriteFileBytes(Dir / "nuvintro.ans", C.File);
         WriteFileBytes(Dir / "NUVFINAL.ANS", C.File);
         FakeConsoleText.clear();
-        ShowIntro();
+        ShowIntro(B, Local);
         // The intro first sets bright white; the closing screen leaves the colour.
         EXPECT_EQ(FakeConsoleText, "<15,0>" + C.Shown) << C.File;
         FakeConsoleText.clear();
-        ShowFinal();
+        ShowFinal(B, Local);
         EXPECT_EQ(FakeConsoleText, C.Shown) << C.File;
     }
 }
 
 TEST_F(Lifecycle, MissingScreenIsTheFileNotFoundStop) {
-    EXPECT_EXIT(ShowFinal(), ::testing::ExitedWithCode(2), "");
-    EXPECT_EXIT(ShowIntro(), ::testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(ShowFinal(B, C), ::testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(ShowIntro(B, C), ::testing::ExitedWithCode(2), "");
 }
 
 TEST_F(Lifecycle, InUseFlagCreatedAndDeletedInDataDir) {
     UseDesqview();
-    CreateInUseFlag();
+    CreateInUseFlag(B);
     ASSERT_TRUE(PathExists(Flag()));
     EXPECT_EQ(ReadFileBytes(Flag()), "");
     EXPECT_EQ(FakeCriticalCalls, 1);
@@ -186,25 +187,25 @@ TEST_F(Lifecycle, InUseFlagCreatedAndDeletedInDataDir) {
 
     // A flag that is already there is left as it is.
     WriteFileBytes(Flag(), "node 2");
-    CreateInUseFlag();
+    CreateInUseFlag(B);
     EXPECT_EQ(ReadFileBytes(Flag()), "node 2");
 
-    DeleteInUseFlag();
+    DeleteInUseFlag(B);
     EXPECT_FALSE(PathExists(Flag()));
     EXPECT_EQ(FakeCriticalCalls, 3);
     EXPECT_EQ(FakeCriticalDepth, 0);
 
     // No flag: nothing to do, and no complaint.
-    DeleteInUseFlag();
+    DeleteInUseFlag(B);
     EXPECT_FALSE(PathExists(Flag()));
     EXPECT_EQ(FakeCriticalDepth, 0);
 }
 
 TEST_F(Lifecycle, InUseFlagSpelledInLowerCaseCounts) {
     WriteFileBytes(Dir / "inuse.flg", "x");
-    CreateInUseFlag();
+    CreateInUseFlag(B);
     EXPECT_FALSE(PathExists(Flag()));
-    DeleteInUseFlag();
+    DeleteInUseFlag(B);
     EXPECT_FALSE(PathExists(Dir / "inuse.flg"));
 }
 
@@ -212,37 +213,70 @@ TEST_F(Lifecycle, InUseFlagInTheCurrentDirectoryOnly) {
     TempDir Here;
     CurrentDirectory Cd(Here.Path());
     WriteFileBytes(Here / "INUSE.FLG", "other");
-    DoorConfig.DataDir = Dir.Path() + "DATA/";
-    ASSERT_EQ(mkdir(DoorConfig.DataDir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((Dir / "DATA").c_str(), 0755), 0);
+    B = BoardOf({.DataDir = Dir.Path() + "DATA/"});
 
     // The flag in the current directory is not DataDir's: this node's is
     // made, and erased again; the other stays as it is.
-    CreateInUseFlag();
-    EXPECT_EQ(ReadFileBytes(DoorConfig.DataDir + "INUSE.FLG"), "");
-    DeleteInUseFlag();
-    EXPECT_FALSE(PathExists(DoorConfig.DataDir + "INUSE.FLG"));
+    CreateInUseFlag(B);
+    EXPECT_EQ(ReadFileBytes(B.DataDir + "INUSE.FLG"), "");
+    DeleteInUseFlag(B);
+    EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
     EXPECT_EQ(ReadFileBytes(Here / "INUSE.FLG"), "other");
 }
 
-TEST_F(Lifecycle, CheckCarrierReturnsWhileNothingChanged) {
+TEST_F(Lifecycle, TheCarrierWatchLetsTheCallGoOnWhileNothingChanged) {
     // No port is open: no carrier, as a local call expects.
-    CheckCarrier();
+    EXPECT_EQ(CallWatch(C), std::nullopt);
     EXPECT_EQ(FakeConsoleText, "");
 }
 
 TEST_F(Lifecycle, CarrierLostEndsTheCall) {
-    CallerName = "Jane Doe";
+    C.Name = "Jane Doe";
     WriteFileBytes(Flag(), "");
-    RemoteActive = true; // the call started with a carrier that is gone now
-    EXPECT_EXIT(CheckCarrier(), ::testing::ExitedWithCode(1), "");
+    C.Line.RemoteActive = true; // the call started with a carrier that is gone now
+    const CallStep Ended = CallWatch(C);
+    ASSERT_EQ(Ended, CallEnding::CarrierLost);
+    EXPECT_EQ(EndCall(B, C, *Ended), 1);
+    EXPECT_NE(FakeConsoleText.find("Carrier Lost\r\n"), std::string::npos) << FakeConsoleText;
     EXPECT_EQ(ReadFileBytes(Dir / "QUORIX.LOG"), "03/07/1996 09:05 Jane Doe DROPPED CARRIER\r\n");
     EXPECT_FALSE(PathExists(Flag()));
 }
 
 TEST_F(Lifecycle, ExitDoorEndsWithCodeOne) {
     WriteFileBytes(Flag(), "");
-    EXPECT_EXIT(ExitDoor(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(EndCall(B, C, CallEnding::Stopped), 1);
     EXPECT_FALSE(PathExists(Flag()));
+}
+
+TEST_F(Lifecycle, EachEndingItsExitCodeAndTheFlag) {
+    struct Case {
+        CallEnding Ending;
+        int Code;
+        bool FlagStays;
+        bool Logged; // "Carrier Lost" on the local screen and its log line
+    };
+    const Case Cases[] = {
+        {CallEnding::CarrierLost, 1, false, true},
+        {CallEnding::Stopped, 1, false, false},
+        {CallEnding::HungUp, 1, true, false},
+        {CallEnding::Completed, 0, true, false},
+    };
+    C.Name = "Jane Doe";
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(static_cast<int>(K.Ending));
+        WriteFileBytes(Flag(), "");
+        std::filesystem::remove(Dir / "QUORIX.LOG");
+        FakeConsoleText.clear();
+        EXPECT_EQ(EndCall(B, C, K.Ending), K.Code);
+        EXPECT_EQ(CallExitCode(K.Ending), K.Code);
+        EXPECT_EQ(PathExists(Flag()), K.FlagStays);
+        EXPECT_EQ(FakeConsoleText.find("Carrier Lost\r\n") != std::string::npos, K.Logged);
+        EXPECT_EQ(PathExists(Dir / "QUORIX.LOG"), K.Logged);
+    }
+    // Finish ends through its closing screen and pause, as the end-to-end
+    // tests show; its code is the exit's.
+    EXPECT_EQ(CallExitCode(CallEnding::Finish), 1);
 }
 
 TEST_F(Lifecycle, CursorShapes) {
@@ -296,10 +330,11 @@ class StartDoorTest : public Lifecycle {
         FixtureWrite(Bbs);
         CurrentDirectory Cd(Bbs.Root);
         PortClose();
-        RemoteActive = false;
         FakeReset();
         UseDesqview();
-        StartDoor(Mode);
+        BeginDoorCall();
+        const DoorSetup Setup = LoadDoorSetup();
+        Started = StartDoor(Mode, Setup.Files, Setup.Prompts);
         Sections = FakeCriticalCalls;
         EXPECT_EQ(FakeCriticalDepth, 0);
         return Bbs;
@@ -309,6 +344,7 @@ class StartDoorTest : public Lifecycle {
     int Master = -1;
     int Sections = 0;
     std::list<TempDir> Roots;
+    Call Started;
 };
 
 TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
@@ -330,18 +366,18 @@ TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
         SCOPED_TRACE(C.Mode);
         FixtureBbs Local = Start(C.Mode, 0);
         const int LocalSections = Sections;
-        EXPECT_FALSE(RemoteActive);
+        EXPECT_FALSE(Started.Line.RemoteActive);
         EXPECT_EQ(FakeConsoleText, "");
         EXPECT_EQ(PathExists(Local.DataDir + "INUSE.FLG"), C.LocalFlag);
-        EXPECT_EQ(CallerName, Name.substr(0, 40));
-        EXPECT_EQ(PortNumber, 1);
+        EXPECT_EQ(Started.Name, Name.substr(0, 40));
+        EXPECT_EQ(Started.Port, 1);
         const std::string Log = PathExists(Local.DataDir + "QUORIX.LOG")
                                     ? ReadFileBytes(Local.DataDir + "QUORIX.LOG")
                                     : "";
         EXPECT_EQ(Log, C.Applied ? "03/07/1996 09:05 " + Name + " APPLIED\r\n" : "");
 
         FixtureBbs Remote = Start(C.Mode, 2400);
-        EXPECT_TRUE(RemoteActive);
+        EXPECT_TRUE(Started.Line.RemoteActive);
         EXPECT_EQ(FakeConsoleText,
                   C.FossilLines ? "Installing Fossil\r\nFossil Installed\r\n" : "");
         EXPECT_TRUE(PathExists(Remote.DataDir + "INUSE.FLG"));
@@ -351,7 +387,7 @@ TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
 
 TEST_F(StartDoorTest, NegativeBaudIsALocalCall) {
     Start('V', -2400);
-    EXPECT_FALSE(RemoteActive);
+    EXPECT_FALSE(Started.Line.RemoteActive);
     EXPECT_EQ(FakeConsoleText, "");
 }
 

@@ -1,0 +1,118 @@
+#include "call/lifecycle.h"
+
+#include "config/chain_file.h"
+#include "platform/os/console.h"
+#include "platform/os/files.h"
+#include "platform/os/keyboard.h"
+#include "platform/os/signals.h"
+#include "platform/os/text_file.h"
+#include "serial/port.h"
+#include "store/activity_log.h"
+#include "store/board_lock.h"
+#include "term/door_output.h"
+
+namespace {
+
+// Voting opens the port under the lock and tells the sysop so on the
+// console; its purges run whether or not a carrier was found.
+void OpenVotingPort(const Board& Board, Call& Call) {
+    std::uint16_t Result = 0;
+    BoardLock Lock(Board);
+    ConsoleWriteLine("Installing Fossil");
+    PortOpen(Call.Port, Result, true);
+    ConsoleWriteLine("Fossil Installed");
+    Call.Line.RemoteActive = PortCarrier();
+    PortPurgeInput();
+    PortPurgeOutput();
+}
+
+// The application and the callback check open the port without a word and
+// purge only a line that has a carrier.
+void OpenQuietPort(Call& Call) {
+    std::uint16_t Result = 0;
+    PortOpen(Call.Port, Result, true);
+    Call.Line.RemoteActive = PortCarrier();
+    if (Call.Line.RemoteActive) {
+        PortPurgeInput();
+        PortPurgeOutput();
+    }
+}
+
+// A screen file shown unchanged, up to its end or a Ctrl-Z: escape
+// sequences reach both terminals as they stand. The characters go out in
+// runs; an empty file still shows one, the Ctrl-Z its end reads as.
+void ShowScreenFile(const DoorLine& Line, const std::string& Path) {
+    TextFile File = TextOpen(Path, TextLineEnds::Cr);
+    if (TextEof(File)) {
+        DoorWrite(Line, std::string(1, TextReadChar(File)));
+    }
+    while (!TextEof(File)) {
+        DoorWrite(Line, TextReadRun(File));
+    }
+}
+
+} // namespace
+
+void BeginDoorCall() {
+    KeyboardStart();
+    SignalsHoldEnd();
+}
+
+Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts) {
+    Call C;
+    C.Prompts = Prompts;
+    {
+        // The run's first lock: a journal left behind is finished here.
+        BoardLock Lock(Board);
+        ReadChainFile(Board.DropDir, C.Caller);
+    }
+    C.Port = C.Caller.ComPort;
+    C.Name = C.Caller.UserName.substr(0, CallerNameMax);
+    if (Mode == 'N') {
+        // The whole name, written before the port is opened.
+        WriteLog(Board, CutText(C.Caller.UserName + " APPLIED"));
+    }
+    if (C.Caller.Baud > 0) {
+        if (Mode == 'V') {
+            OpenVotingPort(Board, C);
+        } else {
+            OpenQuietPort(C);
+            if (Mode == 'C') {
+                CreateInUseFlag(Board);
+            }
+        }
+    } else {
+        C.Line.RemoteActive = false;
+    }
+    if (Mode == 'V' || Mode == 'N') {
+        CreateInUseFlag(Board);
+    }
+    return C;
+}
+
+void CreateInUseFlag(const Board& Board) {
+    BoardLock Lock(Board);
+    if (!FileIsRegular(Board.InUseFlag)) {
+        PlatformFile Flag = FileCreate(Board.InUseFlag);
+        FileClose(Flag);
+    }
+}
+
+void DeleteInUseFlag(const Board& Board) {
+    BoardLock Lock(Board);
+    if (FileIsRegular(Board.InUseFlag)) {
+        PlatformFile Flag = FileCreate(Board.InUseFlag);
+        FileClose(Flag);
+        FileErase(Board.InUseFlag);
+    }
+}
+
+void ShowIntro(const Board& Board, const Call& Call) {
+    // Bright white on black: the console's background is not known here.
+    SetConsoleColour(15, 0);
+    ShowScreenFile(Call.Line, Board.IntroScreen);
+}
+
+void ShowFinal(const Board& Board, const Call& Call) {
+    ShowScreenFile(Call.Line, Board.FinalScreen);
+}

@@ -1,0 +1,176 @@
+#include "store/journal_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os/ascii_case.h"
+#include "platform/os/files.h"
+#include "platform/os/run_error.h"
+
+namespace {
+
+// The file at Path is the one the entry was planned on.
+bool SameFile(const JournalEntry& E, const JournalIdentity& Id) {
+    return Id.Found && Id.Device == E.Device && Id.Inode == E.Inode;
+}
+
+void ApplyWrite(const JournalEntry& E) {
+    PlatformFile File = FileOpen(E.Path, FileMode::ReadWrite);
+    if (!SameFile(E, JournalIdentityOf(File.Fd))) {
+        RunError(DosAccessDenied, "journal: " + FileReportPath(E.Path) +
+                                      " was replaced by another file while the node lock was held");
+    }
+    FileWriteAt(File, E.Offset, reinterpret_cast<const std::uint8_t*>(E.New.data()), E.New.size());
+    FileClose(File);
+}
+
+bool InBoard(const std::string& Path, const JournalPlace& Place) {
+    std::size_t Slash = Path.rfind('/');
+    if (Slash == std::string::npos || Path.find("/../") != std::string::npos ||
+        Path.find("/./") != std::string::npos) {
+        return false;
+    }
+    std::string Dir = Path.substr(0, Slash + 1);
+    for (const std::string& Board : Place.BoardDirs) {
+        if (JournalSamePath(Dir, Board)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Writable(const std::string& Path) {
+    return ::access(Path.c_str(), W_OK) == 0;
+}
+
+// Something that is not a regular file has the name.
+bool PathTaken(const std::string& Path) {
+    struct stat Info {};
+    return ::stat(Path.c_str(), &Info) == 0;
+}
+
+JournalIdentity IdentityFrom(const struct stat& Info) {
+    return {true, static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino),
+            static_cast<std::uint64_t>(Info.st_size)};
+}
+
+} // namespace
+
+JournalPlace JournalPlaceOf(std::string_view DataDir, const std::vector<std::string>& Dirs) {
+    JournalPlace Place;
+    Place.Dir = DataDir;
+    for (const std::string& Dir : Dirs) {
+        std::string Disk = JournalAbsolute(FileDiskPath(Dir));
+        if (!Disk.empty() && Disk.back() != '/') {
+            Disk += '/';
+        }
+        Place.BoardDirs.push_back(Disk);
+    }
+    return Place;
+}
+
+std::string JournalPath(const JournalPlace& Place) {
+    return Place.Dir + std::string(JournalFileName);
+}
+
+std::string JournalAbsolute(std::string Path) {
+    if (!Path.empty() && Path[0] == '/') {
+        return Path;
+    }
+    char Cwd[4096];
+    if (::getcwd(Cwd, sizeof Cwd) == nullptr) {
+        RunError(DosPathNotFound, "journal: the current directory cannot be read");
+    }
+    return std::string(Cwd) + "/" + (Path.starts_with("./") ? Path.substr(2) : Path);
+}
+
+bool JournalSamePath(std::string_view A, std::string_view B) {
+    return AsciiSameIgnoringCase(A, B);
+}
+
+JournalIdentity JournalIdentityOf(int Fd) {
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0) {
+        return {};
+    }
+    return IdentityFrom(Info);
+}
+
+JournalIdentity JournalIdentityAt(const std::string& Path) {
+    struct stat Info {};
+    if (::stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        return {};
+    }
+    return IdentityFrom(Info);
+}
+
+std::string JournalLineStart(std::string_view LastByte) {
+    if (LastByte.empty() || LastByte == "\n") {
+        return "";
+    }
+    return LastByte == "\r" ? "\n" : "\r\n";
+}
+
+std::string JournalLastByteOf(const std::string& Disk) {
+    JournalIdentity Id = JournalIdentityAt(Disk);
+    if (!Id.Found || Id.Size == 0) {
+        return "";
+    }
+    PlatformFile File = FileOpen(Disk, FileMode::ReadOnly);
+    std::uint8_t Last = 0;
+    FileReadAt(File, Id.Size - 1, &Last, 1);
+    return std::string(1, static_cast<char>(Last));
+}
+
+void JournalAppendNow(const std::string& Disk, std::string_view Bytes) {
+    PlatformFile File = FileIsRegular(Disk) ? FileOpen(Disk, FileMode::Append) : FileCreate(Disk);
+    FileAppendBytes(File, Bytes);
+    FileClose(File);
+}
+
+void JournalMakeEntry(const JournalEntry& E) {
+    switch (E.Kind) {
+    case JournalKind::Write:
+        ApplyWrite(E);
+        break;
+    case JournalKind::Append:
+        JournalAppendNow(E.Path, E.New);
+        break;
+    case JournalKind::Move:
+        FileRename(E.Path, E.Target);
+        break;
+    case JournalKind::Erase:
+        if (FileIsRegular(E.Path)) {
+            FileErase(E.Path);
+        }
+        break;
+    }
+}
+
+std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
+                            JournalBoardCheck Check) {
+    for (const JournalEntry& E : Entries) {
+        std::string Shown = FileReportPath(E.Path);
+        if (Check == JournalBoardCheck::Inside &&
+            (!InBoard(E.Path, Place) ||
+             (E.Kind == JournalKind::Move && !InBoard(E.Target, Place)))) {
+            return "it names " + Shown + (E.Kind == JournalKind::Move ? " or its new name" : "") +
+                   ", outside this board's directories";
+        }
+        if (E.Kind == JournalKind::Write) {
+            if (!SameFile(E, JournalIdentityAt(E.Path))) {
+                return "it was written for another file than " + Shown + " is now";
+            }
+            if (!Writable(E.Path)) {
+                return "the door cannot write " + Shown;
+            }
+        } else if (E.Kind == JournalKind::Append) {
+            std::string Dir = E.Path.substr(0, E.Path.rfind('/') + 1);
+            bool Regular = FileIsRegular(E.Path);
+            if (Regular ? !Writable(E.Path) : PathTaken(E.Path) || !Writable(Dir)) {
+                return "the door cannot write " + Shown;
+            }
+        }
+    }
+    return "";
+}
