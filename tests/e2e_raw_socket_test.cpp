@@ -15,6 +15,8 @@
 
 namespace {
 
+QUORIX_OVER_BOTH_BACK_ENDS(E2eRawSocket);
+
 constexpr int WaitMs = 10000;
 
 const std::string Save = "\x1b[s";
@@ -56,7 +58,7 @@ std::string Shown(const std::string& City) {
            "\xdb\xff\xff\xdb Bye\r\n" + Pause;
 }
 
-TEST(E2eRawSocket, EveryByteIsDataAndAHangUpIsACarrierLoss) {
+TEST_P(E2eRawSocket, EveryByteIsDataAndAHangUpIsACarrierLoss) {
     enum class Line { Connect, ConnectByName, InheritedRaw, InheritedTelnet };
     struct Case {
         const char* What;
@@ -106,7 +108,7 @@ TEST(E2eRawSocket, EveryByteIsDataAndAHangUpIsACarrierLoss) {
         }
         FixtureWrite(B);
         PtyRun Run = PtyCommand(QUORIX_BINARY, {"/N"}, B.Root);
-        Run.Env.push_back({"QUORIX_COM1", Setting});
+        Run.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, Setting)});
         if (Ends[0] >= 0) {
             Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = Ends[0]});
         }
@@ -144,6 +146,52 @@ TEST(E2eRawSocket, EveryByteIsDataAndAHangUpIsACarrierLoss) {
                                              "Newt Bright DROPPED CARRIER",
                                          }));
     }
+}
+
+// A connection that cannot be made leaves the port without a line, as a
+// missing device does: the call goes on at the local keyboard. Only the
+// local screen's line naming the address tells them apart.
+TEST_P(E2eRawSocket, AnAddressNobodyAnswersIsAMissingLine) {
+    int Port = 0;
+    close(TcpLoopbackListener(TcpFamily::V4, Port));
+    const std::string Address = "127.0.0.1:" + std::to_string(Port);
+    const std::string Said =
+        "QUORIX_COM1: cannot connect to " + Address + ": Connection refused\r\n";
+    struct Run {
+        std::string Screen;
+        int ExitCode = -1;
+        std::vector<std::string> Log;
+        std::string Answers;
+    };
+    auto Call = [](const std::string& Setting) {
+        DoorSession D;
+        Prepare(D);
+        FixtureWrite(D.Bbs);
+        PtyRun Door = PtyCommand(QUORIX_BINARY, {"/N"}, D.Bbs.Root);
+        Door.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, Setting)});
+        Run R;
+        EXPECT_TRUE(PtyStart(D.S, Door));
+        DoorSessionAt(D, "City\xff: " + Save, "Leeds\r");
+        DoorSessionAt(D, Pause, "x");
+        DoorSessionAt(D, Pause, "x");
+        PtyResult Ended = PtyFinish(D.S, WaitMs);
+        R.Screen = Ended.Output;
+        R.ExitCode = Ended.ExitCode;
+        R.Log = FixtureLogMessages(D.Bbs);
+        R.Answers = ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR");
+        return R;
+    };
+    const Run Missing = Call("/nonexistent/line");
+    Run Refused = Call("connect:" + Address);
+    const std::size_t At = Refused.Screen.find(Said);
+    ASSERT_NE(At, std::string::npos) << Refused.Screen;
+    Refused.Screen.erase(At, Said.size());
+    EXPECT_EQ(Refused.Screen, Missing.Screen);
+    EXPECT_EQ(Refused.ExitCode, Missing.ExitCode);
+    EXPECT_EQ(Refused.ExitCode, 0);
+    EXPECT_EQ(Refused.Log, Missing.Log);
+    EXPECT_EQ(Refused.Answers, "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
+    EXPECT_EQ(Refused.Answers, Missing.Answers);
 }
 
 } // namespace
