@@ -1,5 +1,8 @@
 #include "shell/entry.h"
 
+#include <cstdio>
+#include <string_view>
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "platform/os/text_file.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
+#include "store/activity_log.h"
 #include "term/door_output.h"
 
 namespace {
@@ -70,6 +74,7 @@ void RunMaintenanceMode() {
     ConsoleWriteLine("");
     ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
     LoadConfig(DoorConfig);
+    LogRecordStops(DoorConfig.DataDir);
     RunMaintenance(MaintenancePass::Sysop);
 }
 
@@ -103,6 +108,10 @@ void DisplayPipeFile(std::string_view FileName) {
 }
 
 int QuorixMain(int Argc, char** Argv) {
+    if (Argc == 2 && std::string_view(Argv[1]) == "--version") {
+        std::fputs("quorix " QUORIX_VERSION "\n", stdout);
+        return 0;
+    }
     PortInstallExitHook();
     // The DESQview module's own start-up check, then the entry's.
     DvDetect();

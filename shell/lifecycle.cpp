@@ -68,6 +68,7 @@ void StartDoor(char Mode) {
     KeyboardStart();
     SignalsHoldEnd();
     LoadConfig(DoorConfig);
+    LogRecordStops(DoorConfig.DataDir);
     ReadChainFile(DoorConfig.DropDir, CallerInfo);
     PortNumber = CallerInfo.ComPort;
     CallerName = CallerInfo.UserName.substr(0, CallerNameMax);

@@ -41,7 +41,7 @@ TEST(E2eDisplay, PipeCodesBecomeColoursAndEveryLineFollowsALineEnd) {
         SCOPED_TRACE(C.What);
         WriteFileBytes(Dir / "SHOW.ANS", C.File);
         PtyResult R = Display(Dir, {"SHOW.ANS"});
-        EXPECT_EQ(R.Output, C.Shown);
+        EXPECT_EQ(R.Output, C.Shown + (C.Shown.empty() ? "" : AttributesBack));
         EXPECT_EQ(R.ExitCode, 0);
     }
 }
@@ -55,7 +55,8 @@ TEST(E2eDisplay, LongLineIsCutAfterExpansion) {
     WriteFileBytes(Dir / "LONG.ANS", Line + "\r\n" + Over + "\r\nlast");
     std::string Expanded = (std::string(246, 'a') + "\x1b[0;31;40mEND").substr(0, 255);
     PtyResult R = Display(Dir, {"LONG.ANS"});
-    EXPECT_EQ(R.Output, "\r\n" + Expanded + "\r\n" + std::string(255, 'b') + "\r\nlast\r\n");
+    EXPECT_EQ(R.Output,
+              "\r\n" + Expanded + "\r\n" + std::string(255, 'b') + "\r\nlast\r\n" + AttributesBack);
     EXPECT_EQ(R.ExitCode, 0);
 }
 
@@ -78,7 +79,7 @@ TEST(E2eDisplay, FileOfManyBlocksIsShownWhole) {
     WriteFileBytes(Dir / "BIG.ANS", File + "last\x1a" + std::string(100000, 'h'));
     PtyResult R = Display(Dir, {"BIG.ANS"});
     EXPECT_EQ(R.ExitCode, 0);
-    EXPECT_TRUE(R.Output == Shown + "\r\nlast\r\n")
+    EXPECT_TRUE(R.Output == Shown + "\r\nlast\r\n" + AttributesBack)
         << R.Output.size() << " bytes, not " << Shown.size() + 8;
 }
 
@@ -98,9 +99,9 @@ TEST(E2eDisplay, NothingToShowWritesNothing) {
     TempDir Elsewhere;
     EXPECT_EQ(Display(Elsewhere, {"HERE.ANS"}).Output, "");
     // The mode letter is the second character, whatever follows it.
-    EXPECT_EQ(Display(Dir, {"HERE.ANS"}).Output, "\r\nx\r\n");
+    EXPECT_EQ(Display(Dir, {"HERE.ANS"}).Output, "\r\nx\r\n" + AttributesBack);
     PtyResult Long = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"-display", "here.ans"}, Dir.Path()));
-    EXPECT_EQ(Long.Output, "\r\nx\r\n");
+    EXPECT_EQ(Long.Output, "\r\nx\r\n" + AttributesBack);
 }
 
 TEST(E2eDisplay, Cp437ShownAsUtf8OnAUtf8Screen) {
@@ -128,7 +129,7 @@ TEST(E2eDisplay, Cp437ShownAsUtf8OnAUtf8Screen) {
         SCOPED_TRACE(std::string(K.LcAll) + "|" + K.LcCtype + "|" + K.Lang);
         PtyResult R = Display(Dir, {"BOX.ANS"},
                               {{"LC_ALL", K.LcAll}, {"LC_CTYPE", K.LcCtype}, {"LANG", K.Lang}});
-        EXPECT_EQ(R.Output, K.Translated ? Utf8 : Raw);
+        EXPECT_EQ(R.Output, (K.Translated ? Utf8 : Raw) + AttributesBack);
         EXPECT_EQ(R.ExitCode, 0);
     }
 }

@@ -86,7 +86,7 @@ void ExpectReadLine(const LineCase& Case, bool Remote) {
     EXPECT_EQ(R.ExitCode, 0);
     const std::string Result = "<line " + std::to_string(Case.Line.size()) + ":" + Case.Line +
                                ">\r\n<pending port:0 local:0>\r\n";
-    EXPECT_EQ(WithoutSyncEchoes(LocalAfter(R, "<go>\r\n")), Case.Echo + Result);
+    EXPECT_EQ(WithoutSyncEchoes(LocalAfter(R, "<go>\r\n")), Case.Echo + Result + AttributesBack);
     if (Remote) {
         EXPECT_EQ(WithoutSyncEchoes(CallerOutput(C)), Case.Echo);
     }

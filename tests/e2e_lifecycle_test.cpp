@@ -81,7 +81,7 @@ TEST_P(E2eLifecycle, CarrierLostWhileWaitingEndsTheCall) {
         PtyResult R = PtyFinish(C.S, WaitMs);
         EXPECT_EQ(R.ExitCode, 1);
         EXPECT_NE(R.Output.find("Carrier Lost\r\n"), std::string::npos) << R.Output;
-        EXPECT_TRUE(R.Output.ends_with("\r\n"));
+        EXPECT_TRUE(R.Output.ends_with("\r\n" + AttributesBack));
         EXPECT_EQ(R.Output.find("<after>"), std::string::npos);
         // The name in the log line is the caller's first 40 characters.
         const std::string Log = FileOrNothing(C.Bbs.DataDir + "QUORIX.LOG");

@@ -451,7 +451,10 @@ TEST(E2eMaintenance, UserRecordNumbersBeyond32767Stop) {
         } else {
             EXPECT_NE(R.Output.find("Runtime error 201\r\n"), std::string::npos) << R.Output;
             EXPECT_EQ(NuvBytes(Bbs), Before);
-            EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.LOG"));
+            // The log holds the stop alone.
+            std::vector<std::string> Log = FixtureLogMessages(Bbs);
+            ASSERT_EQ(Log.size(), 1u);
+            EXPECT_TRUE(Log[0].starts_with("Runtime error 201: USERS.DAT record 32768")) << Log[0];
         }
     }
 }
@@ -508,7 +511,14 @@ TEST(E2eMaintenance, FilesOfAShapeTheDoorNeverWritesAreLeftAlone) {
             EXPECT_NE(Line2.find(C.Named), std::string::npos) << Line2;
         }
         EXPECT_EQ(NuvBytes(Bbs), Before);
-        EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.LOG"));
+        // Nothing but the stop's own line in the log.
+        std::vector<std::string> Log = FixtureLogMessages(Bbs);
+        EXPECT_EQ(Log.size(), C.Code == 0 ? 0u : 1u);
+        if (!Log.empty()) {
+            EXPECT_TRUE(Log[0].starts_with("Runtime error " + std::to_string(C.Code) + ": "))
+                << Log[0];
+            EXPECT_NE(Log[0].find(C.Named), std::string::npos) << Log[0];
+        }
         EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
         EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
     }

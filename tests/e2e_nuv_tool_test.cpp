@@ -9,6 +9,7 @@
 
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -120,6 +121,62 @@ TEST(E2eNuvTool, ReadsOnlyWhenTheNodeLockIsFree) {
     ::close(Lock);
     EXPECT_TRUE(PtyWaitFor(S, "Nora Quill", WaitMs));
     EXPECT_EQ(PtyFinish(S, WaitMs).ExitCode, 0);
+}
+
+// The tools as Linux tools: help and version on standard output with 0, a
+// command line they do not take in one line on standard error with 2, and
+// their errors on standard error with no terminal to show them.
+TEST(E2eTools, HelpVersionUsageAndErrorsOnTheirStreams) {
+    TempDir Dir;
+    struct Case {
+        const char* Program;
+        std::vector<std::string> Args;
+        int Code;
+        const char* Out; // what standard output starts with
+        const char* Err; // what standard error holds
+    };
+    const Case Cases[] = {
+        {QUORIX_NUV_TOOL, {"--help"}, 0, "usage: quorix-nuv ", ""},
+        {QUORIX_NUV_TOOL, {"--version"}, 0, "quorix-nuv " QUORIX_VERSION "\n", ""},
+        {QUORIX_NUV_TOOL,
+         {"--frobnicate"},
+         2,
+         "",
+         "quorix-nuv: unknown argument --frobnicate (quorix-nuv --help lists the options)\n"},
+        {QUORIX_NUV_TOOL,
+         {"--record", "x"},
+         2,
+         "",
+         "quorix-nuv: --record takes a number from 1 to 255, not x (quorix-nuv --help lists the "
+         "options)\n"},
+        // In a directory without QUORIX.CFG, as under cron.
+        {QUORIX_NUV_TOOL, {}, 2, "", "quorix-nuv: open "},
+        {QUORIX_BBS_TOOL, {"--help"}, 0, "usage: quorix-bbs ", ""},
+        {QUORIX_BBS_TOOL, {"--version"}, 0, "quorix-bbs " QUORIX_VERSION "\n", ""},
+        {QUORIX_BBS_TOOL,
+         {"--nodes", "0"},
+         2,
+         "",
+         "quorix-bbs: --nodes takes a number from 1 to 255, not 0 (quorix-bbs --help lists the "
+         "options)\n"},
+        {QUORIX_BINARY, {"--version"}, 0, "quorix " QUORIX_VERSION "\n", ""},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(std::string(K.Program) + " " + (K.Args.empty() ? "" : K.Args[0]));
+        DetachedResult R = RunDetached({K.Program, K.Args, Dir.Path(), {}});
+        EXPECT_EQ(R.ExitCode, K.Code);
+        EXPECT_TRUE(R.Out.starts_with(K.Out)) << R.Out;
+        if (std::string(K.Err).empty()) {
+            EXPECT_EQ(R.Err, "");
+        } else {
+            EXPECT_TRUE(R.Err.starts_with(K.Err)) << R.Err;
+            // One line.
+            EXPECT_EQ(R.Err.find('\n'), R.Err.size() - 1) << R.Err;
+        }
+        if (std::string(K.Out).empty()) {
+            EXPECT_EQ(R.Out, "");
+        }
+    }
 }
 
 } // namespace

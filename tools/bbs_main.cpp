@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "platform/os/exit_chain.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
 #include "tools/bbs_node.h"
@@ -36,7 +37,9 @@ constexpr const char* Usage =
     "  --door PATH the quorix program (default: the one beside quorix-bbs)\n"
     "  --charset C what callers' screens take: auto (default: UTF-8 for the terminal\n"
     "              types of Linux and macOS terminals, code page 437 for the rest),\n"
-    "              utf8 or cp437\n";
+    "              utf8 or cp437\n"
+    "  --help      this text\n"
+    "  --version   the version\n";
 
 struct BbsArgs {
     int Port = 2323;
@@ -45,6 +48,8 @@ struct BbsArgs {
     std::string Door;
     std::string Dir = ".";
     BbsCharset Charset = BbsCharset::Auto;
+    bool Help = false;
+    bool Version = false;
 };
 
 volatile std::sig_atomic_t Stop = 0;
@@ -67,24 +72,33 @@ bool ParseNumber(const char* Text, int Max, int& Value) {
     return true;
 }
 
-bool ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
+// "" when the command line is good; else what is wrong with it.
+std::string ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
     bool DirGiven = false;
     for (int I = 1; I < Argc; ++I) {
         std::string Arg = Argv[I];
-        bool HasValue = I + 1 < Argc;
-        if (Arg == "--port" && HasValue) {
+        const bool Valued = Arg == "--port" || Arg == "--nodes" || Arg == "--name" ||
+                            Arg == "--door" || Arg == "--charset";
+        if (Valued && I + 1 >= Argc) {
+            return Arg + " needs a value";
+        }
+        if (Arg == "--help" || Arg == "-h") {
+            Args.Help = true;
+        } else if (Arg == "--version") {
+            Args.Version = true;
+        } else if (Arg == "--port") {
             if (!ParseNumber(Argv[++I], 65535, Args.Port)) {
-                return false;
+                return std::string("--port takes a number from 0 to 65535, not ") + Argv[I];
             }
-        } else if (Arg == "--nodes" && HasValue) {
+        } else if (Arg == "--nodes") {
             if (!ParseNumber(Argv[++I], 255, Args.Nodes) || Args.Nodes == 0) {
-                return false;
+                return std::string("--nodes takes a number from 1 to 255, not ") + Argv[I];
             }
-        } else if (Arg == "--name" && HasValue) {
+        } else if (Arg == "--name") {
             Args.Name = Argv[++I];
-        } else if (Arg == "--door" && HasValue) {
+        } else if (Arg == "--door") {
             Args.Door = Argv[++I];
-        } else if (Arg == "--charset" && HasValue) {
+        } else if (Arg == "--charset") {
             const std::string Value = Argv[++I];
             if (Value == "auto") {
                 Args.Charset = BbsCharset::Auto;
@@ -93,16 +107,16 @@ bool ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
             } else if (Value == "cp437") {
                 Args.Charset = BbsCharset::Cp437;
             } else {
-                return false;
+                return "--charset takes auto, utf8 or cp437, not " + Value;
             }
         } else if (!DirGiven && !Arg.empty() && Arg[0] != '-') {
             Args.Dir = Arg;
             DirGiven = true;
         } else {
-            return false;
+            return "unknown argument " + Arg;
         }
     }
-    return true;
+    return "";
 }
 
 // The quorix program beside this one (an installed pair), or one directory
@@ -191,10 +205,18 @@ void Refuse(int Fd, int Nodes) {
 } // namespace
 
 int main(int Argc, char** Argv) {
+    // A tool's errors go where a script or a service manager sees them.
+    HaltReportTo(HaltReport::StandardError, "quorix-bbs");
     BbsArgs Args;
-    if (!ParseArgs(Argc, Argv, Args)) {
-        std::fputs(Usage, stderr);
+    const std::string Wrong = ParseArgs(Argc, Argv, Args);
+    if (!Wrong.empty()) {
+        std::fprintf(stderr, "quorix-bbs: %s (quorix-bbs --help lists the options)\n",
+                     Wrong.c_str());
         return 2;
+    }
+    if (Args.Help || Args.Version) {
+        std::fputs(Args.Help ? Usage : "quorix-bbs " QUORIX_VERSION "\n", stdout);
+        return 0;
     }
     if (Args.Door.empty()) {
         Args.Door = FindDoor();

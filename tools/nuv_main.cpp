@@ -20,34 +20,50 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: quorix-nuv [--record N] [--json] [--colour]\n"
-                              "Run it in the directory of the board's QUORIX.CFG.\n";
+constexpr const char* Usage =
+    "usage: quorix-nuv [--record N] [--json] [--colour]\n"
+    "Shows the NUV file of the board whose QUORIX.CFG is in the current directory.\n"
+    "  --record N  record N in full: its votes beside the thresholds, voters, comments\n"
+    "  --json      the same as JSON, for scripts\n"
+    "  --colour    comments with their colour codes\n"
+    "  --help      this text\n"
+    "  --version   the version\n";
 
 struct NuvArgs {
     std::uint32_t Record = 0; // 0: every record
     bool Json = false;
     NuvListColour Colour = NuvListColour::Strip;
+    bool Help = false;
+    bool Version = false;
 };
 
-bool ParseArgs(int Argc, char** Argv, NuvArgs& Args) {
+// "" when the command line is good; else what is wrong with it.
+std::string ParseArgs(int Argc, char** Argv, NuvArgs& Args) {
     for (int I = 1; I < Argc; ++I) {
         std::string Arg = Argv[I];
         if (Arg == "--json") {
             Args.Json = true;
         } else if (Arg == "--colour" || Arg == "--color") {
             Args.Colour = NuvListColour::Show;
-        } else if (Arg == "--record" && I + 1 < Argc) {
+        } else if (Arg == "--help" || Arg == "-h") {
+            Args.Help = true;
+        } else if (Arg == "--version") {
+            Args.Version = true;
+        } else if (Arg == "--record") {
+            if (I + 1 >= Argc) {
+                return "--record needs a record number";
+            }
             char* End = nullptr;
             unsigned long N = std::strtoul(Argv[++I], &End, 10);
             if (*Argv[I] == '\0' || *End != '\0' || N == 0 || N > NuvMaxRecords) {
-                return false;
+                return std::string("--record takes a number from 1 to 255, not ") + Argv[I];
             }
             Args.Record = static_cast<std::uint32_t>(N);
         } else {
-            return false;
+            return "unknown argument " + Arg;
         }
     }
-    return true;
+    return "";
 }
 
 // Every record and whether its answer file is in DataDir, read in one hold
@@ -121,10 +137,18 @@ int Run(const NuvArgs& Args) {
 } // namespace
 
 int main(int Argc, char** Argv) {
+    // A tool's errors go where a script or cron sees them.
+    HaltReportTo(HaltReport::StandardError, "quorix-nuv");
     NuvArgs Args;
-    if (!ParseArgs(Argc, Argv, Args)) {
-        std::fputs(Usage, stderr);
+    const std::string Wrong = ParseArgs(Argc, Argv, Args);
+    if (!Wrong.empty()) {
+        std::fprintf(stderr, "quorix-nuv: %s (quorix-nuv --help lists the options)\n",
+                     Wrong.c_str());
         return 2;
+    }
+    if (Args.Help || Args.Version) {
+        std::fputs(Args.Help ? Usage : "quorix-nuv " QUORIX_VERSION "\n", stdout);
+        return 0;
     }
     int Code = Run(Args);
     std::fflush(stdout);

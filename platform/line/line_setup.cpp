@@ -12,6 +12,7 @@
 #include "platform/line/line_linux.h"
 #include "platform/line/line_setting.h"
 #include "platform/os/console.h"
+#include "platform/os/exit_chain.h"
 #include "platform/os/keyboard.h"
 
 namespace {
@@ -218,6 +219,8 @@ bool LinuxLineOpen(LinuxLine& Line, std::uint16_t Index, LineUser User) {
     }
     Describe(Line.In, Found.Protocol);
     Describe(Line.Out, Found.Protocol);
+    // A run-time error's report never goes to the caller.
+    HaltKeepOffLine(Line.Out.Fd);
     // The service hands bytes over in chunks already; the connection must
     // not hold a chunk back until the caller acknowledges the one before
     // (with a delayed acknowledgement, a stall of some 40 ms each time).

@@ -27,6 +27,9 @@ struct ConsoleState {
     bool ColourShown = false;  // the terminal shows the chosen colour
     int Foreground = 7;
     int Background = 0;
+    // Colours or door output reached the terminal: its attributes are put
+    // back at the end, so the sysop's shell is not left in them.
+    bool Attributes = false;
 };
 
 ConsoleState Console;
@@ -111,6 +114,7 @@ void ShowChosenColour() {
         return;
     }
     Console.ColourShown = true;
+    Console.Attributes = true;
     std::string Sgr = "\x1b[0;";
     if (Console.Foreground >= 8) {
         Sgr += "1;";
@@ -125,6 +129,7 @@ void ShowChosenColour() {
 void Write(std::uint8_t Ch) {
     // Door output may change the terminal's colours.
     Console.ColourShown = false;
+    Console.Attributes = true;
     PutBlock(&Ch, 1);
 }
 
@@ -133,6 +138,7 @@ void WriteBlock(const std::uint8_t* Bytes, std::size_t Size) {
         return;
     }
     Console.ColourShown = false;
+    Console.Attributes = true;
     PutBlock(Bytes, Size);
 }
 
@@ -171,6 +177,9 @@ void Flush() {
 }
 
 void Restore() {
+    if (Console.Fd >= 0 && Console.Attributes) {
+        PutText("\x1b[0m");
+    }
     Flush();
 }
 

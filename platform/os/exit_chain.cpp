@@ -1,6 +1,9 @@
 #include "platform/os/exit_chain.h"
 
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/os/console.h"
 #include "platform/os/signals.h"
@@ -10,6 +13,31 @@ ExitProcedure ExitProc = nullptr;
 namespace {
 
 bool Halting = false;
+
+// Where the report goes, and what it must keep off.
+struct ReportPlace {
+    HaltReport To = HaltReport::Console;
+    std::string Program;
+    bool LineKnown = false;
+    dev_t LineDevice = 0;
+    ino_t LineInode = 0;
+    HaltStopLog Log = nullptr;
+};
+ReportPlace Report;
+
+bool StandardErrorIsTheLine() {
+    struct stat Info {};
+    return Report.LineKnown && ::fstat(2, &Info) == 0 && Info.st_dev == Report.LineDevice &&
+           Info.st_ino == Report.LineInode;
+}
+
+void ToStandardError(std::string_view Line1, std::string_view Line2) {
+    const std::string Text =
+        Report.Program.empty()
+            ? std::string(Line1) + "\n" + std::string(Line2) + "\n"
+            : Report.Program + ": " + std::string(Line2) + " (" + std::string(Line1) + ")\n";
+    (void)!::write(2, Text.data(), Text.size());
+}
 
 void RunExitChain() {
     // A stop raised by an exit procedure itself must not run the chain again.
@@ -29,8 +57,7 @@ void LinuxHalt(int Code) {
 
 void LinuxHaltWithReport(int Code, std::string_view Line1, std::string_view Line2) {
     RunExitChain();
-    ConsoleWriteLine(Line1);
-    ConsoleWriteLine(Line2);
+    HaltReportLines(Line1, Line2);
     ConsoleRestore();
     TerminalsRestore();
     std::exit(Code);
@@ -40,6 +67,41 @@ void LinuxHaltWithReport(int Code, std::string_view Line1, std::string_view Line
 
 constexpr HaltOpsTable HaltOpsLinux = {.Halt = LinuxHalt, .HaltWithReport = LinuxHaltWithReport};
 constinit HaltOpsTable HaltOps = HaltOpsLinux;
+
+void HaltReportTo(HaltReport To, std::string_view Program) {
+    Report.To = To;
+    Report.Program = Program;
+}
+
+void HaltKeepOffLine(int Fd) {
+    struct stat Info {};
+    if (::fstat(Fd, &Info) == 0) {
+        Report.LineKnown = true;
+        Report.LineDevice = Info.st_dev;
+        Report.LineInode = Info.st_ino;
+    }
+}
+
+void HaltSetStopLog(HaltStopLog Log) {
+    Report.Log = Log;
+}
+
+void HaltReportLines(std::string_view Line1, std::string_view Line2) {
+    if (Report.To == HaltReport::StandardError) {
+        ToStandardError(Line1, Line2);
+    } else if (LocalConsoleShown()) {
+        ConsoleWriteLine(Line1);
+        ConsoleWriteLine(Line2);
+    } else if (!StandardErrorIsTheLine()) {
+        ToStandardError(Line1, Line2);
+    }
+    // An unattended board keeps a record of the stop.
+    if (Report.Log != nullptr) {
+        HaltStopLog Log = Report.Log;
+        Report.Log = nullptr;
+        Log(std::string(Line1) + ": " + std::string(Line2));
+    }
+}
 
 void RunExitProcedures() {
     while (ExitProc != nullptr) {

@@ -31,3 +31,18 @@ extern HaltOpsTable HaltOps;
 // Runs the current exit procedure and every one it hands on to; for an end
 // swapped in, which runs it each time.
 void RunExitProcedures();
+
+// Where a run-time error's report goes. The door: the local console, or,
+// with no local console, standard error - unless standard error is the
+// caller's line, where nothing extra may reach him. A tool: standard error,
+// in one line behind the tool's name.
+enum class HaltReport { Console, StandardError };
+void HaltReportTo(HaltReport To, std::string_view Program = "");
+// The caller's line, which the report keeps off.
+void HaltKeepOffLine(int Fd);
+// Where the stop is also recorded once the board is known (its activity
+// log): called once, with the report's two lines in one.
+using HaltStopLog = void (*)(std::string_view Report);
+void HaltSetStopLog(HaltStopLog Log);
+// The report's lines as they go out, for the door's and the tools' tests.
+void HaltReportLines(std::string_view Line1, std::string_view Line2);

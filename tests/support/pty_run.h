@@ -53,6 +53,10 @@ struct PtyRun {
     unsigned short Columns = 80;
 };
 
+// What a program of the door writes last on the local terminal when what it
+// showed may have changed the terminal's attributes.
+inline const std::string AttributesBack = "\x1b[0m";
+
 struct PtyResult {
     std::string Output; // every byte written to the local screen
     int ExitCode = -1;  // -1 when the program was ended by a signal
