@@ -1,5 +1,6 @@
 #pragma once
-// The telnet side of the FOSSIL service, for a caller on a TCP connection:
+// The telnet side of the FOSSIL service, for a caller on a telnet TCP
+// connection (an inherited socket set as fd:K, not fd:K,raw or connect:):
 // the bytes read off the socket lose their telnet commands, and a 255 byte
 // sent to the caller is doubled. A plain struct keeps the filter's place, so
 // a command split across two reads is still removed whole.

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/os/console.h"
 #include "platform/os/delay.h"
@@ -173,6 +174,19 @@ int TakeAsControllingTerminal(const PtyPair& Pty) {
     return Fd;
 }
 
+// The lines the service shows on the local screen, kept instead of shown
+// while one of these lives.
+std::vector<std::string> ShownLines;
+
+struct LocalScreenLines {
+    LocalScreenLines() : Saved(ConsoleOps) {
+        ShownLines.clear();
+        ConsoleOps.TextLine = [](std::string_view Text) { ShownLines.emplace_back(Text); };
+    }
+    ~LocalScreenLines() { ConsoleOps = Saved; }
+    ConsoleOpsTable Saved;
+};
+
 class FossilLine : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -203,15 +217,32 @@ TEST_F(FossilLine, AnswersOnlyWhereALineServesThePort) {
     struct Case {
         std::string Setting;
         bool Answers;
+        std::string Shown; // on the local screen: a setting that names no line
     };
+    const std::string NoFd = "fd: needs a descriptor number (fd:5)";
     const Case Cases[] = {
-        {"", false},       {"/nonexistent/ttyS9", false}, {"fd:", false}, {"fd:12x", false},
-        {"fd:999", false}, {FdSetting(ReadOnly), false}, // a line must go both ways
-        {"STDIO", false},  {FdSetting(Pair[0]), true},
+        {"", false, ""},
+        {"/nonexistent/ttyS9", false, ""},
+        {"fd:", false, "QUORIX_COM10=fd:: " + NoFd},
+        {"fd:12x", false, "QUORIX_COM10=fd:12x: " + NoFd},
+        {"fd:999", false, ""},
+        {FdSetting(ReadOnly), false, ""}, // a line must go both ways
+        {FdSetting(ReadOnly) + ",raw", false, ""},
+        {"STDIO", false, ""},
+        {"connect:localhost", false,
+         "QUORIX_COM10=connect:localhost: no port after the host (connect:HOST:PORT)"},
+        {"uart:" + FdSetting(Pair[0]), false, ""}, // the UART's line, not the service's
+        {"uart:fd:x", false, ""},                  // nor a word about it
+        {FdSetting(Pair[0]), true, ""},
+        {FdSetting(Pair[0]) + ",raw", true, ""},
     };
     for (const Case& C : Cases) {
-        EXPECT_EQ(Initialise(C.Setting) == FossilSignature, C.Answers) << C.Setting;
+        SCOPED_TRACE(C.Setting);
+        LocalScreenLines Screen;
+        EXPECT_EQ(Initialise(C.Setting) == FossilSignature, C.Answers);
         Call(FossilDeinitialise);
+        EXPECT_EQ(ShownLines,
+                  C.Shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{C.Shown});
     }
     // No variable: ports 5 and up have no line.
     unsetenv("QUORIX_COM5");
@@ -382,6 +413,86 @@ TEST_F(FossilLine, TelnetConnectionIsFilteredBothWays) {
     EXPECT_EQ(NoDelay(Ends[0]), 1);
     Call(FossilDeinitialise);
     EXPECT_EQ(NoDelay(Ends[0]), 0);
+}
+
+// What a telnet end would take for commands, a doubled 255 and CR NUL.
+const std::string TelnetLooking("\xff\xfb\x01"
+                                "A\xff\xff\r\x00"
+                                "B\xff",
+                                10);
+
+// The TCP connection a raw line is on carries every byte as it is, both
+// ways, with no Nagle delay while the service has it.
+void ExpectRawBothWays(int Door, int Caller) {
+    EXPECT_TRUE(Carrier());
+    WriteAll(Caller, TelnetLooking);
+    EXPECT_EQ(ReceiveBytes(TelnetLooking.size()), TelnetLooking);
+    Send(TelnetLooking);
+    Call(FossilStatus);
+    EXPECT_EQ(ReadBytes(Caller, TelnetLooking.size()), TelnetLooking);
+    EXPECT_EQ(NoDelay(Door), 1);
+}
+
+TEST_F(FossilLine, RawInheritedSocketPassesEveryByte) {
+    int Ends[2];
+    ASSERT_TRUE(TcpPair(Ends));
+    Open = {Ends[0], Ends[1]};
+    ASSERT_EQ(Initialise(FdSetting(Ends[0]) + ",raw"), FossilSignature);
+    ExpectRawBothWays(Ends[0], Ends[1]);
+    // Put back as it was found, and still the BBS's.
+    Call(FossilDeinitialise);
+    EXPECT_EQ(NoDelay(Ends[0]), 0);
+    EXPECT_NE(fcntl(Ends[0], F_GETFD), -1);
+}
+
+TEST_F(FossilLine, ConnectDialsTheAddressAndHangsUpByClosing) {
+    struct Case {
+        const char* What;
+        TcpFamily Family;
+        const char* Host;
+        bool Drop; // the door lowers DTR; else the service closes the line
+    };
+    const Case Cases[] = {
+        {"IPv4, closed by the service", TcpFamily::V4, "127.0.0.1", false},
+        {"IPv6 in brackets, DTR lowered", TcpFamily::V6, "[::1]", true},
+        {"a name, DTR lowered", TcpFamily::V4, "localhost", true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        int Port = 0;
+        const int Listener = TcpLoopbackListener(C.Family, Port);
+        if (Listener < 0) {
+            continue; // no IPv6 loopback on this machine
+        }
+        Open.push_back(Listener);
+        LocalScreenLines Screen;
+        const std::string Setting = std::string("connect:") + C.Host + ":" + std::to_string(Port);
+        ASSERT_EQ(Initialise(Setting), FossilSignature);
+        const int Caller = TcpAcceptWithin(Listener, WaitMs);
+        ASSERT_GE(Caller, 0);
+        Open.push_back(Caller);
+        ExpectRawBothWays(FossilPollFd(), Caller);
+        if (C.Drop) {
+            Call(FossilDtr, 0);
+            EXPECT_FALSE(Carrier());
+        } else {
+            Call(FossilDeinitialise);
+        }
+        EXPECT_TRUE(SeesHangup(Caller));
+        Call(FossilDeinitialise);
+        EXPECT_EQ(ShownLines, std::vector<std::string>{});
+    }
+}
+
+TEST_F(FossilLine, ConnectionThatCannotBeMadeLeavesThePortWithoutALine) {
+    // A port nobody listens on any more.
+    int Port = 0;
+    close(TcpLoopbackListener(TcpFamily::V4, Port));
+    LocalScreenLines Screen;
+    EXPECT_NE(Initialise("connect:127.0.0.1:" + std::to_string(Port)), FossilSignature);
+    EXPECT_FALSE(Carrier());
+    EXPECT_EQ(ShownLines, std::vector<std::string>{"QUORIX_COM10: cannot connect to 127.0.0.1:" +
+                                                   std::to_string(Port) + ": Connection refused"});
 }
 
 TEST_F(FossilLine, UnixSocketPassesEveryByte) {

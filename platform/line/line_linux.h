@@ -9,13 +9,15 @@
 
 #include "platform/line/fossil_telnet.h"
 #include "platform/line/line_ops.h"
+#include "platform/line/line_setting.h"
 
 // One side of the line: where the caller's bytes come from, or go to.
 struct LineEnd {
     int Fd = -1;
     bool Tty = false;
     bool Socket = false;
-    bool Telnet = false; // a TCP connection: the line is the telnet endpoint
+    bool Tcp = false;    // a TCP connection: no Nagle delay while the door has it
+    bool Telnet = false; // a TCP connection the door is the telnet endpoint of
 };
 
 // What a descriptor had before the line was set up.
@@ -31,7 +33,8 @@ struct LinuxLine {
     bool Open = false;
     LineEnd In; // usually the same descriptor as Out
     LineEnd Out;
-    bool Owned = false; // opened here, so closed here
+    bool Owned = false;                                // opened here, so closed here
+    LineProtocol Protocol = LineProtocol::TelnetOnTcp; // what the setting asked for
     bool Modem = false; // a serial device with modem lines: the carrier is DCD
     bool Dead = false;  // the caller is gone for good: nothing is read or sent
     TelnetFilter Filter;

@@ -5,10 +5,10 @@
 // swaps the table to play the caller itself - a modem that drops its
 // carrier, a line that stops taking bytes - without a device.
 //
-// Which line serves port N is the setting QUORIX_COM<N>:
-//   a device path   a serial device or the slave side of a pseudo-terminal;
-//   stdio           the caller is on the door's standard input and output;
-//   fd:K            descriptor K inherited from the BBS (a tty or a socket).
+// Which line serves port N is the setting QUORIX_COM<N>
+// (platform/line/line_setting.h): a device path, stdio, an inherited
+// descriptor (fd:K, telnet on a TCP socket; fd:K,raw without) or a TCP
+// connection the door makes (connect:HOST:PORT, without telnet).
 // Unset, ports 1 to 4 use /dev/ttyS0 to /dev/ttyS3; other ports have no line.
 // "uart:" before any of these wires the line to the built-in UART's model
 // instead: only the UART's line service opens it, and the FOSSIL service
@@ -39,11 +39,12 @@ struct LineOpsTable {
     // Puts the line's settings back at once and nothing else; safe in a
     // signal handler.
     void (*RestoreSettings)();
-    // The caller's bytes there now, without telnet commands; 0 when none are
-    // there (or he is gone).
+    // The caller's bytes there now, without telnet commands on a telnet
+    // line; 0 when none are there (or he is gone).
     std::size_t (*Read)(std::uint8_t* Buffer, std::size_t Size);
-    // Bytes to the caller (a telnet 255 doubled): waits while the line is
-    // blocked, drops them once he is gone, or on a modem without a carrier.
+    // Bytes to the caller (a 255 doubled on a telnet line): waits while the
+    // line is blocked, drops them once he is gone, or on a modem without a
+    // carrier.
     void (*Write)(const std::uint8_t* Bytes, std::size_t Size);
     // Waits until bytes may be there to read, at most Ms milliseconds.
     void (*Wait)(int Ms);

@@ -1,39 +1,21 @@
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
-#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/line/line_connect.h"
 #include "platform/line/line_linux.h"
+#include "platform/line/line_setting.h"
 #include "platform/os/console.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/keyboard.h"
 
 namespace {
-
-bool ParseNumber(const char* Text, int& Number) {
-    if (*Text == '\0') {
-        return false;
-    }
-    long Value = 0;
-    for (; *Text != '\0'; ++Text) {
-        if (*Text < '0' || *Text > '9') {
-            return false;
-        }
-        Value = Value * 10 + (*Text - '0');
-        if (Value > 1000000) {
-            return false;
-        }
-    }
-    Number = static_cast<int>(Value);
-    return true;
-}
 
 bool CanRead(int Fd) {
     int Flags = ::fcntl(Fd, F_GETFL);
@@ -45,49 +27,73 @@ bool CanWrite(int Fd) {
     return Flags >= 0 && (Flags & O_ACCMODE) != O_RDONLY;
 }
 
+// The setting of port Index + 1; an unset one of ports 1 to 4 is their
+// serial device.
+bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
+    Name = "QUORIX_COM" + std::to_string(Index + 1);
+    const char* Text = std::getenv(Name.c_str());
+    if (Text != nullptr) {
+        Read = ReadLineSetting(Text);
+        if (!Read.Error.empty()) {
+            Read.Error = Name + "=" + Text + ": " + Read.Error;
+        }
+        return true;
+    }
+    if (Index >= 4) {
+        return false;
+    }
+    Read.Setting.Kind = LineKind::Device;
+    Read.Setting.Path = "/dev/ttyS" + std::to_string(Index);
+    return true;
+}
+
 // Finds the descriptors of the line that serves port Index + 1. A setting
 // "uart:<line>" names a line wired to the built-in UART's model instead: it
 // is found only for the UART, and every other setting only for the FOSSIL
 // service.
 bool FindLine(LinuxLine& Line, std::uint16_t Index, LineUser User) {
-    const std::string Name = "QUORIX_COM" + std::to_string(Index + 1);
-    const char* Setting = std::getenv(Name.c_str());
-    constexpr std::string_view UartPrefix = "uart:";
-    const bool ForUart = Setting != nullptr && std::string_view(Setting).starts_with(UartPrefix);
-    if (ForUart != (User == LineUser::Uart)) {
+    std::string Name;
+    LineSettingRead Read;
+    if (!SettingFor(Index, Name, Read) || Read.Setting.Uart != (User == LineUser::Uart)) {
         return false;
     }
-    if (ForUart) {
-        Setting += UartPrefix.size();
+    // A setting that names no line, or a line that cannot be had, leaves the
+    // port without one as a missing device does; the local screen says why.
+    if (!Read.Error.empty()) {
+        ConsoleWriteLine(Read.Error);
+        return false;
     }
-    std::string Path;
-    if (Setting == nullptr) {
-        if (Index >= 4) {
-            return false;
-        }
-        Path = "/dev/ttyS" + std::to_string(Index);
-    } else if (std::strcmp(Setting, "stdio") == 0) {
+    const LineSetting& Setting = Read.Setting;
+    Line.Protocol = Setting.Protocol;
+    int Fd = -1;
+    switch (Setting.Kind) {
+    case LineKind::None:
+        return false;
+    case LineKind::Stdio:
         if (!CanRead(0) || !CanWrite(1)) {
             return false;
         }
         Line.In.Fd = 0;
         Line.Out.Fd = 1;
         return true;
-    } else if (std::strncmp(Setting, "fd:", 3) == 0) {
-        int Fd = -1;
-        if (!ParseNumber(Setting + 3, Fd) || !CanRead(Fd) || !CanWrite(Fd)) {
+    case LineKind::Descriptor:
+        if (!CanRead(Setting.Fd) || !CanWrite(Setting.Fd)) {
             return false;
         }
-        Line.In.Fd = Fd;
-        Line.Out.Fd = Fd;
+        Line.In.Fd = Line.Out.Fd = Setting.Fd;
         return true;
-    } else {
-        Path = Setting;
+    case LineKind::Device:
+        Fd = ::open(Setting.Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        break;
+    case LineKind::Connect: {
+        std::string Why;
+        Fd = LineConnect(Setting.Host, Setting.Port, Why);
+        if (Fd < 0) {
+            ConsoleWriteLine(Name + ": cannot connect to " + LineAddressText(Setting) + ": " + Why);
+        }
+        break;
     }
-    if (Path.empty()) {
-        return false;
     }
-    int Fd = ::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0) {
         return false;
     }
@@ -125,10 +131,11 @@ bool IsControllingTerminal(int Fd) {
     return Session != -1 && Session == ::getsid(0);
 }
 
-void Describe(LineEnd& End) {
+void Describe(LineEnd& End, LineProtocol Protocol) {
     End.Tty = ::isatty(End.Fd) != 0;
     End.Socket = !End.Tty && IsSocket(End.Fd);
-    End.Telnet = End.Socket && IsTcpStream(End.Fd);
+    End.Tcp = End.Socket && IsTcpStream(End.Fd);
+    End.Telnet = End.Tcp && Protocol == LineProtocol::TelnetOnTcp;
 }
 
 // Raw 8N1 at the speed the line has; flow control is the 0Fh call's business,
@@ -185,6 +192,7 @@ bool LinuxLineOpen(LinuxLine& Line, std::uint16_t Index, LineUser User) {
     Line.In = Found.In;
     Line.Out = Found.Out;
     Line.Owned = Found.Owned;
+    Line.Protocol = Found.Protocol;
     Line.Modem = false;
     Line.Dead = false;
     Line.Filter = {};
@@ -209,14 +217,14 @@ bool LinuxLineOpen(LinuxLine& Line, std::uint16_t Index, LineUser User) {
     for (int I = 0; I < Count; ++I) {
         ::fcntl(Line.Saved[I].Fd, F_SETFL, Line.Saved[I].Flags | O_NONBLOCK);
     }
-    Describe(Line.In);
-    Describe(Line.Out);
+    Describe(Line.In, Found.Protocol);
+    Describe(Line.Out, Found.Protocol);
     // A run-time error's report never goes to the caller.
     HaltKeepOffLine(Line.Out.Fd);
     // The service hands bytes over in chunks already; the connection must
     // not hold a chunk back until the caller acknowledges the one before
     // (with a delayed acknowledgement, a stall of some 40 ms each time).
-    if (Line.Out.Telnet) {
+    if (Line.Out.Tcp) {
         int On = 1;
         ::setsockopt(Line.Out.Fd, IPPROTO_TCP, TCP_NODELAY, &On, sizeof On);
     }
@@ -261,6 +269,7 @@ void LinuxLineClose(LinuxLine& Line) {
     Line.Open = false;
     Line.In = Line.Out = LineEnd{};
     Line.Owned = Line.Modem = Line.Dead = false;
+    Line.Protocol = LineProtocol::TelnetOnTcp;
     Line.Filter = {};
 }
 

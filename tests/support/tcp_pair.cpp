@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,4 +30,41 @@ bool TcpLoopbackPair(int Ends[2]) {
         Ends[1] = -1;
     }
     return Ends[0] >= 0;
+}
+
+int TcpLoopbackListener(TcpFamily Family, int& Port) {
+    sockaddr_storage Address{};
+    socklen_t Size = 0;
+    if (Family == TcpFamily::V4) {
+        auto& V4 = reinterpret_cast<sockaddr_in&>(Address);
+        V4.sin_family = AF_INET;
+        V4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Size = sizeof V4;
+    } else {
+        auto& V6 = reinterpret_cast<sockaddr_in6&>(Address);
+        V6.sin6_family = AF_INET6;
+        V6.sin6_addr = in6addr_loopback;
+        Size = sizeof V6;
+    }
+    int Listener = socket(Address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Listener < 0) {
+        return -1;
+    }
+    if (bind(Listener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 ||
+        listen(Listener, 1) != 0 ||
+        getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0) {
+        close(Listener);
+        return -1;
+    }
+    Port = ntohs(Family == TcpFamily::V4 ? reinterpret_cast<sockaddr_in&>(Address).sin_port
+                                         : reinterpret_cast<sockaddr_in6&>(Address).sin6_port);
+    return Listener;
+}
+
+int TcpAcceptWithin(int Listener, int TimeoutMs) {
+    pollfd Wait{Listener, POLLIN, 0};
+    if (poll(&Wait, 1, TimeoutMs) <= 0) {
+        return -1;
+    }
+    return accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
 }

@@ -1,0 +1,197 @@
+// Sockets without telnet through the real binary: a port set to
+// connect:HOST:PORT, which the door dials itself (a board's socket doors
+// listen for it, DOOR32.SYS naming no handle), and an inherited socket set
+// as fd:K,raw. Every byte is data both ways; the same caller on plain fd:K
+// is a telnet one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/os/files.h"
+#include "tests/support/door_session.h"
+#include "tests/support/tcp_pair.h"
+
+namespace {
+
+QUORIX_OVER_BOTH_BACK_ENDS(E2eRawSocket);
+
+constexpr int WaitMs = 10000;
+
+const std::string Save = "\x1b[s";
+const std::string Back = "\x1b[u\x1b[C";
+const std::string Pause = "\r\n\r\n[P]";
+
+std::string Field(const std::string& Text) {
+    return Save + Text + Back;
+}
+
+std::string TelnetDoubled(const std::string& Bytes) {
+    std::string Out;
+    for (char Ch : Bytes) {
+        Out += Ch;
+        if (Ch == '\xff') {
+            Out += Ch;
+        }
+    }
+    return Out;
+}
+
+// Newt Bright applies on port 1; the infoform and the final screen hold
+// 255 bytes (a code page 437 NBSP) among their art.
+void Prepare(DoorSession& D) {
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines = FixtureChainLines("Newt Bright", 3, 2400, 1);
+    FixtureMarkerPrompts(B);
+    B.Screens["NUVINFO1.ANS"] = "Name: *\r\n\xff\xdb City\xff: *\r\n";
+    B.Screens["NUVINFO2.ANS"] = "N=* C=*";
+    B.DataFiles["NUVFINAL.ANS"] = "\xdb\xff\xff\xdb Bye\r\n";
+    B.Users.push_back({.Name = "Newt Bright"});
+}
+
+// What the applicant is shown when he gives City; the bytes as the door means
+// them, before any telnet doubling.
+std::string Shown(const std::string& City) {
+    return "Name: " + Field("Newt Bright") + "\r\n\xff\xdb City\xff: " + Field(City) +
+           "\r\n\x1b[25;1fP9\x1b[25;1fP9" + std::string(23, ' ') + Pause +
+           "\xdb\xff\xff\xdb Bye\r\n" + Pause;
+}
+
+TEST_P(E2eRawSocket, EveryByteIsDataAndAHangUpIsACarrierLoss) {
+    enum class Line { Connect, ConnectByName, InheritedRaw, InheritedTelnet };
+    struct Case {
+        const char* What;
+        Line Kind;
+        bool Telnet;
+        std::string City; // what the door reads of the caller's typing
+    };
+    // The caller types a 255 and a 251 before his answer and a doubled 255
+    // inside it. Raw, these are keys the answer drops; to a telnet end they
+    // are IAC WILL (eating the L) and an escaped 255.
+    const std::string Typed = "\xff\xfb"
+                              "Le\xff\xff"
+                              "eds\r";
+    const Case Cases[] = {
+        {"connect:127.0.0.1:PORT, DOOR32.SYS without a handle", Line::Connect, false, "Leeds"},
+        {"connect:localhost:PORT", Line::ConnectByName, false, "Leeds"},
+        {"fd:5,raw", Line::InheritedRaw, false, "Leeds"},
+        {"fd:5", Line::InheritedTelnet, true, "eeds"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        DoorSession D;
+        Prepare(D);
+        FixtureBbs& B = D.Bbs;
+        const bool Connects = C.Kind == Line::Connect || C.Kind == Line::ConnectByName;
+        int Listener = -1;
+        int Ends[2] = {-1, -1};
+        std::string Setting;
+        if (Connects) {
+            int Port = 0;
+            Listener = TcpLoopbackListener(TcpFamily::V4, Port);
+            ASSERT_GE(Listener, 0);
+            Setting =
+                std::string(C.Kind == Line::Connect ? "connect:127.0.0.1:" : "connect:localhost:") +
+                std::to_string(Port);
+        } else {
+            ASSERT_TRUE(TcpLoopbackPair(Ends));
+            Setting = C.Kind == Line::InheritedRaw ? "fd:5,raw" : "fd:5";
+            D.Caller = PtyWatchFd(D.S, Ends[1]);
+        }
+        if (C.Kind == Line::Connect) {
+            // As a board with socket doors writes it: telnet, handle -1.
+            B.ChainLines.clear();
+            B.Door32Lines = {
+                "2",  "-1", "38400", "Some BBS 0.0.14", "3", "Newt Real", "Newt Bright", "10",
+                "60", "1",  "1"};
+        }
+        FixtureWrite(B);
+        PtyRun Run = PtyCommand(QUORIX_BINARY, {"/N"}, B.Root);
+        Run.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, Setting)});
+        if (Ends[0] >= 0) {
+            Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = Ends[0]});
+        }
+        ASSERT_TRUE(PtyStart(D.S, Run));
+        if (Ends[0] >= 0) {
+            close(Ends[0]);
+        }
+        if (Connects) {
+            const int Accepted = TcpAcceptWithin(Listener, WaitMs);
+            close(Listener);
+            ASSERT_GE(Accepted, 0) << "the door never connected";
+            D.Caller = PtyWatchFd(D.S, Accepted);
+        }
+        const std::string Expected = Shown(C.City);
+        const std::string Wire = C.Telnet ? TelnetDoubled(Expected) : Expected;
+        // The city's field is open once its cursor save has gone out.
+        DoorSessionAt(D, Wire.substr(0, Wire.find(Save, Wire.find("City")) + Save.size()), Typed);
+        DoorSessionAt(D, Pause, "x");
+        // At the last pause the caller's side hangs up.
+        ASSERT_TRUE(PtyWaitForOn(D.S, D.Caller, Pause, WaitMs));
+        ASSERT_TRUE(PtyWaitInputWait(D.S, WaitMs));
+        PtyCloseLine(D.S, D.Caller);
+        PtyResult R = PtyFinish(D.S, WaitMs);
+
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_NE(R.Output.find("Carrier Lost\r\n"), std::string::npos);
+        EXPECT_TRUE(DoorSessionCallerBytes(D) == Wire)
+            << "caller got:\n"
+            << testing::PrintToString(DoorSessionCallerBytes(D)) << "\nnot:\n"
+            << testing::PrintToString(Wire);
+        EXPECT_EQ(ReadFileBytes(B.DataDir + "Newt_Bri.USR"),
+                  "N=" + Field("Newt Bright") + " C=" + Field(C.City));
+        EXPECT_EQ(FixtureLogMessages(B), (std::vector<std::string>{
+                                             "Newt Bright APPLIED",
+                                             "Newt Bright DROPPED CARRIER",
+                                         }));
+    }
+}
+
+// A connection that cannot be made leaves the port without a line, as a
+// missing device does: the call goes on at the local keyboard. Only the
+// local screen's line naming the address tells them apart.
+TEST_P(E2eRawSocket, AnAddressNobodyAnswersIsAMissingLine) {
+    int Port = 0;
+    close(TcpLoopbackListener(TcpFamily::V4, Port));
+    const std::string Address = "127.0.0.1:" + std::to_string(Port);
+    const std::string Said =
+        "QUORIX_COM1: cannot connect to " + Address + ": Connection refused\r\n";
+    struct Run {
+        std::string Screen;
+        int ExitCode = -1;
+        std::vector<std::string> Log;
+        std::string Answers;
+    };
+    auto Call = [](const std::string& Setting) {
+        DoorSession D;
+        Prepare(D);
+        FixtureWrite(D.Bbs);
+        PtyRun Door = PtyCommand(QUORIX_BINARY, {"/N"}, D.Bbs.Root);
+        Door.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, Setting)});
+        Run R;
+        EXPECT_TRUE(PtyStart(D.S, Door));
+        DoorSessionAt(D, "City\xff: " + Save, "Leeds\r");
+        DoorSessionAt(D, Pause, "x");
+        DoorSessionAt(D, Pause, "x");
+        PtyResult Ended = PtyFinish(D.S, WaitMs);
+        R.Screen = Ended.Output;
+        R.ExitCode = Ended.ExitCode;
+        R.Log = FixtureLogMessages(D.Bbs);
+        R.Answers = ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR");
+        return R;
+    };
+    const Run Missing = Call("/nonexistent/line");
+    Run Refused = Call("connect:" + Address);
+    const std::size_t At = Refused.Screen.find(Said);
+    ASSERT_NE(At, std::string::npos) << Refused.Screen;
+    Refused.Screen.erase(At, Said.size());
+    EXPECT_EQ(Refused.Screen, Missing.Screen);
+    EXPECT_EQ(Refused.ExitCode, Missing.ExitCode);
+    EXPECT_EQ(Refused.ExitCode, 0);
+    EXPECT_EQ(Refused.Log, Missing.Log);
+    EXPECT_EQ(Refused.Answers, "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
+    EXPECT_EQ(Refused.Answers, Missing.Answers);
+}
+
+} // namespace
