@@ -4,7 +4,7 @@
 #   install-deps.sh        everything `make test` needs
 #   install-deps.sh door   what building and running the door needs
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libsqlite3-dev)
 if [ "${1:-}" != door ]; then
   # clang and its run-time libraries (libFuzzer, the sanitizers) build fuzz/;
   # the checks want clang-format, python3 and groff.
