@@ -1,6 +1,7 @@
 #include "store/write_journal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/os/run_error.h"
 
@@ -101,6 +102,13 @@ void JournalGroup::WriteAt(const PlatformFile& File, std::uint64_t Offset, const
     std::uint64_t OnDisk = Offset < Id.Size ? std::min<std::uint64_t>(Size, Id.Size - Offset) : 0;
     if (OnDisk > 0) {
         FileReadAt(File, Offset, Now.data(), static_cast<std::size_t>(OnDisk));
+    }
+    // The bytes already there, with nothing of the group planned over them
+    // (the maintenance pass writes unchanged records back): nothing to plan.
+    const bool Untouched = F == nullptr || F->Bytes.lower_bound(Offset) == F->Bytes.end() ||
+                           F->Bytes.lower_bound(Offset)->first >= Offset + Size;
+    if (Untouched && OnDisk == Size && std::memcmp(Now.data(), Data, Size) == 0) {
+        return;
     }
     std::vector<bool> Known(Size, false);
     std::fill(Known.begin(), Known.begin() + static_cast<std::ptrdiff_t>(OnDisk), true);
