@@ -38,6 +38,8 @@ constexpr const char* Usage =
     "  --charset C what callers' screens take: auto (default: UTF-8 for the terminal\n"
     "              types of Linux and macOS terminals, code page 437 for the rest),\n"
     "              utf8 or cp437\n"
+    "  --sample DIR  write a fresh copy of the sample board Harbor Light into DIR\n"
+    "              (new or empty) and run on it\n"
     "  --help      this text\n"
     "  --version   the version\n";
 
@@ -50,6 +52,7 @@ struct BbsArgs {
     BbsCharset Charset = BbsCharset::Auto;
     bool Help = false;
     bool Version = false;
+    bool Sample = false; // Dir is to get a fresh sample board first
 };
 
 volatile std::sig_atomic_t Stop = 0;
@@ -78,7 +81,7 @@ std::string ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
     for (int I = 1; I < Argc; ++I) {
         std::string Arg = Argv[I];
         const bool Valued = Arg == "--port" || Arg == "--nodes" || Arg == "--name" ||
-                            Arg == "--door" || Arg == "--charset";
+                            Arg == "--door" || Arg == "--charset" || Arg == "--sample";
         if (Valued && I + 1 >= Argc) {
             return Arg + " needs a value";
         }
@@ -93,6 +96,15 @@ std::string ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
         } else if (Arg == "--nodes") {
             if (!ParseNumber(Argv[++I], 255, Args.Nodes) || Args.Nodes == 0) {
                 return std::string("--nodes takes a number from 1 to 255, not ") + Argv[I];
+            }
+        } else if (Arg == "--sample") {
+            if (DirGiven) {
+                return "--sample DIR takes the place of BOARD-DIR";
+            }
+            Args.Dir = Argv[++I];
+            Args.Sample = DirGiven = true;
+            if (Args.Name == BbsArgs{}.Name) {
+                Args.Name = "Harbor Light";
             }
         } else if (Arg == "--name") {
             Args.Name = Argv[++I];
@@ -135,6 +147,38 @@ std::string FindDoor() {
         }
     }
     return "";
+}
+
+// Writes a fresh sample board into Dir with quorix-sample: the one beside
+// this program and the sample's screens where `make install` put them, or,
+// in the build tree, the builder there and the source tree's sample/. False,
+// with what went wrong on standard error, when it cannot.
+bool MakeSample(const std::string& Dir) {
+    char Self[4096];
+    ssize_t Size = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
+    const std::string Here =
+        Size > 0 ? std::string(Self, static_cast<std::size_t>(Size)) : std::string("./");
+    const std::string Bin = Here.substr(0, Here.rfind('/') + 1);
+    // Installed: bin/quorix-sample and share/quorix beside bin/.
+    std::string Builder = Bin + "quorix-sample", Source = Bin + "../share/quorix";
+    if (::access(Builder.c_str(), X_OK) != 0) {
+        Builder = Bin + "../tests/quorix-sample";
+        Source = QUORIX_SAMPLE_SOURCE;
+    }
+    if (::access(Builder.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "quorix-bbs: no quorix-sample beside %s to write the sample with\n",
+                     Here.c_str());
+        return false;
+    }
+    pid_t Pid = ::fork();
+    if (Pid == 0) {
+        ::execl(Builder.c_str(), Builder.c_str(), Source.c_str(), Dir.c_str(), nullptr);
+        _exit(127);
+    }
+    int Status = 0;
+    while (Pid > 0 && ::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+    }
+    return Pid > 0 && WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
 // QUORIX.CFG's lines 7 to 12, as the board has them.
@@ -227,6 +271,9 @@ int main(int Argc, char** Argv) {
     }
     if (Args.Door[0] != '/') {
         Args.Door = FileReportPath(Args.Door);
+    }
+    if (Args.Sample && !MakeSample(Args.Dir)) {
+        return 1;
     }
     if (::chdir(Args.Dir.c_str()) != 0) {
         std::fprintf(stderr, "quorix-bbs: %s: %s\n", Args.Dir.c_str(), std::strerror(errno));
