@@ -82,8 +82,7 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
 
 } // namespace
 
-MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules,
-                                 MaintenancePass Pass) {
+MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
     MaintenanceCounts Counts;
     BoardLock Lock(Board);
     if (!NuvFileExists(Board)) {

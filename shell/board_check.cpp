@@ -557,8 +557,9 @@ void CheckAppendedFile(Check& C, const std::string& Name, const std::string& Pat
                       std::string(Holds) + "; remove what has its name");
         } else if (!Writable(Path, Kind)) {
             C.Add(CheckVerdict::Fail, Name,
-                  Where(Path) + " is not writable by this user: the door stops with error 5 "
-                                "when it writes " +
+                  Where(Path) +
+                      " is not writable by this user: the door stops with error 5 "
+                      "when it writes " +
                       std::string(Holds) + "; let the BBS's user write it");
         } else {
             C.Add(CheckVerdict::Ok, Name, Where(Path) + ", writable");

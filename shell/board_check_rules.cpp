@@ -145,25 +145,26 @@ std::vector<CheckFinding> ConfigShapeFindings(std::string_view Bytes) {
     }
     std::vector<CheckFinding> Found;
     if (EmptyAfterLfCr != 0 && EmptyAfterLfCr <= ConfigLines) {
-        Found.push_back(Warn("QUORIX.CFG",
-                             Counts + ": an LF with a CR after it is two line ends, so line " +
-                                 std::to_string(EmptyAfterLfCr) +
-                                 " is empty and every line after it moves down one; save the "
-                                 "file with CR LF or LF line ends"));
+        Found.push_back(
+            Warn("QUORIX.CFG", Counts + ": an LF with a CR after it is two line ends, so line " +
+                                   std::to_string(EmptyAfterLfCr) +
+                                   " is empty and every line after it moves down one; save the "
+                                   "file with CR LF or LF line ends"));
     } else {
         Found.push_back(Ok("QUORIX.CFG", Counts));
     }
     for (int Line : Long) {
         if (Line <= ConfigLines) {
-            Found.push_back(Warn(ConfigItem(Line),
-                                 "longer than 255 characters: the door reads its first 255"));
+            Found.push_back(
+                Warn(ConfigItem(Line), "longer than 255 characters: the door reads its first 255"));
         }
     }
     if (Lines < ConfigLines) {
-        Found.push_back(Warn("QUORIX.CFG", Lines == 0 ? "empty: every line takes its default (below)"
-                                                      : "ends after line " + std::to_string(Lines) +
-                                                            ": the lines after it take their "
-                                                            "defaults (below)"));
+        Found.push_back(Warn("QUORIX.CFG", Lines == 0
+                                               ? "empty: every line takes its default (below)"
+                                               : "ends after line " + std::to_string(Lines) +
+                                                     ": the lines after it take their "
+                                                     "defaults (below)"));
     }
     return Found;
 }
@@ -176,8 +177,9 @@ CheckFinding ThresholdFinding(int Line, std::string_view Which, const ConfigNumb
         return Fail(ConfigItem(Line), What + ": " + CheckStopText(*Read.Stop) + Write);
     }
     if (!Read.Present) {
-        return Warn(ConfigItem(Line), What + ": the file ends before this line, so it is 0 and an "
-                                             "applicant's first vote, whatever it is, " +
+        return Warn(ConfigItem(Line), What +
+                                          ": the file ends before this line, so it is 0 and an "
+                                          "applicant's first vote, whatever it is, " +
                                           Deed + Write);
     }
     const std::string Value = What + " " + std::to_string(Read.Value);
@@ -205,8 +207,8 @@ CheckFinding NewUserLevelFinding(const ConfigNumberReading& Read) {
         return Fail(ConfigItem(9), "new-user level: " + CheckStopText(*Read.Stop) + Write);
     }
     if (!Read.Present) {
-        return Warn(ConfigItem(9), "new-user level: the file ends before this line, so it is 0" +
-                                       Write);
+        return Warn(ConfigItem(9),
+                    "new-user level: the file ends before this line, so it is 0" + Write);
     }
     const std::string Value = "new-user level " + std::to_string(Read.Value);
     if (Read.Value < 0) {
@@ -228,7 +230,8 @@ CheckFinding ProfileLetterFinding(char First) {
     if (First >= 'A' && First <= 'Z') {
         return Ok(ConfigItem(10), std::string("validation profile ") + First);
     }
-    const std::string Stops = ": validating an applicant stops with error 201; write a letter A to Z";
+    const std::string Stops =
+        ": validating an applicant stops with error 201; write a letter A to Z";
     if (First == TextEndOfFile) {
         return Fail(ConfigItem(10), "validation profile: the file ends before this line" + Stops);
     }
@@ -276,7 +279,8 @@ DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line) {
                        "' has no / or \\, so the current directory is taken; end the line with "
                        "/ or \\";
     } else if (Read.Dir.size() < Line.size()) {
-        Read.Warning = "what follows its last / or \\ ('" + std::string(Line.substr(Read.Dir.size())) +
+        Read.Warning = "what follows its last / or \\ ('" +
+                       std::string(Line.substr(Read.Dir.size())) +
                        "') is dropped; end the line with / or \\ when it names a directory";
     }
     return Read;
@@ -301,8 +305,8 @@ CheckFinding PromptLinesFinding(int Lines) {
         return Ok("nuvstr.ans", Counted(static_cast<std::uint64_t>(Lines), "line", "lines"));
     }
     return Warn("nuvstr.ans",
-                (Lines == 0 ? std::string("empty") : Counted(static_cast<std::uint64_t>(Lines),
-                                                             "line", "lines")) +
+                (Lines == 0 ? std::string("empty")
+                            : Counted(static_cast<std::uint64_t>(Lines), "line", "lines")) +
                     ": prompts " + std::to_string(Lines + 1) +
                     " to 11 are shown empty (the door shows lines 1 to 7 and 9 to 11)");
 }
@@ -311,7 +315,8 @@ const std::vector<ScreenUse>& ScreenUses() {
     static const std::vector<ScreenUse> Uses = {
         {"NUVINTRO.ANS", ScreenDirectory::Data, ScreenNeed::Always,
          "the first screen of a voting call (/V)"},
-        {"NUVFINAL.ANS", ScreenDirectory::Data, ScreenNeed::Always, "the last screen of every call"},
+        {"NUVFINAL.ANS", ScreenDirectory::Data, ScreenNeed::Always,
+         "the last screen of every call"},
         {"NUVMENU.ANS", ScreenDirectory::Screen, ScreenNeed::Always, "the vote menu (/V)"},
         {"NUVVOTE.ANS", ScreenDirectory::Screen, ScreenNeed::Always, "the voting booth (/V)"},
         {"NUVcheck.ANS", ScreenDirectory::Screen, ScreenNeed::Always, "the callback screen (/C)"},
@@ -324,14 +329,14 @@ const std::vector<ScreenUse>& ScreenUses() {
     return Uses;
 }
 
-CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present, const std::optional<CheckStop>& Stop,
-                           bool RefusesBlacklist, const std::string& Path) {
+CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present,
+                           const std::optional<CheckStop>& Stop, bool RefusesBlacklist,
+                           const std::string& Path) {
     const std::string Item(Screen.Name);
     const std::string Use(Screen.Use);
     if (Present) {
         if (Stop) {
-            return Fail(Item, Use + ": " + CheckStopText(*Stop) +
-                                  "; let the BBS's user read it");
+            return Fail(Item, Use + ": " + CheckStopText(*Stop) + "; let the BBS's user read it");
         }
         return Ok(Item, Use + ": " + Path);
     }
@@ -347,7 +352,8 @@ CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present, const std::opt
                                                                : "ScreenDir, QUORIX.CFG line 2"));
 }
 
-CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile, std::int16_t NewUserLevel) {
+CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
+                            std::int16_t NewUserLevel) {
     const std::string Which = std::string("profile ") + Letter + " gives security level " +
                               std::to_string(Profile.NewLevel);
     if (Profile.NewLevel <= NewUserLevel) {
@@ -378,8 +384,8 @@ CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable) {
                                      ": an applicant beyond record 32767 stops the maintenance "
                                      "pass with error 201");
     }
-    return Ok("USERS.DAT", Counted(Users, "user", "users") + " of " +
-                               std::to_string(HostUserSize) + " bytes, writable");
+    return Ok("USERS.DAT", Counted(Users, "user", "users") + " of " + std::to_string(HostUserSize) +
+                               " bytes, writable");
 }
 
 CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable) {
@@ -397,16 +403,16 @@ CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable) {
                                      ", not writable by this user: a voted-out applicant's "
                                      "deletion stops with error 5; let the BBS's user write it");
     }
-    return Ok("USERS.IDX",
-              Entries + " of " + std::to_string(HostIndexSize) + " bytes, writable");
+    return Ok("USERS.IDX", Entries + " of " + std::to_string(HostIndexSize) + " bytes, writable");
 }
 
 std::string NuvFileFault(std::uint64_t Size) {
     const std::uint64_t Whole = Size / NuvRecordSize;
     if (Size % NuvRecordSize != 0) {
         return Counted(Size, "byte", "bytes") + ", ending inside record " +
-               std::to_string(Whole + 1) + " (" + std::to_string(Size % NuvRecordSize) + " of its " +
-               std::to_string(NuvRecordSize) + " bytes): every pass stops with error 100";
+               std::to_string(Whole + 1) + " (" + std::to_string(Size % NuvRecordSize) +
+               " of its " + std::to_string(NuvRecordSize) +
+               " bytes): every pass stops with error 100";
     }
     if (Whole > NuvMaxRecords) {
         return Counted(Whole, "record", "records") +
@@ -423,9 +429,8 @@ std::vector<CheckFinding> NuvRecordFindings(std::uint32_t Number, const NuvCase&
     }
     const std::string Item = "quorix.DAT record " + std::to_string(Number);
     if (InUsers && !*InUsers) {
-        Found.push_back(Warn(Item, Case.Name +
-                                       " is not in USERS.DAT (renamed, or the letter case "
-                                       "differs?): the next pass closes the case"));
+        Found.push_back(Warn(Item, Case.Name + " is not in USERS.DAT (renamed, or the letter case "
+                                               "differs?): the next pass closes the case"));
     }
     const bool Open = !Case.Nuked && !Case.Validated;
     if (Open && !AnswerFilePresent) {
@@ -434,9 +439,12 @@ std::vector<CheckFinding> NuvRecordFindings(std::uint32_t Number, const NuvCase&
                                        "found for this user\""));
     }
     if (!VoteCountsPlausible(Case.Votes, Case.VotersUsed)) {
-        Found.push_back(Warn(Item, Case.Name + " holds " + std::to_string(Case.Votes) +
-                                       " votes but " + std::to_string(Case.VotersUsed) +
-                                       " voters: no threshold acts on it, and /M logs it"));
+        Found.push_back(
+            Warn(Item, Case.Name + " holds " +
+                           Counted(static_cast<std::uint64_t>(Case.Votes), "vote", "votes") +
+                           " but only " +
+                           Counted(static_cast<std::uint64_t>(Case.VotersUsed), "voter", "voters") +
+                           ": no threshold acts on it, and /M logs it"));
     }
     return Found;
 }

@@ -88,11 +88,13 @@ struct ScreenUse {
 const std::vector<ScreenUse>& ScreenUses();
 // Present: a regular file of that name in its directory; Stop: opening it
 // for reading stopped. Path is where it was looked for.
-CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present, const std::optional<CheckStop>& Stop,
-                           bool RefusesBlacklist, const std::string& Path);
+CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present,
+                           const std::optional<CheckStop>& Stop, bool RefusesBlacklist,
+                           const std::string& Path);
 
 // The validation profile of QUORIX.CFG line 10 against the new-user level.
-CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile, std::int16_t NewUserLevel);
+CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
+                            std::int16_t NewUserLevel);
 
 // USERS.DAT by its size, USERS.IDX by its bytes (the layout checks the door
 // makes before it writes either), and whether this user may write them.
