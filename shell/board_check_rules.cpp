@@ -214,13 +214,15 @@ CheckFinding NewUserLevelFinding(const ConfigNumberReading& Read) {
     if (Read.Value < 0) {
         return Warn(ConfigItem(9), Value +
                                        " is below every security level (0 to 255): the next "
-                                       "pass takes every applicant for validated by you" +
+                                       "pass marks every applicant validated, as if you had "
+                                       "raised his level" +
                                        Write);
     }
     if (Read.Value > 255) {
         return Warn(ConfigItem(9), Value +
                                        " is above every security level (0 to 255): the next "
-                                       "pass takes every applicant for lowered by you, voted out" +
+                                       "pass marks every applicant voted out, as if you had "
+                                       "lowered his level" +
                                        Write);
     }
     return Ok(ConfigItem(9), Value);
