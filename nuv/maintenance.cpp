@@ -55,6 +55,13 @@ void Reconcile(BoardLock& Lock, int NewUserLevel, NuvCase& Applicant, const Host
     }
 }
 
+// The flags the pass set on one open applicant, counted.
+void CountChanges(MaintenanceCounts& Counts, const NuvCase& Was, const NuvCase& Now) {
+    Counts.Validated += Now.Validated && !Was.Validated;
+    Counts.VotedOut += Now.Nuked && !Was.Nuked;
+    Counts.Closed += Now.Closed && !Was.Closed;
+}
+
 // The NUV file is read a few records at a time, into one buffer.
 constexpr std::uint32_t ReadBatch = 16;
 
@@ -75,11 +82,13 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
 
 } // namespace
 
-void RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+    MaintenanceCounts Counts;
     BoardLock Lock(Board);
     if (!NuvFileExists(Board)) {
         NuvCreateWithPlaceholder(Board);
-        return;
+        Counts.Created = true;
+        return Counts;
     }
     // The pass holds the files throughout, so the NUV file stays open for
     // the whole of it: the cases are read first, the open applicants are
@@ -91,6 +100,7 @@ void RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass 
     // An empty file holds no records; the open has refused any shape the
     // door never writes.
     const std::uint32_t Count = NuvRecordCount(File);
+    Counts.Examined = Count;
     std::vector<std::uint8_t> Bytes(std::size_t{ReadBatch} * NuvRecordSize);
     std::vector<NuvCase> Applicants = ReadCases(File, Count, Bytes);
     std::vector<std::string> OpenNames;
@@ -128,9 +138,12 @@ void RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass 
                     !VoteCountsPlausible(Applicant.Votes, Applicant.VotersUsed)) {
                     WriteLog(Lock,
                              Applicant.Name + " holds more votes than voters, left for the sysop");
+                    ++Counts.Implausible;
                 }
+                const NuvCase Was = Applicant;
                 Reconcile(Lock, Rules.NewUserLevel, Applicant,
                           HostFindUserIn(Users, Applicant.Name));
+                CountChanges(Counts, Was, Applicant);
             }
             if (NuvPutCaseFlags(Bytes.data() + std::size_t{I} * NuvRecordSize, Applicant)) {
                 WriteBack(I + 1);
@@ -140,4 +153,5 @@ void RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass 
     }
     NuvClose(File);
     Lock.Commit();
+    return Counts;
 }

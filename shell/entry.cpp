@@ -19,6 +19,8 @@
 #include "platform/os/text_file.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
+#include "shell/board_check.h"
+#include "shell/maintenance_summary.h"
 #include "store/activity_log.h"
 #include "store/door_setup.h"
 #include "term/door_output.h"
@@ -72,12 +74,26 @@ std::string ModeParameter(const char* Arg) {
     return Param;
 }
 
+// The summary goes where the sysop sees it: the local screen, or, when there
+// is none (a cron job), standard output, which cron mails.
+void ShowMaintenanceSummary(const MaintenanceCounts& Counts) {
+    const bool Screen = LocalConsoleShown();
+    for (const std::string& Line : MaintenanceSummary(Counts)) {
+        if (Screen) {
+            ConsoleWriteLine(Line);
+        } else {
+            std::fputs((Line + "\n").c_str(), stdout);
+        }
+    }
+    std::fflush(stdout);
+}
+
 int RunMaintenanceMode() {
     ConsoleWriteLine("");
     ConsoleWriteLine("QUORIX Maintanence being run... please wait this will only take a second");
     const DoorSetup Setup = LoadDoorSetup();
     LogRecordStops(Setup.Files);
-    RunMaintenance(Setup.Files, Setup.Rules, MaintenancePass::Sysop);
+    ShowMaintenanceSummary(RunMaintenance(Setup.Files, Setup.Rules, MaintenancePass::Sysop));
     return 0;
 }
 
@@ -137,6 +153,10 @@ int QuorixMain(int Argc, char** Argv) {
     if (Argc == 2 && std::string_view(Argv[1]) == "--version") {
         std::fputs("quorix " QUORIX_VERSION "\n", stdout);
         return 0;
+    }
+    // Before the mode letter: the check is no mode and runs no door call.
+    if (Argc == 2 && std::string_view(Argv[1]) == "--check") {
+        return RunBoardCheck();
     }
     PortInstallExitHook();
     // The DESQview module's own start-up check, then the entry's.

@@ -4,6 +4,7 @@
 #include "store/write_journal.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,19 @@ PtyResult RunDoor(const FixtureBbs& Bbs, const std::string& Mode = "/M") {
     return PtyRunProgram(PtyCommand(QUORIX_BINARY, {Mode}, Bbs.Root));
 }
 
-// One /M run that must end normally and show nothing but the banner.
-void RunMaintenanceOk(const FixtureBbs& Bbs) {
+// The summary /M ends with: what its pass changed.
+std::string Summary(int Examined, int Validated, int VotedOut, int Closed) {
+    return std::to_string(Examined) + (Examined == 1 ? " record" : " records") +
+           " examined: " + std::to_string(Validated) + " validated, " + std::to_string(VotedOut) +
+           " voted out, " + std::to_string(Closed) + " closed by this pass\r\n";
+}
+const std::string Created = "No NUV file yet: made one holding only its placeholder record\r\n";
+
+// One /M run that must end normally and show nothing but the banner and its
+// summary.
+void RunMaintenanceOk(const FixtureBbs& Bbs, const std::string& Summary) {
     PtyResult R = RunDoor(Bbs);
-    EXPECT_EQ(R.Output, MaintenanceBanner);
+    EXPECT_EQ(R.Output, MaintenanceBanner + Summary);
     EXPECT_EQ(R.ExitCode, 0);
 }
 
@@ -86,7 +96,7 @@ TEST(E2eMaintenance, NoNuvFileGetsThePlaceholderAndNoLogLine) {
         FixtureBbs Bbs = FixtureDefault(Dir.Path());
         FixtureWrite(Bbs);
         PtyResult R = RunDoor(Bbs, Mode);
-        EXPECT_EQ(R.Output, MaintenanceBanner) << Mode;
+        EXPECT_EQ(R.Output, MaintenanceBanner + Created) << Mode;
         EXPECT_EQ(R.ExitCode, 0) << Mode;
         std::string Expected(NuvRecordSize, '\0');
         Expected[0] = 4;
@@ -124,8 +134,10 @@ TEST(E2eMaintenance, LevelChangedBySysopSetsItsFlagOnceOverTwoRuns) {
         FixtureWrite(Bbs);
         std::string Users = ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
         std::string Expected = WithFlags(Jane, C.Flags);
+        const bool Up = C.Level > C.NewUserLevel, Down = C.Level < C.NewUserLevel;
         for (int Run = 1; Run <= 2; ++Run) {
-            RunMaintenanceOk(Bbs);
+            // The second pass changes nothing.
+            RunMaintenanceOk(Bbs, Run == 1 ? Summary(1, Up, Down, 0) : Summary(1, 0, 0, 0));
             EXPECT_EQ(NuvBytes(Bbs), Expected) << "run " << Run;
             EXPECT_EQ(FixtureLogMessages(Bbs), C.Log) << "run " << Run;
         }
@@ -142,11 +154,11 @@ TEST(E2eMaintenance, LevelRaisedThenLoweredOnALaterRunSetsBothFlags) {
     NuvRecord Jane = FixtureApplicant("Jane Doe");
     Bbs.Applicants = {Jane};
     FixtureWrite(Bbs);
-    RunMaintenanceOk(Bbs);
+    RunMaintenanceOk(Bbs, Summary(1, 1, 0, 0));
     EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ValidatedByte}));
     PatchUser(Bbs, 1, SecurityLevelOffset, 5);
-    RunMaintenanceOk(Bbs);
-    RunMaintenanceOk(Bbs);
+    RunMaintenanceOk(Bbs, Summary(1, 0, 1, 0));
+    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 0));
     EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ValidatedByte, NukedByte}));
     EXPECT_EQ(FixtureLogMessages(Bbs), (std::vector<std::string>{
                                            "Jane Doe VALIDATED by Sysop, removing from NUV",
@@ -180,7 +192,7 @@ TEST(E2eMaintenance, DeletedUserIsClosedErasedAndBlacklisted) {
         std::string Users = ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
         std::string Expected = WithFlags(Jane, C.Flags) + ImageOf(Bob);
         for (int Run = 1; Run <= 2; ++Run) {
-            RunMaintenanceOk(Bbs);
+            RunMaintenanceOk(Bbs, Run == 1 ? Summary(2, C.Level > 10, 0, 1) : Summary(2, 0, 0, 0));
             EXPECT_EQ(NuvBytes(Bbs), Expected) << "run " << Run;
             EXPECT_EQ(FixtureLogMessages(Bbs), C.Log) << "run " << Run;
             // Closed by the first run, the name is listed only once.
@@ -208,7 +220,7 @@ TEST(E2eMaintenance, ABoardWrittenOnLinuxIsReadLineByLine) {
     Bbs.DataFiles["Jane_Doe.USR"] = "Jane's answers";
     Bbs.DataFiles["BLAKLIST.TXT"] = "Ann Other\n";
     FixtureWrite(Bbs);
-    RunMaintenanceOk(Bbs);
+    RunMaintenanceOk(Bbs, Summary(2, 1, 0, 1));
     EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
     EXPECT_EQ(FixtureLogMessages(Bbs),
               std::vector<std::string>{"Bob VALIDATED by Sysop, removing from NUV"});
@@ -239,7 +251,7 @@ TEST(E2eMaintenance, FilesOnlyInTheCurrentDirectoryAreNotTheBoards) {
         for (const auto& [Name, Bytes] : Elsewhere) {
             WriteFileBytes(Bbs.Root + Name, Bytes);
         }
-        RunMaintenanceOk(Bbs);
+        RunMaintenanceOk(Bbs, Applicants ? Summary(2, 1, 0, 1) : Created);
         if (Applicants) {
             EXPECT_EQ(NuvBytes(Bbs),
                       WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
@@ -271,7 +283,7 @@ TEST(E2eMaintenance, ClosedRecordsAreWrittenBackUnchangedAndNeverLookedUp) {
         Bbs.DataFiles["Ghost.USR"] = "old answers";
         FixtureWrite(Bbs);
         std::string Before = NuvBytes(Bbs);
-        RunMaintenanceOk(Bbs);
+        RunMaintenanceOk(Bbs, Summary(3, 0, 0, 0));
         EXPECT_EQ(NuvBytes(Bbs), Before);
         EXPECT_TRUE(FixtureLogMessages(Bbs).empty());
         EXPECT_TRUE(PathExists(Bbs.DataDir + "Ghost.USR"));
@@ -285,7 +297,7 @@ TEST(E2eMaintenance, ClosedRecordsAreWrittenBackUnchangedAndNeverLookedUp) {
         FixtureWrite(Bbs);
         std::filesystem::remove(Bbs.HostDataDir + "USERS.DAT");
         std::string Before = NuvBytes(Bbs);
-        RunMaintenanceOk(Bbs);
+        RunMaintenanceOk(Bbs, Summary(2, 0, 0, 0));
         EXPECT_EQ(NuvBytes(Bbs), Before);
     }
 }
@@ -302,7 +314,7 @@ TEST(E2eMaintenance, ApplicantMissingFromTheUserFileIsClosedNotBanned) {
     Bbs.DataFiles["Jane_Doe.USR"] = "answers";
     FixtureWrite(Bbs);
     for (int Run = 1; Run <= 2; ++Run) {
-        RunMaintenanceOk(Bbs);
+        RunMaintenanceOk(Bbs, Run == 1 ? Summary(2, 1, 0, 1) : Summary(2, 0, 0, 0));
         // The records after the missing one are still reconciled.
         EXPECT_EQ(NuvBytes(Bbs), WithFlags(Jane, {ClosedByte}) + WithFlags(Bob, {ValidatedByte}));
         EXPECT_EQ(FixtureLogMessages(Bbs), (std::vector<std::string>{
@@ -336,9 +348,32 @@ TEST(E2eMaintenance, ChangesAnywhereAmongManyRecords) {
         }
     }
     FixtureWrite(Bbs);
-    RunMaintenanceOk(Bbs);
+    RunMaintenanceOk(Bbs, Summary(40, 4, 0, 0));
     EXPECT_EQ(NuvBytes(Bbs), Expected);
     EXPECT_EQ(FixtureLogMessages(Bbs), Log);
+}
+
+// Run from cron there is no local screen, and the summary goes to standard
+// output for the job's mail; a record the pass leaves for the sysop gets a
+// line of its own.
+TEST(E2eMaintenance, WithNoTerminalTheSummaryGoesToStandardOutput) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 20});
+    Bbs.Users.push_back({.Name = "Bob", .SecurityLevel = 10});
+    NuvRecord Stuffed = FixtureApplicant("Bob");
+    Stuffed.YesVotes = 5;
+    Bbs.Applicants = {FixtureApplicant("Jane Doe"), Stuffed};
+    FixtureWrite(Bbs);
+    DetachedResult D = RunDetached({QUORIX_BINARY, {"/M"}, Bbs.Root, {}});
+    EXPECT_EQ(D.ExitCode, 0);
+    EXPECT_EQ(D.Out, "2 records examined: 1 validated, 0 voted out, 0 closed by this pass\n"
+                     "1 record holds more votes than voters, left for you: QUORIX.LOG names it\n");
+    EXPECT_EQ(D.Err, "");
+    EXPECT_EQ(FixtureLogMessages(Bbs), (std::vector<std::string>{
+                                           "Jane Doe VALIDATED by Sysop, removing from NUV",
+                                           "Bob holds more votes than voters, left for the sysop",
+                                       }));
 }
 
 TEST(E2eMaintenance, ALogThatCannotBeWrittenStopsThePassWithNothingMade) {
@@ -413,7 +448,8 @@ TEST(E2eMaintenance, ACopiedBoardsJournalTouchesNeitherBoard) {
               std::string::npos)
         << Log[0];
 
-    RunMaintenanceOk(Bbs);
+    // The journal finished Jane's case before the pass began.
+    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 0));
     EXPECT_EQ(ReadFileBytes(NuvPath(Bbs)), WithFlags(BusyApplicant("Jane Doe"), {ClosedByte}));
     EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.JNL"));
     EXPECT_TRUE(FixtureLogMessages(Bbs).empty());
@@ -502,7 +538,7 @@ TEST(E2eMaintenance, FilesOfAShapeTheDoorNeverWritesAreLeftAlone) {
         PtyResult R = RunDoor(Bbs);
         EXPECT_EQ(R.ExitCode, C.Code);
         if (C.Code == 0) {
-            EXPECT_EQ(R.Output, MaintenanceBanner);
+            EXPECT_EQ(R.Output, MaintenanceBanner + Summary(0, 0, 0, 0));
         } else {
             std::string Report = "Runtime error " + std::to_string(C.Code) + "\r\n";
             std::size_t At = R.Output.find(Report);

@@ -51,6 +51,22 @@ TEST(E2eSample, ConfigurationLoadsFromTheSampleDirectory) {
     EXPECT_EQ(R.ExitCode, 0);
 }
 
+// The sample's sysop validated Milo, lowered Ivy and deleted Rook by hand:
+// the pass says so, and a second pass finds nothing more to change.
+TEST(E2eSample, MaintenanceEndsWithWhatItsPassChanged) {
+    TempDir Dir;
+    std::string Bbs = MakeSample(Dir);
+    const std::string Banner =
+        "\r\nQUORIX Maintanence being run... please wait this will only take a second\r\n";
+    PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, Bbs));
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Output,
+              Banner + "7 records examined: 1 validated, 1 voted out, 1 closed by this pass\r\n");
+    R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, Bbs));
+    EXPECT_EQ(R.Output,
+              Banner + "7 records examined: 0 validated, 0 voted out, 0 closed by this pass\r\n");
+}
+
 // One key once the door shows Before and waits for input.
 void KeyAt(PtySession& S, const std::string& Before, const std::string& Key) {
     ASSERT_TRUE(PtyWaitFor(S, Before, 10000)) << Before;

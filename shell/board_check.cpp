@@ -1,0 +1,609 @@
+#include "shell/board_check.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "config/chain_file.h"
+#include "config/config.h"
+#include "config/door32_file.h"
+#include "config/prompt_file.h"
+#include "platform/os/drives.h"
+#include "platform/os/exit_chain.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/files.h"
+#include "platform/os/run_error.h"
+#include "platform/os/text_file.h"
+#include "shell/board_check_rules.h"
+#include "store/answer_files.h"
+#include "store/board.h"
+#include "store/board_lock.h"
+#include "store/host_records.h"
+#include "store/journal_files.h"
+#include "store/journal_recovery.h"
+#include "store/nuv_record.h"
+#include "store/record_bytes.h"
+
+namespace {
+
+// While the check runs, a stop of the door's readers comes back to the item
+// that met it instead of ending the program.
+[[noreturn]] void StopHalt(int Code) {
+    throw CheckStop{Code, "the door ended"};
+}
+[[noreturn]] void StopWithReport(int Code, std::string_view, std::string_view What) {
+    throw CheckStop{Code, std::string(What)};
+}
+
+class StopsComeBack {
+  public:
+    StopsComeBack() : Saved(HaltOps) {
+        HaltOps = {.Halt = StopHalt, .HaltWithReport = StopWithReport};
+    }
+    ~StopsComeBack() { HaltOps = Saved; }
+    StopsComeBack(const StopsComeBack&) = delete;
+    StopsComeBack& operator=(const StopsComeBack&) = delete;
+
+  private:
+    HaltOpsTable Saved;
+};
+
+template <class F> std::optional<CheckStop> StopIn(F&& Step) {
+    try {
+        std::forward<F>(Step)();
+    } catch (const CheckStop& Stop) {
+        return Stop;
+    }
+    return std::nullopt;
+}
+
+CheckFinding Finding(CheckVerdict Verdict, std::string Item, std::string Text) {
+    return {Verdict, std::move(Item), std::move(Text)};
+}
+
+enum class PathKind { Missing, File, Directory, Other };
+
+// What is at Path, found as the door finds files (letter case aside). A
+// disk that cannot say stops as the door's own examination does.
+PathKind KindOf(const std::string& Path) {
+    const std::string Disk = FileDiskPath(Path);
+    struct stat Info {};
+    if (FileOps.Stat(Disk.empty() ? "." : Disk.c_str(), &Info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return PathKind::Missing;
+        }
+        RunError(DosErrorOf(errno, DosOperation::Read), "examine " + FileReportPath(Disk));
+    }
+    return S_ISREG(Info.st_mode)   ? PathKind::File
+           : S_ISDIR(Info.st_mode) ? PathKind::Directory
+                                   : PathKind::Other;
+}
+
+// Whether this user may write the file, or make and rename files in the
+// directory.
+bool Writable(const std::string& Path, PathKind Kind) {
+    const std::string Disk = FileDiskPath(Path);
+    return ::access(Disk.empty() ? "." : Disk.c_str(),
+                    Kind == PathKind::Directory ? W_OK | X_OK : W_OK) == 0;
+}
+
+// A path as the sysop finds it on disk, from the root.
+std::string Where(const std::string& Path) {
+    const std::string Disk = FileDiskPath(Path);
+    if (!Disk.empty()) {
+        return FileReportPath(Disk);
+    }
+    char Cwd[4096];
+    return ::getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" : std::string(".");
+}
+
+struct DirectoryRole {
+    std::string_view Name;
+    // What the door writes there; empty where it only reads.
+    std::string_view Writes;
+};
+constexpr std::array<DirectoryRole, 6> DirectoryRoles = {{
+    {"DataDir", "quorix.DAT, QUORIX.LOG, BLAKLIST.TXT, the answer files and QUORIX.LCK"},
+    {"ScreenDir", ""},
+    {"KeepDir", "validated applicants' answer files"},
+    {"HostSystemDir", ""},
+    // The door writes USERS.DAT and USERS.IDX in place, and makes no file
+    // here: those two files are checked for writing below.
+    {"HostDataDir", ""},
+    {"DropDir", ""},
+}};
+enum : std::size_t { DataLine, ScreenLine, KeepLine, SystemLine, HostDataLine, DropLine };
+
+// The check's own state: the findings so far, and what the configuration
+// gave.
+struct Check {
+    std::vector<CheckFinding> Findings;
+    BoardDirs Dirs;
+    std::array<bool, 6> Usable{};
+    DoorRules Rules;
+    bool ProfileLetterGood = false;
+
+    void Add(CheckFinding F) { Findings.push_back(std::move(F)); }
+    void Add(CheckVerdict Verdict, std::string Item, std::string Text) {
+        Add(Finding(Verdict, std::move(Item), std::move(Text)));
+    }
+    // Runs an item's reading; a stop the item did not expect is its FAIL.
+    template <class F> void Item(std::string_view Name, F&& Body) {
+        if (std::optional<CheckStop> Stop = StopIn(std::forward<F>(Body))) {
+            Add(CheckVerdict::Fail, std::string(Name), CheckStopText(*Stop));
+        }
+    }
+    bool Failed() const {
+        for (const CheckFinding& F : Findings) {
+            if (F.Verdict == CheckVerdict::Fail) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// QUORIX.CFG opened afresh at the start of line Line, so that one line's
+// stop leaves the next line's reading as the door would make it.
+TextFile ConfigAt(int Line) {
+    TextFile File = TextOpen("QUORIX.CFG", TextLineEnds::Any);
+    TextSkipLines(File, Line - 1);
+    return File;
+}
+
+std::string ConfigItem(int Line) {
+    return "QUORIX.CFG line " + std::to_string(Line);
+}
+
+void CheckDirectoryLine(Check& C, std::size_t Index) {
+    const int Line = static_cast<int>(Index) + 1;
+    const DirectoryRole& Role = DirectoryRoles[Index];
+    C.Item(ConfigItem(Line), [&] {
+        TextFile File = ConfigAt(Line);
+        const bool Present = !TextEof(File);
+        const std::string Text = TextReadLine(File);
+        const DirectoryLineReading Read = DirectoryLineOf(Present, Text);
+        std::string Said = std::string(Role.Name) + (Text.empty() ? "" : " " + Text);
+        std::string Mapped;
+        if (!DriveMapPath(Read.Dir, Mapped)) {
+            const std::string Setting = DriveSettingName(DriveLetterOf(Read.Dir));
+            C.Add(CheckVerdict::Fail, ConfigItem(Line),
+                  Said + ": drive " + std::string(1, DriveLetterOf(Read.Dir)) + ": has no " +
+                      Setting + " setting (every mode stops at start-up with error 15); set " +
+                      Setting +
+                      " to the Linux directory of the drive, as the BBS sets it for the door "
+                      "(the files in it are not checked)");
+            return;
+        }
+        const std::string Shown = Where(Mapped);
+        if (Shown != Text) {
+            Said += Text.empty() ? " " + Shown : " (" + Shown + ")";
+        }
+        const PathKind Kind = KindOf(Mapped);
+        if (Kind != PathKind::Directory) {
+            C.Add(CheckVerdict::Fail, ConfigItem(Line),
+                  Said + (Kind == PathKind::Missing ? " does not exist" : " is not a directory") +
+                      ": make it, or correct the line (the files in it are not checked)" +
+                      (Read.Warning.empty() ? "" : "; " + Read.Warning));
+            return;
+        }
+        C.Usable[Index] = true;
+        std::string* Dirs[] = {&C.Dirs.DataDir,       &C.Dirs.ScreenDir,   &C.Dirs.KeepDir,
+                               &C.Dirs.HostSystemDir, &C.Dirs.HostDataDir, &C.Dirs.DropDir};
+        *Dirs[Index] = Mapped;
+        if (!Role.Writes.empty()) {
+            if (!Writable(Mapped, Kind)) {
+                C.Add(CheckVerdict::Fail, ConfigItem(Line),
+                      Said + " is not writable by this user: the door writes " +
+                          std::string(Role.Writes) + " there; let the BBS's user write it");
+                return;
+            }
+            Said += ", writable";
+        }
+        if (!Read.Warning.empty()) {
+            C.Add(CheckVerdict::Warn, ConfigItem(Line), Said + ": " + Read.Warning);
+            return;
+        }
+        C.Add(CheckVerdict::Ok, ConfigItem(Line), Said);
+    });
+}
+
+ConfigNumberReading ReadNumberLine(int Line) {
+    ConfigNumberReading Read;
+    TextFile File = ConfigAt(Line);
+    Read.Present = !TextEof(File);
+    Read.Stop = StopIn([&] { Read.Value = TextReadNumberLine(File, INT16_MIN, INT16_MAX); });
+    return Read;
+}
+
+char ReadCharLine(int Line) {
+    TextFile File = ConfigAt(Line);
+    return TextReadCharLine(File);
+}
+
+// Every line of QUORIX.CFG on its own, read as LoadConfig reads it. False
+// when there is no QUORIX.CFG to read.
+bool CheckConfig(Check& C) {
+    if (KindOf("QUORIX.CFG") != PathKind::File) {
+        C.Add(CheckVerdict::Fail, "QUORIX.CFG",
+              "not in " + Where("") +
+                  " (every mode stops with error 2): run quorix --check in the directory the "
+                  "BBS runs the door in");
+        return false;
+    }
+    bool Read = false;
+    C.Item("QUORIX.CFG", [&] {
+        for (CheckFinding& F : ConfigShapeFindings(FileReadAll("QUORIX.CFG"))) {
+            C.Add(std::move(F));
+        }
+        Read = true;
+    });
+    if (!Read) {
+        return false;
+    }
+    for (std::size_t Index = 0; Index < DirectoryRoles.size(); ++Index) {
+        CheckDirectoryLine(C, Index);
+    }
+    C.Item(ConfigItem(7), [&] {
+        ConfigNumberReading Yes = ReadNumberLine(7);
+        C.Add(ThresholdFinding(7, "YES", Yes));
+        C.Rules.YesThreshold = static_cast<std::int16_t>(Yes.Value);
+    });
+    C.Item(ConfigItem(8), [&] {
+        ConfigNumberReading No = ReadNumberLine(8);
+        C.Add(ThresholdFinding(8, "NO", No));
+        C.Rules.NoThreshold = static_cast<std::int16_t>(No.Value);
+    });
+    C.Item(ConfigItem(9), [&] {
+        ConfigNumberReading Level = ReadNumberLine(9);
+        C.Add(NewUserLevelFinding(Level));
+        C.Rules.NewUserLevel = static_cast<std::int16_t>(Level.Value);
+    });
+    C.Item(ConfigItem(10), [&] {
+        C.Rules.ProfileLetter = ReadCharLine(10);
+        CheckFinding F = ProfileLetterFinding(C.Rules.ProfileLetter);
+        C.ProfileLetterGood = F.Verdict == CheckVerdict::Ok;
+        C.Add(std::move(F));
+    });
+    C.Item(ConfigItem(11), [&] {
+        const char First = ReadCharLine(11);
+        C.Add(SwitchFinding(11, "decisions wait for the applicant's callback", First));
+    });
+    C.Item(ConfigItem(12), [&] {
+        const char First = ReadCharLine(12);
+        C.Add(SwitchFinding(12, "blacklisted applicants are refused", First));
+        C.Rules.EnforceBlacklist = First == 'Y' || First == 'y';
+    });
+    // The door's own reading of the file: a stop these lines did not foresee
+    // is a fault all the same.
+    if (!C.Failed()) {
+        if (std::optional<CheckStop> Stop = StopIn([] { (void)LoadConfig(); })) {
+            C.Add(CheckVerdict::Fail, "QUORIX.CFG", CheckStopText(*Stop));
+        }
+    }
+    return true;
+}
+
+void CheckDropFile(Check& C, const Board& B) {
+    if (!C.Usable[DropLine]) {
+        return;
+    }
+    C.Item("drop file", [&] {
+        const bool Chain = KindOf(B.DropDir + "CHAIN.TXT") == PathKind::File;
+        const bool Door32 = KindOf(B.DropDir + std::string(Door32FileName)) == PathKind::File;
+        if (std::optional<CheckFinding> F = DropFilesFinding(Chain, Door32)) {
+            C.Add(std::move(*F));
+        }
+        if (!Chain && !Door32) {
+            return;
+        }
+        const std::string Name = Chain ? "CHAIN.TXT" : std::string(Door32FileName);
+        CallerRecord Caller;
+        if (std::optional<CheckStop> Stop = StopIn([&] { ReadChainFile(B.DropDir, Caller); })) {
+            C.Add(CheckVerdict::Fail, Name,
+                  CheckStopText(*Stop) + " at the start of every call; the BBS writes the file");
+        } else if (Caller.UserName.empty()) {
+            C.Add(CheckVerdict::Warn, Name,
+                  std::string("names no caller (line ") + (Chain ? "2" : "7") +
+                      " is empty): the call would run for a nameless caller");
+        } else {
+            C.Add(CheckVerdict::Ok, Name,
+                  "caller " + Caller.UserName +
+                      (Caller.Baud > 0 ? ", remote, on port " + std::to_string(Caller.ComPort)
+                                       : ", at the local keyboard"));
+        }
+    });
+}
+
+// A file every mode reads at start-up.
+bool StartUpFileThere(Check& C, const std::string& Name, const std::string& Path,
+                      std::string_view Dir) {
+    if (KindOf(Path) == PathKind::File) {
+        return true;
+    }
+    C.Add(CheckVerdict::Fail, Name,
+          Where(Path) + " is not there (every mode stops at start-up with error 2); put it in " +
+              std::string(Dir));
+    return false;
+}
+
+void CheckPromptsAndStrings(Check& C, const Board& B) {
+    if (C.Usable[DataLine]) {
+        C.Item("nuvstr.ans", [&] {
+            if (!StartUpFileThere(C, "nuvstr.ans", B.PromptFile, "DataDir")) {
+                return;
+            }
+            (void)ReadPromptFile(B.PromptFile);
+            TextFile File = TextOpen(B.PromptFile, TextLineEnds::Any);
+            int Lines = 0;
+            for (; !TextEof(File); ++Lines) {
+                TextSkipLine(File);
+            }
+            C.Add(PromptLinesFinding(Lines));
+        });
+    }
+    if (C.Usable[HostDataLine]) {
+        C.Item("STRING.DAT", [&] {
+            if (!StartUpFileThere(C, "STRING.DAT", B.StringFile, "HostDataDir")) {
+                return;
+            }
+            (void)HostReadStringFile(B.StringFile);
+            C.Add(CheckVerdict::Ok, "STRING.DAT",
+                  "the pause prompt and the yes/no question, from " + Where(B.StringFile));
+        });
+    }
+    if (C.Usable[SystemLine]) {
+        C.Item("RENEGADE.DAT", [&] {
+            if (KindOf(B.SystemFile) != PathKind::File) {
+                C.Add(CheckVerdict::Fail, "RENEGADE.DAT",
+                      Where(B.SystemFile) +
+                          " is not there: validating an applicant stops with error 2; put the "
+                          "host's RENEGADE.DAT in HostSystemDir, QUORIX.CFG line 4");
+                return;
+            }
+            const HostSystemRecord System = HostReadSystemFile(B.SystemFile);
+            if (!C.ProfileLetterGood) {
+                C.Add(CheckVerdict::Ok, "RENEGADE.DAT",
+                      "read; no profile checked, as QUORIX.CFG line 10 names none");
+                return;
+            }
+            C.Add(ProfileFinding(C.Rules.ProfileLetter,
+                                 HostProfileOf(System, C.Rules.ProfileLetter),
+                                 C.Rules.NewUserLevel));
+        });
+    }
+}
+
+void CheckScreens(Check& C, const Board& B) {
+    for (const ScreenUse& Screen : ScreenUses()) {
+        const bool InData = Screen.Dir == ScreenDirectory::Data;
+        if (!C.Usable[InData ? DataLine : ScreenLine]) {
+            continue;
+        }
+        const std::string Path = (InData ? B.DataDir : B.ScreenDir) + std::string(Screen.Name);
+        C.Item(Screen.Name, [&] {
+            const bool Present = KindOf(Path) == PathKind::File;
+            std::optional<CheckStop> Stop;
+            if (Present) {
+                Stop = StopIn([&] {
+                    PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
+                    FileClose(File);
+                });
+            }
+            C.Add(ScreenFinding(Screen, Present, Stop, C.Rules.EnforceBlacklist, Where(Path)));
+        });
+    }
+}
+
+// The lock file: the node lock is taken on it for the reading of the files
+// the door changes, when it is there; a check never makes it.
+void TakeLock(Check& C, const Board& B, std::optional<BoardLock>& Hold) {
+    C.Item("QUORIX.LCK", [&] {
+        switch (KindOf(B.LockFile)) {
+        case PathKind::Missing:
+            C.Add(CheckVerdict::Ok, "QUORIX.LCK",
+                  "not made yet: the door makes it in DataDir at its first run (the files below "
+                  "were read without it)");
+            return;
+        case PathKind::Directory:
+        case PathKind::Other:
+            C.Add(CheckVerdict::Fail, "QUORIX.LCK",
+                  Where(B.LockFile) +
+                      " is not a file: every group of the door's file work stops with error 5; "
+                      "remove what has its name");
+            return;
+        case PathKind::File:
+            break;
+        }
+        if (std::optional<CheckStop> Stop =
+                StopIn([&] { Hold.emplace(B, JournalRecovery::Leave); })) {
+            Hold.reset();
+            C.Add(CheckVerdict::Fail, "QUORIX.LCK",
+                  CheckStopText(*Stop) + "; every node's user must be able to open it for writing");
+            return;
+        }
+        C.Add(CheckVerdict::Ok, "QUORIX.LCK",
+              "the node lock was free, and the files below were read under it");
+    });
+}
+
+void CheckJournal(Check& C, const Board& B) {
+    C.Item("QUORIX.JNL", [&] {
+        if (!JournalPending(B.Journal)) {
+            C.Add(CheckVerdict::Ok, "QUORIX.JNL", "none waiting");
+        } else {
+            // Read, never applied: that is the door's, under its lock.
+            std::vector<JournalEntry> Entries;
+            const bool Parsed = JournalParse(FileReadAll(JournalPath(B.Journal)), Entries);
+            const std::string Unusable =
+                Parsed ? JournalUnusable(Entries, B.Journal, JournalBoardCheck::Inside) : "";
+            C.Add(JournalFinding(Parsed, Entries.size(), Unusable));
+        }
+        if (KindOf(B.DataDir + "QUORIX.BAD") == PathKind::File) {
+            C.Add(CheckVerdict::Warn, "QUORIX.BAD",
+                  "a journal the door could not use was moved aside in DataDir (QUORIX.LOG says "
+                  "why): look at what it held, then remove it");
+        }
+    });
+}
+
+// The names in USERS.DAT, as the door looks applicants up; empty when the
+// file could not be read whole.
+std::optional<std::set<std::string>> CheckHostUsers(Check& C, const Board& B) {
+    std::optional<std::set<std::string>> Names;
+    if (!C.Usable[HostDataLine]) {
+        return Names;
+    }
+    C.Item("USERS.DAT", [&] {
+        const PathKind Kind = KindOf(B.UsersFile);
+        if (Kind != PathKind::File) {
+            C.Add(CheckVerdict::Fail, "USERS.DAT",
+                  Where(B.UsersFile) +
+                      " is not there: a pass over an open applicant stops with error 2; put the "
+                      "host's USERS.DAT in HostDataDir, QUORIX.CFG line 5");
+            return;
+        }
+        const std::string Bytes = FileReadAll(B.UsersFile);
+        CheckFinding F = UsersFileFinding(Bytes.size(), Writable(B.UsersFile, Kind));
+        if (Bytes.size() % HostUserSize == 0) {
+            Names.emplace();
+            for (std::size_t At = 0; At < Bytes.size(); At += HostUserSize) {
+                Names->insert(RecordGetString(
+                    reinterpret_cast<const std::uint8_t*>(Bytes.data() + At), HostNameMax));
+            }
+        }
+        C.Add(std::move(F));
+    });
+    C.Item("USERS.IDX", [&] {
+        const PathKind Kind = KindOf(B.IndexFile);
+        if (Kind != PathKind::File) {
+            C.Add(CheckVerdict::Fail, "USERS.IDX",
+                  Where(B.IndexFile) +
+                      " is not there: a voted-out applicant's deletion stops with error 2; put "
+                      "the host's USERS.IDX in HostDataDir, QUORIX.CFG line 5");
+            return;
+        }
+        C.Add(IndexFileFinding(FileReadAll(B.IndexFile), Writable(B.IndexFile, Kind)));
+    });
+    return Names;
+}
+
+void CheckNuvFile(Check& C, const Board& B, const std::optional<std::set<std::string>>& Users) {
+    C.Item("quorix.DAT", [&] {
+        const PathKind Kind = KindOf(B.NuvFile);
+        if (Kind == PathKind::Missing) {
+            C.Add(CheckVerdict::Ok, "quorix.DAT",
+                  "none yet: /M or the first call makes it in DataDir");
+            return;
+        }
+        if (Kind != PathKind::File) {
+            C.Add(CheckVerdict::Fail, "quorix.DAT",
+                  Where(B.NuvFile) + " is not a file: every pass stops at it; remove what has "
+                                     "its name");
+            return;
+        }
+        const std::string Bytes = FileReadAll(B.NuvFile);
+        if (std::string Fault = NuvFileFault(Bytes.size()); !Fault.empty()) {
+            C.Add(CheckVerdict::Fail, "quorix.DAT",
+                  Fault + "; the door never writes such a file: restore it from a backup");
+            return;
+        }
+        std::vector<NuvCase> Cases;
+        for (std::size_t At = 0; At < Bytes.size(); At += NuvRecordSize) {
+            Cases.push_back(NuvCaseOf(reinterpret_cast<const std::uint8_t*>(Bytes.data() + At)));
+        }
+        if (!Writable(B.NuvFile, Kind)) {
+            C.Add(CheckVerdict::Fail, "quorix.DAT",
+                  NuvStateCounts(Cases) +
+                      ", not writable by this user: every pass stops with error 5; let the "
+                      "BBS's user write it");
+        } else {
+            C.Add(CheckVerdict::Ok, "quorix.DAT", NuvStateCounts(Cases) + ", writable");
+        }
+        for (std::size_t I = 0; I < Cases.size(); ++I) {
+            const NuvCase& Case = Cases[I];
+            std::optional<bool> InUsers;
+            if (Users) {
+                InUsers = Users->count(Case.Name) != 0;
+            }
+            const bool Answers = !Case.Closed && AnswerFileNameIsPlain(Case.InfoFileName) &&
+                                 KindOf(B.DataDir + Case.InfoFileName) == PathKind::File;
+            for (CheckFinding& F :
+                 NuvRecordFindings(static_cast<std::uint32_t>(I + 1), Case, InUsers, Answers)) {
+                C.Add(std::move(F));
+            }
+        }
+    });
+}
+
+// A text file the door appends to in DataDir, made when absent.
+void CheckAppendedFile(Check& C, const std::string& Name, const std::string& Path,
+                       std::string_view Holds) {
+    C.Item(Name, [&] {
+        const PathKind Kind = KindOf(Path);
+        if (Kind == PathKind::Missing) {
+            C.Add(CheckVerdict::Ok, Name, "none yet: the door makes it in DataDir");
+        } else if (Kind != PathKind::File) {
+            C.Add(CheckVerdict::Fail, Name,
+                  Where(Path) + " is not a file: the door stops with error 5 when it writes " +
+                      std::string(Holds) + "; remove what has its name");
+        } else if (!Writable(Path, Kind)) {
+            C.Add(CheckVerdict::Fail, Name,
+                  Where(Path) +
+                      " is not writable by this user: the door stops with error 5 "
+                      "when it writes " +
+                      std::string(Holds) + "; let the BBS's user write it");
+        } else {
+            C.Add(CheckVerdict::Ok, Name, Where(Path) + ", writable");
+        }
+    });
+}
+
+void CheckBoard(Check& C) {
+    if (!CheckConfig(C)) {
+        return;
+    }
+    std::optional<Board> Files;
+    C.Item("QUORIX.CFG", [&] { Files = BoardOf(C.Dirs); });
+    if (!Files) {
+        return;
+    }
+    const Board& B = *Files;
+    CheckDropFile(C, B);
+    CheckPromptsAndStrings(C, B);
+    CheckScreens(C, B);
+    // The files the door changes, read in one hold of the node lock.
+    std::optional<BoardLock> Hold;
+    if (C.Usable[DataLine]) {
+        TakeLock(C, B, Hold);
+        CheckJournal(C, B);
+    }
+    const std::optional<std::set<std::string>> Users = CheckHostUsers(C, B);
+    if (C.Usable[DataLine]) {
+        CheckNuvFile(C, B, Users);
+        CheckAppendedFile(C, "QUORIX.LOG", B.LogFile, "its activity log");
+        CheckAppendedFile(C, "BLAKLIST.TXT", B.BlacklistFile, "a name to the blacklist");
+    }
+}
+
+} // namespace
+
+int RunBoardCheck() {
+    Check C;
+    {
+        const StopsComeBack Stops;
+        C.Item("check", [&] { CheckBoard(C); });
+    }
+    const std::string Report = CheckReport(C.Findings);
+    std::fwrite(Report.data(), 1, Report.size(), stdout);
+    std::fflush(stdout);
+    return CheckExitCode(C.Findings);
+}
