@@ -1,8 +1,9 @@
 #pragma once
 // The call the door serves for the BBS: who is calling and on which port,
 // what the drop file says, the prompts the call shows, the line's state, the
-// call's time limits, and what the voting mode keeps between its screens. The entry owns it, made
-// by StartDoor (call/lifecycle.h), and passes it down.
+// call's time limits, and what the voting mode keeps between its screens.
+// The entry owns it, made by StartDoor (call/lifecycle.h), and passes it
+// down.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -28,7 +28,7 @@ void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     TextSkipLines(File, 1);
     Info.LastCallDate = TextReadLine(File);
     TextSkipLines(File, 7);
-    Info.SecondsLeft = TimeLeftNumber(TextReadLine(File));
+    Info.SecondsLeft = TimeLeftNumber(TextReadLine(File)); // line 16
     TextSkipLines(File, 3);
     Info.Baud = static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
     Info.ComPort = static_cast<std::uint8_t>(TextReadNumberLine(File, 0, 255));
