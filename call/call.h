@@ -1,14 +1,16 @@
 #pragma once
 // The call the door serves for the BBS: who is calling and on which port,
-// what the drop file says, the prompts the call shows, the line's state, and
-// what the voting mode keeps between its screens. The entry owns it, made by
-// StartDoor (call/lifecycle.h), and passes it down.
+// what the drop file says, the prompts the call shows, the line's state, the
+// call's time limits, and what the voting mode keeps between its screens.
+// The entry owns it, made by StartDoor (call/lifecycle.h), and passes it
+// down.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "call/call_clock.h"
 #include "config/chain_file.h"
 #include "config/prompt_file.h"
 #include "term/door_output.h"
@@ -29,6 +31,7 @@ struct Call {
     std::uint16_t Port = 0; // the port handed to PortOpen
     DoorLine Line;          // whether the caller's line takes part
     DoorPrompts Prompts;    // the host's two and the door's table
+    CallLimits Limits;      // the idle limit and the caller's time left
     char VoteLetter = 0;    // the most recent vote's letter, the byte 0 before the first
     std::vector<VoteQueueEntry> VoteQueue; // in NUV file order
 };
@@ -39,6 +42,9 @@ enum class CallEnding {
     Finish,      // the closing screen, the credit line and a pause, then the exit:
                  // the end of /V and /C, and "N" at the vote menu
     CarrierLost, // "Carrier Lost" and the log line, then the exit
+    TimedOut,    // no key within the idle limit and its warning: the caller is
+                 // told, the log line, then the exit
+    OutOfTime,   // the caller's time by the drop file is up: the same
     Stopped,     // the BBS asked the door to end the call: the exit
     HungUp,      // the door hung the caller up: the standard cursor and the port
                  // closed, INUSE.FLG left in place

@@ -2,16 +2,63 @@
 
 #include <cassert>
 
+#include "call/call_clock.h"
+#include "platform/os/clock.h"
 #include "store/node_lock.h"
+#include "term/door_output.h"
 
 namespace {
 
-CallStep StepOf(WaitEnd End) {
+// The call's clocks over one wait: the idle limit counts from the wait's
+// first pass (a pause's first comes once its screen has left the port) and
+// from every byte that comes; the time left counts from the call's start.
+// The warning goes to both screens once; a byte ends it.
+class CallTimer final : public WaitTimer {
+  public:
+    explicit CallTimer(const Call& Call) : TheCall(Call) {}
+
+    TimerTurn Pass(bool Came) override {
+        const std::int64_t Now = ClockSteadyMs();
+        if (Came || !Started) {
+            Idle = {.SinceMs = Now, .WarnedAtMs = std::nullopt};
+            Started = true;
+        }
+        switch (CallClockTurn(TheCall.Limits, Idle, Now)) {
+        case ClockTurn::Wait:
+            break;
+        case ClockTurn::Warn:
+            Idle.WarnedAtMs = Now;
+            DoorWrite(TheCall.Line, IdleWarningText(TheCall.Limits.WarningSeconds));
+            return TimerTurn::Shown;
+        case ClockTurn::TimedOut:
+            Ending = CallEnding::TimedOut;
+            return TimerTurn::End;
+        case ClockTurn::OutOfTime:
+            Ending = CallEnding::OutOfTime;
+            return TimerTurn::End;
+        }
+        return TimerTurn::Wait;
+    }
+
+    // Why the timer ended the wait.
+    CallEnding Ending = CallEnding::TimedOut;
+
+  private:
+    const Call& TheCall;
+    bool Started = false;
+    IdleWatch Idle;
+};
+
+// What a wait came to for the call; the line's watch alone has no timer.
+CallStep StepOf(WaitEnd End, const CallTimer* Timer) {
     switch (End) {
     case WaitEnd::CarrierLost:
         return CallEnding::CarrierLost;
     case WaitEnd::StopAsked:
         return CallEnding::Stopped;
+    case WaitEnd::TimeUp:
+        assert(Timer != nullptr);
+        return Timer != nullptr ? Timer->Ending : CallEnding::TimedOut;
     case WaitEnd::Input:
         break;
     }
@@ -27,19 +74,22 @@ void CheckNoLockHeld() {
 
 CallStep CallReadLine(const Call& Call, std::string& Line) {
     CheckNoLockHeld();
-    return StepOf(ReadLine(Call.Line, Line));
+    CallTimer Timer(Call);
+    return StepOf(ReadLine(Call.Line, Line, Timer), &Timer);
 }
 
 CallStep CallGetKey(const Call& Call, std::uint8_t& Key) {
     CheckNoLockHeld();
-    return StepOf(GetKey(Call.Line, Key));
+    CallTimer Timer(Call);
+    return StepOf(GetKey(Call.Line, Key, Timer), &Timer);
 }
 
 CallStep CallPause(const Call& Call, PauseShows Shows) {
     CheckNoLockHeld();
-    return StepOf(PauseForKey(Call.Line, Shows, Call.Prompts.Pause));
+    CallTimer Timer(Call);
+    return StepOf(PauseForKey(Call.Line, Shows, Call.Prompts.Pause, Timer), &Timer);
 }
 
 CallStep CallWatch(const Call& Call) {
-    return StepOf(WatchLine(Call.Line));
+    return StepOf(WatchLine(Call.Line), nullptr);
 }

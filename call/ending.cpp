@@ -11,9 +11,38 @@
 
 namespace {
 
-void ReportCarrierLost(const Board& Board, const Call& Call) {
-    ConsoleWriteLine("Carrier Lost");
-    WriteLog(Board, Call.Name + " DROPPED CARRIER");
+// Waits until what was written has left the port, five seconds at most.
+void LetOutputLeave() {
+    for (int Waited = 0; Waited < 5000 && !PortOutputDrained(); Waited += 10) {
+        DelayMs(10);
+    }
+}
+
+// What an ending that is no one's choice leaves behind: the local screen's
+// line or the caller's (who is still there when the time ended his call),
+// and the log line. The other endings report nothing.
+void ReportEnding(const Board& Board, const Call& Call, CallEnding Ending) {
+    switch (Ending) {
+    case CallEnding::CarrierLost:
+        ConsoleWriteLine("Carrier Lost");
+        WriteLog(Board, Call.Name + " DROPPED CARRIER");
+        break;
+    case CallEnding::TimedOut:
+        DoorWrite(Call.Line, TimedOutLine);
+        LetOutputLeave();
+        WriteLog(Board, Call.Name + " TIMED OUT, call ended");
+        break;
+    case CallEnding::OutOfTime:
+        DoorWrite(Call.Line, OutOfTimeLine);
+        LetOutputLeave();
+        WriteLog(Board, Call.Name + " OUT OF TIME, call ended");
+        break;
+    case CallEnding::Finish:
+    case CallEnding::Stopped:
+    case CallEnding::HungUp:
+    case CallEnding::Completed:
+        break;
+    }
 }
 
 // The port closed under the standard cursor, INUSE.FLG left for the next
@@ -35,7 +64,9 @@ int EndCall(const Board& Board, const Call& Call, CallEnding Ending) {
         FinishDoor(Board, Call);
         break;
     case CallEnding::CarrierLost:
-        ReportCarrierLost(Board, Call);
+    case CallEnding::TimedOut:
+    case CallEnding::OutOfTime:
+        ReportEnding(Board, Call, Ending);
         ExitDoor(Board);
         break;
     case CallEnding::Stopped:
@@ -60,18 +91,17 @@ void FinishDoor(const Board& Board, const Call& Call) {
     ShowFinal(Board, Call);
     DoorWrite(Call.Line, CreditFirstHalf);
     DoorWrite(Call.Line, CreditSecondHalf);
-    // The pause's own carrier loss ends the call the same way, logged.
-    if (CallPause(Call) == CallEnding::CarrierLost) {
-        ReportCarrierLost(Board, Call);
+    // The pause's own carrier loss or time-out ends the call the same way,
+    // logged.
+    if (CallStep Ended = CallPause(Call)) {
+        ReportEnding(Board, Call, *Ended);
     }
     ExitDoor(Board);
 }
 
 void HangUpCaller() {
     // A real line would cut the last screen off: it leaves first.
-    for (int Waited = 0; Waited < 5000 && !PortOutputDrained(); Waited += 10) {
-        DelayMs(10);
-    }
+    LetOutputLeave();
     PortLowerDtr();
     DelayMs(100);
     PortRaiseDtr();

@@ -6,6 +6,8 @@
 //   ending        last steps                                       INUSE.FLG  exit code
 //   Finish        closing screen, credit line, pause, the exit     deleted    1
 //   CarrierLost   "Carrier Lost", the log line, the exit           deleted    1
+//   TimedOut      the caller told why, the log line, the exit      deleted    1
+//   OutOfTime     the caller told why, the log line, the exit      deleted    1
 //   Stopped       the exit                                         deleted    1
 //   HungUp        standard cursor, port closed                     stays      1
 //   Completed     standard cursor, port closed                     stays      0
@@ -37,6 +39,11 @@ inline constexpr std::string_view CreditSecondHalf = "\x1b[0mM"
                                                      "\x1b[0;36mQel"
                                                      "\x1b[0;1;30m|"
                                                      "\x1b[0m";
+
+// What the caller (and the local screen) is shown when the door ends his
+// call for the time, before the port is closed.
+inline constexpr std::string_view TimedOutLine = "\r\nNo key came in time: the call ends.\r\n";
+inline constexpr std::string_view OutOfTimeLine = "\r\nYour time is up: the call ends.\r\n";
 
 // The exit code an ending gives: 0 for a completed application, 1 for every
 // other end of a call.

@@ -1,6 +1,10 @@
 #include "call/lifecycle.h"
 
+#include <cstdlib>
+
+#include "call/call_clock.h"
 #include "config/chain_file.h"
+#include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
 #include "platform/os/keyboard.h"
@@ -66,6 +70,9 @@ Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts) {
         BoardLock Lock(Board);
         ReadChainFile(Board.DropDir, C.Caller);
     }
+    // The time the drop file leaves the caller counts from here.
+    C.Limits = CallLimitsOf(std::getenv(IdleSecondsSetting), std::getenv(IdleWarningSetting),
+                            C.Caller.SecondsLeft, ClockSteadyMs());
     C.Port = C.Caller.ComPort;
     C.Name = C.Caller.UserName.substr(0, CallerNameMax);
     if (Mode == 'N') {

@@ -13,6 +13,7 @@
 void BeginDoorCall();
 
 // Reads the drop file from the board's DropDir under the board's lock,
+// takes the call's time limits (the idle settings, the caller's time left),
 // opens the port for a remote caller and creates INUSE.FLG; Mode is "V",
 // "N" or "C". The call it makes shows Prompts.
 Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts);

@@ -13,6 +13,7 @@
 #include "call/ending.h"
 #include "platform/fake/fakes.h"
 #include "platform/os/cursor.h"
+#include "platform/os/keyboard.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
 #include "store/door_setup.h"
@@ -243,6 +244,102 @@ TEST_F(Lifecycle, CarrierLostEndsTheCall) {
     EXPECT_FALSE(PathExists(Flag()));
 }
 
+// The local keyboard without a key, for the waits run here.
+struct NoKeys {
+    NoKeys() {
+        KeyboardOps = {
+            .KeyPressed = [] { return false; },
+            .ReadKey = []() -> std::uint8_t { return 0; },
+            .Start = [] {},
+            .Detach = [] {},
+            .PollFd = [] { return -1; },
+            .HasPending = [] { return false; },
+            .Lost = [] {},
+            .HungUp = [] { return false; },
+        };
+    }
+    ~NoKeys() { KeyboardOps = Saved; }
+    KeyboardOpsTable Saved = KeyboardOps;
+};
+
+// Each wait, left without a key, warns once on the screen and then ends the
+// call as timed out; the clock moves a second with every reading, so the
+// limits pass in a few rounds.
+TEST_F(Lifecycle, AnIdleWaitWarnsOnceThenTimesOut) {
+    NoKeys Keys;
+    C.Prompts.Pause = "[Pause]";
+    C.Limits = {.IdleSeconds = 2, .WarningSeconds = 3, .EndsAtMs = std::nullopt};
+    const std::string Warning =
+        "\r\nAre you still there? The call ends in 3 seconds without a key.\r\n";
+    struct Case {
+        const char* Wait;
+        std::string Shown;
+    } Cases[] = {
+        {"getkey", Warning},
+        {"readline", Warning},
+        {"pause", "\r\n\r\n[Pause]" + Warning + "[Pause]"},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Wait);
+        FakeConsoleText.clear();
+        FakeSteadyMs = 0;
+        FakeSteadyStepMs = 1000;
+        std::uint8_t Key = 0;
+        std::string Line;
+        const std::string_view Wait = K.Wait;
+        const CallStep Ended = Wait == "getkey"     ? CallGetKey(C, Key)
+                               : Wait == "readline" ? CallReadLine(C, Line)
+                                                    : CallPause(C);
+        EXPECT_EQ(Ended, CallEnding::TimedOut);
+        EXPECT_EQ(FakeConsoleText, K.Shown);
+        // Warned at the limit, ended when the grace after it was over.
+        EXPECT_GE(FakeSteadyMs, 5000);
+        EXPECT_LE(FakeSteadyMs, 7000);
+    }
+}
+
+TEST_F(Lifecycle, TheTimeLeftEndsTheCallAtItsFirstWait) {
+    NoKeys Keys;
+    C.Prompts.Pause = "[Pause]";
+    FakeSteadyMs = 7000;
+    C.Limits = {.IdleSeconds = 0, .WarningSeconds = 60, .EndsAtMs = 7000};
+    EXPECT_EQ(CallPause(C), CallEnding::OutOfTime);
+    EXPECT_EQ(FakeConsoleText, "\r\n\r\n[Pause]");
+    std::uint8_t Key = 0;
+    EXPECT_EQ(CallGetKey(C, Key), CallEnding::OutOfTime);
+    // Before its end the wait goes on: here until the clock reaches it.
+    FakeSteadyStepMs = 1000;
+    C.Limits.EndsAtMs = FakeSteadyMs + 3000;
+    std::string Line;
+    EXPECT_EQ(CallReadLine(C, Line), CallEnding::OutOfTime);
+    EXPECT_GE(FakeSteadyMs, *C.Limits.EndsAtMs);
+}
+
+TEST_F(Lifecycle, TimeEndingsTellTheCallerAndLogWhy) {
+    struct Case {
+        CallEnding Ending;
+        const char* Shown;
+        const char* Logged;
+    } Cases[] = {
+        {CallEnding::TimedOut, "\r\nNo key came in time: the call ends.\r\n",
+         "03/07/1996 09:05 Jane Doe TIMED OUT, call ended\r\n"},
+        {CallEnding::OutOfTime, "\r\nYour time is up: the call ends.\r\n",
+         "03/07/1996 09:05 Jane Doe OUT OF TIME, call ended\r\n"},
+    };
+    C.Name = "Jane Doe";
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Logged);
+        WriteFileBytes(Flag(), "");
+        std::filesystem::remove(Dir / "QUORIX.LOG");
+        FakeConsoleText.clear();
+        EXPECT_EQ(EndCall(B, C, K.Ending), 1);
+        EXPECT_TRUE(FakeConsoleText.starts_with(K.Shown)) << FakeConsoleText;
+        EXPECT_EQ(FakeConsoleText.find("Carrier Lost"), std::string::npos);
+        EXPECT_EQ(ReadFileBytes(Dir / "QUORIX.LOG"), K.Logged);
+        EXPECT_FALSE(PathExists(Flag()));
+    }
+}
+
 TEST_F(Lifecycle, ExitDoorEndsWithCodeOne) {
     WriteFileBytes(Flag(), "");
     EXPECT_EQ(EndCall(B, C, CallEnding::Stopped), 1);
@@ -383,6 +480,18 @@ TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
         EXPECT_TRUE(PathExists(Remote.DataDir + "INUSE.FLG"));
         EXPECT_EQ(Sections - LocalSections, C.ExtraSections);
     }
+}
+
+TEST_F(StartDoorTest, TheCallsLimitsFromTheSettingsAndTheDropFile) {
+    setenv("QUORIX_IDLE_SECONDS", "45", 1);
+    setenv("QUORIX_IDLE_WARNING_SECONDS", "ten", 1);
+    Start('V', 0);
+    unsetenv("QUORIX_IDLE_SECONDS");
+    unsetenv("QUORIX_IDLE_WARNING_SECONDS");
+    EXPECT_EQ(Started.Limits.IdleSeconds, 45);
+    EXPECT_EQ(Started.Limits.WarningSeconds, 60);
+    // The fixture's CHAIN.TXT leaves the caller an hour from the start.
+    EXPECT_EQ(Started.Limits.EndsAtMs, 3600 * 1000);
 }
 
 TEST_F(StartDoorTest, NegativeBaudIsALocalCall) {

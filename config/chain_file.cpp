@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/door32_file.h"
+#include "config/time_left.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
 
@@ -17,7 +18,8 @@ void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     // are kept. A file that ends early leaves texts empty, numbers 0 (so the
     // call runs locally) and the sex at the end-of-file character. A port
     // number outside 0..255 is the range stop rather than a silently
-    // wrapped port.
+    // wrapped port. The seconds left are read leniently: no limit when
+    // they cannot be.
     TextFile File = TextOpen(Chain, TextLineEnds::Any);
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
     Info.UserName = TextReadLine(File);
@@ -25,7 +27,9 @@ void ReadChainFile(std::string_view Dir, CallerRecord& Info) {
     Info.Sex = TextReadCharLine(File);
     TextSkipLines(File, 1);
     Info.LastCallDate = TextReadLine(File);
-    TextSkipLines(File, 11);
+    TextSkipLines(File, 7);
+    Info.SecondsLeft = TimeLeftNumber(TextReadLine(File)); // line 16
+    TextSkipLines(File, 3);
     Info.Baud = static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
     Info.ComPort = static_cast<std::uint8_t>(TextReadNumberLine(File, 0, 255));
     Info.Node = 0;

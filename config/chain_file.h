@@ -1,6 +1,7 @@
 #pragma once
 // The drop file CHAIN.TXT that the BBS writes for the caller.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ struct CallerRecord {
     std::int32_t Baud = 0;       // line 20; 0 for a caller at the local keyboard
     std::uint8_t ComPort = 0;    // line 21
     std::uint16_t Node = 0;      // DOOR32.SYS line 11; CHAIN.TXT names none
+    // The caller's time left at the door's start, in seconds: CHAIN.TXT line
+    // 16, DOOR32.SYS line 9 (minutes); nothing when the line is missing or
+    // cannot be read (config/time_left.h), which sets no limit.
+    std::optional<std::int64_t> SecondsLeft;
 };
 
 // Reads Dir + "CHAIN.TXT"; when Dir holds none but a DOOR32.SYS, that one

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,39 @@ TEST(ReadChainFile, UnusualButReadableFiles) {
         EXPECT_EQ(Info.Sex, C.Sex);
         EXPECT_EQ(Info.Baud, C.Baud);
         EXPECT_EQ(Info.ComPort, C.ComPort);
+    }
+}
+
+// Line 16: the seconds left, a limit only when they can be read.
+TEST(ReadChainFile, SecondsLeftWhenReadable) {
+    TempDir Dir;
+    const std::optional<std::int64_t> None;
+    struct Case {
+        const char* What;
+        const char* Line16; // null: the file ends after line 15
+        std::optional<std::int64_t> SecondsLeft;
+    } Cases[] = {
+        {"seconds", "3600", 3600},
+        {"as a WWIV board writes them", "    754.00", 754},
+        {"none left", "0", 0},
+        {"empty line", "", None},
+        {"a word", "plenty", None},
+        {"negative", "-60", None},
+        {"the file ends before", nullptr, None},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::vector<std::string> Lines = ChainLines();
+        if (C.Line16 == nullptr) {
+            Lines.resize(15);
+        } else {
+            Lines[15] = C.Line16;
+        }
+        CallerRecord Info = Read(Dir, Join(Lines));
+        EXPECT_EQ(Info.SecondsLeft, C.SecondsLeft);
+        // The lines after it are read as before.
+        EXPECT_EQ(Info.Baud, C.Line16 == nullptr ? 0 : 2400);
+        EXPECT_EQ(Info.ComPort, C.Line16 == nullptr ? 0 : 1);
     }
 }
 

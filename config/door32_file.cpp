@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/time_left.h"
 #include "platform/line/fossil_handle.h"
 #include "platform/os/text_file.h"
 
@@ -29,7 +30,14 @@ void ReadDoor32File(std::string_view Dir, CallerRecord& Info) {
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
     TextSkipLines(File, 1);
     Info.UserName = TextReadLine(File);
-    TextSkipLines(File, 3);
+    TextSkipLines(File, 1);
+    // The minutes left are read leniently: no limit when they cannot be.
+    const std::optional<std::int32_t> MinutesLeft = TimeLeftNumber(TextReadLine(File));
+    Info.SecondsLeft.reset();
+    if (MinutesLeft) {
+        Info.SecondsLeft = std::int64_t{*MinutesLeft} * 60;
+    }
+    TextSkipLines(File, 1);
     Info.Node = static_cast<std::uint16_t>(TextReadNumberLine(File, 0, UINT16_MAX));
     Info.Sex = 0;
     Info.LastCallDate.clear();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,6 +91,41 @@ TEST(ReadDoor32File, TheCallAndItsLine) {
     ::unsetenv("QUORIX_COM1");
     close(Pair[0]);
     close(Pair[1]);
+}
+
+// Line 9: the minutes left, a limit only when they can be read.
+TEST(ReadDoor32File, MinutesLeftWhenReadable) {
+    TempDir Dir;
+    const std::optional<std::int64_t> None;
+    struct Case {
+        const char* What;
+        const char* Line9; // null: the file ends after line 8
+        std::optional<std::int64_t> SecondsLeft;
+    } Cases[] = {
+        {"an hour", "60", 3600},
+        {"one minute", " 1", 60},
+        {"none left", "0", 0},
+        {"empty line", "", None},
+        {"a word", "lots", None},
+        {"negative", "-1", None},
+        {"the file ends before", nullptr, None},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::vector<std::string> Lines = Door32Lines("0", "0", "0");
+        if (C.Line9 == nullptr) {
+            Lines.resize(8);
+        } else {
+            Lines[8] = C.Line9;
+        }
+        WriteFileBytes(Dir / "DOOR32.SYS", Join(Lines));
+        CallerRecord Info;
+        Info.SecondsLeft = 99; // a reading before: not kept
+        ReadChainFile(Dir.Path(), Info);
+        EXPECT_EQ(Info.SecondsLeft, C.SecondsLeft);
+        // The node line after it is read as before.
+        EXPECT_EQ(Info.Node, C.Line9 == nullptr ? 0 : 3);
+    }
 }
 
 TEST(ReadDoor32File, ChainTxtWinsWhenBothAreThere) {

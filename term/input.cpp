@@ -38,31 +38,53 @@ enum class InputSide { None, Caller, Local };
 struct InputByte {
     InputSide Side = InputSide::None;
     std::uint8_t Byte = 0;
-    WaitEnd End = WaitEnd::Input; // or what the watch found instead of a byte
+    WaitEnd End = WaitEnd::Input; // or what the watch or the timer found instead
+    bool Shown = false;           // the timer wrote to the screens in this pass
 };
 
 // One pass of a wait: the line's watch, then a byte from the port, or else a
-// local key. A pass that finds nothing on either side idles until input may
-// be there, and answers no side.
-InputByte PollInputSide(const DoorLine& Door) {
+// local key, then the timer. A pass that finds nothing on either side idles
+// until input may be there, and answers no side.
+InputByte PollInputSide(const DoorLine& Door, WaitTimer& Timer) {
     if (WaitEnd Watched = WatchLine(Door); Watched != WaitEnd::Input) {
         return {InputSide::None, 0, Watched};
     }
+    InputByte In;
     if (Door.RemoteActive && !PortInputEmpty()) {
-        return {InputSide::Caller, PortReceive()};
+        In = {InputSide::Caller, PortReceive()};
+    } else if (LocalKeyPressed()) {
+        In = {InputSide::Local, LocalReadKey()};
     }
-    if (LocalKeyPressed()) {
-        return {InputSide::Local, LocalReadKey()};
+    switch (Timer.Pass(In.Side != InputSide::None)) {
+    case TimerTurn::Wait:
+        break;
+    case TimerTurn::Shown:
+        In.Shown = true;
+        break;
+    case TimerTurn::End:
+        return {InputSide::None, 0, WaitEnd::TimeUp};
     }
-    IdleUntilInput();
-    return {};
+    if (In.Side == InputSide::None) {
+        IdleUntilInput();
+    }
+    return In;
 }
+
+class QuietTimer final : public WaitTimer {
+  public:
+    TimerTurn Pass(bool) override { return TimerTurn::Wait; }
+};
 
 bool IsPrintable(std::uint8_t Ch) {
     return Ch >= 32 && Ch <= 126;
 }
 
 } // namespace
+
+WaitTimer& NoWaitTimer() {
+    static QuietTimer Quiet;
+    return Quiet;
+}
 
 WaitEnd WatchLine(const DoorLine& Door) {
     // A local call's caller is the sysop's terminal: its hang-up is his.
@@ -77,7 +99,7 @@ WaitEnd WatchLine(const DoorLine& Door) {
     return WaitEnd::Input;
 }
 
-WaitEnd ReadLine(const DoorLine& Door, std::string& Line) {
+WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer) {
     Line.clear();
     DropInputBefore(Door);
     // Each side's escape sequences are its own: a key the sysop presses
@@ -85,9 +107,13 @@ WaitEnd ReadLine(const DoorLine& Door, std::string& Line) {
     LineKeyState CallerKeys = LineKeyState::Plain;
     LineKeyState LocalKeys = LineKeyState::Plain;
     for (;;) {
-        InputByte In = PollInputSide(Door);
+        InputByte In = PollInputSide(Door, Timer);
         if (In.End != WaitEnd::Input) {
             return In.End;
+        }
+        if (In.Shown) {
+            // The caller goes on typing below the timer's line.
+            DoorWrite(Door, Line);
         }
         if (In.Side == InputSide::None) {
             continue;
@@ -115,13 +141,13 @@ WaitEnd ReadLine(const DoorLine& Door, std::string& Line) {
     return WaitEnd::Input;
 }
 
-WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key) {
+WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer) {
     DropInputBefore(Door);
     // A pass that finds nothing gives 0, which a received zero byte also
     // gives.
     InputByte In;
     do {
-        In = PollInputSide(Door);
+        In = PollInputSide(Door, Timer);
         if (In.End != WaitEnd::Input) {
             return In.End;
         }
@@ -131,25 +157,34 @@ WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key) {
     return WaitEnd::Input;
 }
 
-WaitEnd PauseForKey(const DoorLine& Door, PauseShows Shows, std::string_view Prompt) {
+WaitEnd PauseForKey(const DoorLine& Door, PauseShows Shows, std::string_view Prompt,
+                    WaitTimer& Timer) {
     // Everything written so far leaves the port before the prompt; with no
     // port open the answer is yes at once.
     while (!PortOutputDrained()) {
         IdleWhileDraining();
     }
     DropInputBefore(Door);
-    if (Shows == PauseShows::Prompt) {
-        DoorWrite(Door, CutText("\r\n\r\n" + std::string(Prompt)));
-    } else {
-        DoorWrite(Door, "\x1b[0;30m");
-    }
+    const std::string Lead = "\r\n\r\n";
+    const std::string Shown =
+        Shows == PauseShows::Prompt ? CutText(Lead + std::string(Prompt)) : "\x1b[0;30m";
+    DoorWrite(Door, Shown);
     // The key that ends the pause is left waiting here and thrown away below.
     for (;;) {
         if (WaitEnd Watched = WatchLine(Door); Watched != WaitEnd::Input) {
             return Watched;
         }
-        if ((Door.RemoteActive && !PortInputEmpty()) || LocalKeyPressed()) {
+        const bool Came = (Door.RemoteActive && !PortInputEmpty()) || LocalKeyPressed();
+        const TimerTurn Turn = Timer.Pass(Came);
+        if (Turn == TimerTurn::End) {
+            return WaitEnd::TimeUp;
+        }
+        if (Came) {
             break;
+        }
+        if (Turn == TimerTurn::Shown) {
+            // The prompt again below the timer's line, without its blank lines.
+            DoorWrite(Door, Shows == PauseShows::Prompt ? Shown.substr(Lead.size()) : Shown);
         }
         IdleUntilInput();
     }

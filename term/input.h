@@ -2,9 +2,9 @@
 // Input from both sides at once - the caller through the port while
 // RemoteActive, the sysop at the local keyboard - and the local cursor shape.
 // Every wait watches the line on each pass, asks the port before the
-// keyboard, and throws away input typed before and left over after the call.
-// A wait says what it came to; what that means for the call is the caller's
-// to decide.
+// keyboard, asks its timer, and throws away input typed before and left over
+// after the call. A wait says what it came to; what that means for the call
+// is the caller's to decide.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,7 +17,30 @@ enum class WaitEnd {
     CarrierLost, // the carrier differs from what RemoteActive says, or the
                  // terminal of a local call hung up
     StopAsked,   // an ending signal was held for the call's next wait
+    TimeUp,      // the wait's timer ended it (WaitTimer)
 };
+
+// What a wait's timer says on a pass.
+enum class TimerTurn {
+    Wait,  // the wait goes on
+    Shown, // the timer wrote a line of its own to both screens: the wait shows
+           // again what it had shown of its own (the line typed so far, the
+           // pause prompt)
+    End,   // the wait ends: WaitEnd::TimeUp
+};
+
+// The clock over a wait, kept by the floor that waits. Asked on every pass,
+// after the line's watch and the look for input; Came says whether a byte
+// arrived in that pass, from either side, taken or not.
+class WaitTimer {
+  public:
+    virtual TimerTurn Pass(bool Came) = 0;
+
+  protected:
+    ~WaitTimer() = default;
+};
+// A timer that never says anything.
+WaitTimer& NoWaitTimer();
 
 // One look at the line as every pass of a wait makes it.
 WaitEnd WatchLine(const DoorLine& Door);
@@ -27,11 +50,13 @@ WaitEnd WatchLine(const DoorLine& Door);
 // other control bytes and bytes from 128 up are ignored. The line never holds
 // more than 255 characters: further printable characters are ignored
 // unechoed.
-[[nodiscard]] WaitEnd ReadLine(const DoorLine& Door, std::string& Line);
+[[nodiscard]] WaitEnd ReadLine(const DoorLine& Door, std::string& Line,
+                               WaitTimer& Timer = NoWaitTimer());
 
 // Waits for BS, CR or a printable character (32..126) and stores it unechoed,
 // in the case in which it was typed.
-[[nodiscard]] WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key);
+[[nodiscard]] WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key,
+                             WaitTimer& Timer = NoWaitTimer());
 
 // What a pause shows before it waits: CR LF CR LF and the pause prompt, or
 // only the colour reset.
@@ -40,7 +65,8 @@ enum class PauseShows { Prompt, ColourOnly };
 // Waits until the port's output has left, shows what Shows says (Prompt
 // being the host's pause prompt) and waits for any key on either side; the
 // key is thrown away.
-[[nodiscard]] WaitEnd PauseForKey(const DoorLine& Door, PauseShows Shows, std::string_view Prompt);
+[[nodiscard]] WaitEnd PauseForKey(const DoorLine& Door, PauseShows Shows, std::string_view Prompt,
+                                  WaitTimer& Timer = NoWaitTimer());
 
 // Sets the local cursor: Adapter "M" (monochrome) or anything else (colour),
 // Shape "O" (hidden), "B" (block) or "S" (standard); lower case works too.

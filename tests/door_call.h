@@ -15,6 +15,7 @@
 // itself passes its line through PortSetting(C.BackEnd, Line).
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/back_ends.h"
@@ -28,6 +29,8 @@ struct DoorCall {
     FixtureBbs Bbs = FixtureDefault(Dir.Path());
     PtySession S;
     int Caller = -1; // the caller's line; -1 for a local call
+    // Settings the door runs with besides the caller's line.
+    std::vector<std::pair<std::string, std::string>> Env{};
 };
 
 inline void PrepareCall(DoorCall& C, bool Remote, const std::string& Name) {
@@ -41,6 +44,7 @@ inline void PrepareCall(DoorCall& C, bool Remote, const std::string& Name) {
 inline bool StartCall(DoorCall& C, std::vector<std::string> Args) {
     FixtureWrite(C.Bbs);
     PtyRun Run = PtyCommand(QUORIX_DOOR_DRIVER, std::move(Args), C.Bbs.Root);
+    Run.Env = C.Env;
     if (C.Caller >= 0) {
         Run.Env.push_back({"QUORIX_COM1", PortSetting(C.BackEnd, C.S.Lines[C.Caller].SlavePath)});
     }

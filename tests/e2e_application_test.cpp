@@ -208,6 +208,34 @@ TEST_P(E2eApplication, AHangUpDuringTheInfoformLeavesNoNuvFile) {
               (std::vector<std::string>{"Newt Bright APPLIED", "Newt Bright DROPPED CARRIER"}));
 }
 
+// He walks away halfway through an answer: nothing of the application is
+// stored, as after a hang-up there, and the log says why the call ended.
+TEST_P(E2eApplication, AnIdleCallerTimedOutMidFormStoresNothing) {
+    DoorSession D;
+    Prepare(D);
+    D.Env = {{"QUORIX_IDLE_SECONDS", "2"}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}};
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, "City: " + Save, "Lee");
+    PtyResult R = PtyFinish(D.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    const std::string Warning =
+        "\r\nAre you still there? The call ends in 1 second without a key.\r\n";
+    // The warning on both screens (the local one with its cursor shapes
+    // between), his answer so far shown again below it.
+    const std::string Left =
+        "Lee" + Warning + "Lee" + "\r\nNo key came in time: the call ends.\r\n";
+    EXPECT_EQ(DoorSessionCallerBytes(D),
+              "Name: " + Field("Newt Bright") + "\r\nCity: " + Save + Left);
+    EXPECT_NE(R.Output.find(Left), std::string::npos) << R.Output;
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "quorix.DAT"));
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "QUORIX.NEW"));
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "Newt_Bri.USR"));
+    EXPECT_EQ(
+        FixtureLogMessages(D.Bbs),
+        (std::vector<std::string>{"Newt Bright APPLIED", "Newt Bright TIMED OUT, call ended"}));
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
+}
+
 TEST_P(E2eApplication, AnInfoformWithoutAFieldStillNamesTheRecord) {
     DoorSession D;
     Prepare(D);

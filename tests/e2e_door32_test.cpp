@@ -62,4 +62,37 @@ TEST(E2eDoor32, AVotedInApplicantCallsBackOnTheSocketHandle) {
     EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
 }
 
+// No minutes left on line 9: the call ends at its first wait, told to the
+// caller on his socket, and logged; the open case stays as it was.
+TEST(E2eDoor32, NoMinutesLeftEndsTheCallAtItsFirstWait) {
+    DoorSession D;
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines.clear();
+    B.Door32Lines = {"2", "5", "115200", "Some BBS 3.19", "3", "Nora Q. Real", "Nora Quill", "10",
+                     "0", "1", "2"};
+    FixtureMarkerPrompts(B);
+    B.Screens["NUVcheck.ANS"] = "] !@ $\r\n";
+    B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"}, {"NUVFINAL.ANS", "Bye\r\n"}};
+    B.Users.push_back({.Name = "Nora Quill"});
+    B.Applicants = {FixtureApplicant("Nora Quill")};
+    ASSERT_TRUE(DoorSessionOnTelnet(D));
+    FixtureWrite(B);
+
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/C"}, B.Root);
+    Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = D.DoorFd});
+    ASSERT_TRUE(PtyStart(D.S, Run));
+    close(D.DoorFd);
+    D.DoorFd = -1;
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+
+    EXPECT_EQ(DoorSessionCallerBytes(D),
+              Save + "Nora Quill\x1b[10D" + Past + " " + Save + "0" + Past + Save + "0" + Past +
+                  " " + Save + Past + "\r\nP7" + Pause + "\r\nYour time is up: the call ends.\r\n");
+    EXPECT_EQ(NuvDifference(FixtureReadApplicants(D.Bbs).at(0), FixtureApplicant("Nora Quill")),
+              "");
+    EXPECT_EQ(FixtureLogMessages(B),
+              std::vector<std::string>{"Nora Quill OUT OF TIME, call ended"});
+    EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
+}
+
 } // namespace

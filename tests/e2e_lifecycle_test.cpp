@@ -3,6 +3,7 @@
 // watch and the endings with their exit codes. The local screen is one
 // pseudo-terminal, the caller a second one.
 #include <gtest/gtest.h>
+#include <list>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -90,6 +91,103 @@ TEST_P(E2eLifecycle, CarrierLostWhileWaitingEndsTheCall) {
                                              LongName.substr(0, 40) + " DROPPED CARRIER\r\n")))
             << Log;
         EXPECT_FALSE(PathExists(Flag(C)));
+    }
+}
+
+std::string Warning(int Seconds) {
+    return "\r\nAre you still there? The call ends in " + std::to_string(Seconds) +
+           (Seconds == 1 ? " second" : " seconds") + " without a key.\r\n";
+}
+const std::string TimedOut = "\r\nNo key came in time: the call ends.\r\n";
+
+// The three calls at once, each left at one wait: a second without a key
+// brings the warning, a second more the end.
+TEST_P(E2eLifecycle, AnIdleCallerIsWarnedThenTimedOutAtEveryWait) {
+    struct Case {
+        const char* Wait;
+        const char* Typed; // before the caller walks away
+        std::string Shown; // what he then sees
+    };
+    const Case Cases[] = {
+        {"readline", "ab", "ab" + Warning(1) + "ab" + TimedOut},
+        {"getkey", "", Warning(1) + TimedOut},
+        {"pause", "", "\r\n\r\n[Pause]" + Warning(1) + "[Pause]" + TimedOut},
+    };
+    std::list<DoorCall> Calls;
+    for (const Case& K : Cases) {
+        DoorCall& C = Calls.emplace_back();
+        PrepareCall(C, true);
+        C.Env = {{"QUORIX_IDLE_SECONDS", "1"}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}};
+        ASSERT_TRUE(StartCall(C, {"V", "mark=<go>", K.Wait, "mark=<after>"}));
+    }
+    auto C = Calls.begin();
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Wait);
+        if (*K.Typed != 0) {
+            ASSERT_TRUE(PtyWaitFor(C->S, "<go>\r\n", WaitMs));
+            ASSERT_TRUE(PtyWaitInputWait(C->S, WaitMs));
+            PtySendOn(C->S, C->Caller, K.Typed);
+        }
+        PtyResult R = PtyFinish(C->S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(CallerOutput(*C), K.Shown);
+        // The local screen shows the same, and says nothing of a carrier.
+        EXPECT_NE(R.Output.find(K.Shown), std::string::npos) << R.Output;
+        EXPECT_EQ(R.Output.find("Carrier Lost"), std::string::npos);
+        EXPECT_EQ(R.Output.find("<after>"), std::string::npos);
+        const std::string Log = FileOrNothing(C->Bbs.DataDir + "QUORIX.LOG");
+        EXPECT_TRUE(std::regex_match(Log, std::regex("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d " +
+                                                     LongName.substr(0, 40) +
+                                                     " TIMED OUT, call ended\r\n")))
+            << Log;
+        EXPECT_FALSE(PathExists(Flag(*C)));
+        ++C;
+    }
+}
+
+// A key after the warning ends it: the line typed so far is kept, and the
+// next wait's limit counts afresh, warning once again.
+TEST_P(E2eLifecycle, AKeyAfterTheWarningKeepsTheCallGoing) {
+    DoorCall C;
+    PrepareCall(C, true);
+    C.Env = {{"QUORIX_IDLE_SECONDS", "1"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}};
+    ASSERT_TRUE(StartCall(C, {"V", "mark=<go>", "readline", "pause", "mark=<after>"}));
+    ASSERT_TRUE(PtyWaitFor(C.S, "<go>\r\n", WaitMs));
+    ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
+    PtySendOn(C.S, C.Caller, "ab");
+    ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, Warning(30) + "ab", WaitMs));
+    PtySendOn(C.S, C.Caller, "c\r");
+    ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, "\r\n\r\n[Pause]" + Warning(30) + "[Pause]", WaitMs));
+    PtySendOn(C.S, C.Caller, "x");
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_NE(R.Output.find("<line 3:abc>"), std::string::npos) << R.Output;
+    EXPECT_NE(R.Output.find("<paused>\r\n<after>"), std::string::npos) << R.Output;
+    EXPECT_EQ(CallerOutput(C), "ab" + Warning(30) + "abc\r\n\r\n[Pause]" + Warning(30) + "[Pause]");
+    EXPECT_EQ(FileOrNothing(C.Bbs.DataDir + "QUORIX.LOG"), "<none>");
+}
+
+// No warning within three seconds when the limit is off, or when the
+// setting is not whole seconds and the three minutes stand.
+TEST(E2eLifecycleRemote, NoIdleLimitWhenOffOrUnreadable) {
+    const char* Settings[] = {"0", "2x"};
+    std::list<DoorCall> Calls;
+    for (const char* Setting : Settings) {
+        DoorCall& C = Calls.emplace_back();
+        PrepareCall(C, true);
+        C.Env = {{"QUORIX_IDLE_SECONDS", Setting}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}};
+        ASSERT_TRUE(StartCall(C, {"V", "pause", "mark=<after>"}));
+    }
+    ASSERT_FALSE(PtyWaitForOn(Calls.front().S, Calls.front().Caller, "Are you", 3000));
+    auto C = Calls.begin();
+    for (const char* Setting : Settings) {
+        SCOPED_TRACE(Setting);
+        PtySendOn(C->S, C->Caller, "x");
+        PtyResult R = PtyFinish(C->S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 0);
+        EXPECT_EQ(CallerOutput(*C), "\r\n\r\n[Pause]");
+        EXPECT_NE(R.Output.find("<after>"), std::string::npos);
+        ++C;
     }
 }
 

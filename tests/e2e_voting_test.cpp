@@ -5,6 +5,7 @@
 // bytes the caller receives, the exit code and the files afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -620,6 +621,79 @@ TEST_P(E2eVoting, ALocalCallVotesAtTheKeyboard) {
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_EQ(Record(C, 0).NoVotes, 1);
     EXPECT_EQ(R.Output.find("Installing Fossil"), std::string::npos);
+}
+
+std::string IdleWarning(int Seconds) {
+    return "\r\nAre you still there? The call ends in " + std::to_string(Seconds) +
+           " seconds without a key.\r\n";
+}
+const std::string TimedOut = "\r\nNo key came in time: the call ends.\r\n";
+const std::string OutOfTime = "\r\nYour time is up: the call ends.\r\n";
+
+// He walks away halfway through his comment: the call ends as a carrier
+// loss at that wait does, his vote not stored, but the log says why.
+TEST_P(E2eVoting, AnIdleCallerTimedOutMidCommentStoresNothing) {
+    VoteCall C;
+    Prepare(C);
+    C.Env = {{"QUORIX_IDLE_SECONDS", "2"}, {"QUORIX_IDLE_WARNING_SECONDS", "2"}};
+    ASSERT_TRUE(Start(C));
+    At(C, Pause, "x");
+    At(C, "More? ", "y");
+    At(C, Pause, "x");
+    At(C, "Vote " + Save, "y");
+    At(C, "Say " + Save, "y");
+    At(C, CommentPrompt, "Fine");
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    // The warning on both screens, his comment so far shown again below it.
+    const std::string Left = CommentPrompt + "Fine" + IdleWarning(2) + "Fine" + TimedOut;
+    EXPECT_TRUE(CallerBytes(C).ends_with(Left)) << CallerBytes(C);
+    EXPECT_NE(R.Output.find(Left), std::string::npos) << R.Output;
+    EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_EQ(NuvDifference(Record(C, 1), FixtureApplicant("Ben Ash")), "");
+    EXPECT_EQ(FixtureLogMessages(C.Bbs),
+              std::vector<std::string>{"Wren Hall TIMED OUT, call ended"});
+    EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+}
+
+TEST_P(E2eVoting, AKeyAfterTheIdleWarningKeepsTheCallGoing) {
+    VoteCall C;
+    Prepare(C);
+    C.Env = {{"QUORIX_IDLE_SECONDS", "2"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}};
+    ASSERT_TRUE(Start(C));
+    // The pause prompt again below the warning.
+    At(C, Pause + IdleWarning(30) + "[P]", "x");
+    Vote(C, 'y');
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + IdleWarning(30) + "[P]" + Menu("Nora Quill") +
+                                  "Answers of Nora\r\n" + Pause + VoteHead("Nora Quill", 0, 0, 0) +
+                                  Save + "Y" + Past + "\r\nSay " + Save + Past + "\r\n" + Pause +
+                                  Menu("Ben Ash") + Ending);
+    EXPECT_EQ(Record(C, 0).YesVotes, 1);
+    EXPECT_EQ(Record(C, 0).Voters[1], "Wren Hall");
+    EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
+}
+
+// CHAIN.TXT line 16 as a WWIV board writes it: two seconds left. The call
+// ends when they have passed, in the pause after the intro.
+TEST_P(E2eVoting, TheSecondsLeftInTheDropFileEndTheCall) {
+    VoteCall C;
+    Prepare(C);
+    C.Bbs.ChainLines[15] = "      2.00";
+    const auto Begun = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Start(C));
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    const auto Took = std::chrono::steady_clock::now() - Begun;
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_GE(Took, std::chrono::milliseconds(1900));
+    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + OutOfTime);
+    EXPECT_NE(R.Output.find(Pause + OutOfTime), std::string::npos) << R.Output;
+    EXPECT_EQ(FixtureLogMessages(C.Bbs),
+              std::vector<std::string>{"Wren Hall OUT OF TIME, call ended"});
+    EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 std::string FakeConsoleText;
 ClockReading FakeClock{1996, 3, 7, 9, 5, 0};
+std::int64_t FakeSteadyMs = 0;
+std::int64_t FakeSteadyStepMs = 0;
 std::uint16_t FakeMultitaskerVersion = 0;
 int FakeCriticalDepth = 0;
 int FakeCriticalCalls = 0;
@@ -39,6 +41,12 @@ ClockReading Now() {
     return FakeClock;
 }
 
+std::int64_t SteadyMs() {
+    const std::int64_t Reading = FakeSteadyMs;
+    FakeSteadyMs += FakeSteadyStepMs;
+    return Reading;
+}
+
 std::uint16_t Version() {
     return FakeMultitaskerVersion;
 }
@@ -65,7 +73,7 @@ void FakeInstall() {
         .Restore = Nothing,
         .Detach = Nothing,
     };
-    ClockOps = {.Now = Now};
+    ClockOps = {.Now = Now, .SteadyMs = SteadyMs};
     MultitaskerOps = {
         .Version = Version, .BeginCritical = BeginCritical, .EndCritical = EndCritical};
 }
@@ -74,6 +82,8 @@ void FakeReset() {
     FakeInstall();
     FakeConsoleText.clear();
     FakeClock = {1996, 3, 7, 9, 5, 0};
+    FakeSteadyMs = 0;
+    FakeSteadyStepMs = 0;
     FakeMultitaskerVersion = 0;
     FakeCriticalDepth = 0;
     FakeCriticalCalls = 0;

@@ -13,6 +13,10 @@
 extern std::string FakeConsoleText;
 // What ClockNow answers.
 extern ClockReading FakeClock;
+// What ClockSteadyMs answers, and how far it moves on after each answer (0:
+// it stands still, so no time limit of a call ever passes).
+extern std::int64_t FakeSteadyMs;
+extern std::int64_t FakeSteadyStepMs;
 // What the multitasker's installation check answers, and the number of
 // begin-critical calls minus end-critical calls so far.
 extern std::uint16_t FakeMultitaskerVersion;

@@ -12,7 +12,13 @@ ClockReading LinuxNow() {
             Local.tm_hour,        Local.tm_min,     Local.tm_sec};
 }
 
+std::int64_t LinuxSteadyMs() {
+    timespec Now{};
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return static_cast<std::int64_t>(Now.tv_sec) * 1000 + Now.tv_nsec / 1000000;
+}
+
 } // namespace
 
-constexpr ClockOpsTable ClockOpsLinux = {.Now = LinuxNow};
+constexpr ClockOpsTable ClockOpsLinux = {.Now = LinuxNow, .SteadyMs = LinuxSteadyMs};
 constinit ClockOpsTable ClockOps = ClockOpsLinux;

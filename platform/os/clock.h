@@ -1,5 +1,7 @@
 #pragma once
-// The local clock of the machine.
+// The local clock of the machine, and a steady clock for the call's time
+// limits.
+#include <cstdint>
 
 struct ClockReading {
     int Year;   // four digits
@@ -11,13 +13,20 @@ struct ClockReading {
 };
 
 // Where the time comes from: the system clock by default; a test swaps in a
-// clock of its own so that dates in files and logs are known.
+// clock of its own so that dates in files and logs are known, and time
+// limits pass without sleeping.
 struct ClockOpsTable {
     ClockReading (*Now)();
+    // Milliseconds from some fixed point: never goes back, whatever is done
+    // to the date and time.
+    std::int64_t (*SteadyMs)();
 };
 extern const ClockOpsTable ClockOpsLinux;
 extern ClockOpsTable ClockOps;
 
 inline ClockReading ClockNow() {
     return ClockOps.Now();
+}
+inline std::int64_t ClockSteadyMs() {
+    return ClockOps.SteadyMs();
 }

@@ -1,0 +1,40 @@
+#include "config/time_left.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(TimeLeftNumber, WholeNumbersReadAndTheRestIsNoLimit) {
+    const std::optional<std::int32_t> None;
+    struct Case {
+        std::string Line;
+        std::optional<std::int32_t> Value;
+    } Cases[] = {
+        {"3600", 3600},
+        {"0", 0},
+        {"   3600.00", 3600}, // as a WWIV board writes its seconds
+        {"\t59.99", 59},      // the fraction dropped, not rounded
+        {"90.", 90},
+        {"60 minutes", 60},
+        {"2147483647", 2147483647},
+        {"", None},
+        {"   ", None},
+        {"2147483648", None},
+        {"99999999999999999999", None},
+        {"-5", None},
+        {"+5", None},
+        {"lots", None},
+        {"60min", None},
+        {".5", None},
+        {"1e3", None},
+        {"1.5.2", None},
+        {"1,5", None},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(TimeLeftNumber(C.Line), C.Value) << "\"" << C.Line << "\"";
+    }
+}
+
+} // namespace
