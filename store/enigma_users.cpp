@@ -23,11 +23,15 @@ std::string Prepare(sqlite3* Db, const char* Sql, Statement& S) {
     return "";
 }
 
-std::string Exec(sqlite3* Db, const char* Sql) {
+std::string Exec(sqlite3* Db, const char* Sql, int* Code = nullptr) {
     char* Message = nullptr;
-    if (sqlite3_exec(Db, Sql, nullptr, nullptr, &Message) != SQLITE_OK) {
+    const int Result = sqlite3_exec(Db, Sql, nullptr, nullptr, &Message);
+    if (Result != SQLITE_OK) {
         std::string Why = std::string(Sql) + ": " + (Message != nullptr ? Message : "?");
         sqlite3_free(Message);
+        if (Code != nullptr) {
+            *Code = Result;
+        }
         return Why;
     }
     return "";
@@ -50,7 +54,7 @@ std::string LikePattern(std::string_view Name) {
 // to the busy timeout), so nothing read inside it goes stale.
 class Transaction {
   public:
-    explicit Transaction(sqlite3* Db) : Db(Db) { Why = Exec(Db, "BEGIN IMMEDIATE"); }
+    Transaction(sqlite3* Db, int& Code) : Db(Db) { Why = Exec(Db, "BEGIN IMMEDIATE", &Code); }
     ~Transaction() {
         if (Open()) {
             Exec(Db, "ROLLBACK");
@@ -59,8 +63,8 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     const std::string& Failed() const { return Why; }
-    std::string Commit() {
-        std::string Result = Exec(Db, "COMMIT");
+    std::string Commit(int& Code) {
+        std::string Result = Exec(Db, "COMMIT", &Code);
         Done = Result.empty();
         return Result;
     }
@@ -89,6 +93,58 @@ std::string SetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status) {
     return sqlite3_step(S.get()) == SQLITE_DONE ? "" : Error(Db, "set account_status");
 }
 
+std::string AddToGroup(sqlite3* Db, std::int64_t Id, const std::string& Group) {
+    Statement S;
+    std::string Why = Prepare(
+        Db, "INSERT OR IGNORE INTO user_group_member (group_name, user_id) VALUES (?, ?)", S);
+    if (!Why.empty()) {
+        return Why;
+    }
+    sqlite3_bind_text(S.get(), 1, Group.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(S.get(), 2, Id);
+    return sqlite3_step(S.get()) == SQLITE_DONE ? "" : Error(Db, "add to group " + Group);
+}
+
+// The status and groups in one transaction; Code is SQLite's result code
+// of a failure, taken before the transaction is rolled back.
+std::string ChangeUser(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
+                       const std::vector<std::string>& Groups, int& Code) {
+    Transaction T(Db, Code);
+    if (!T.Failed().empty()) {
+        return T.Failed();
+    }
+    std::string Why = SetStatus(Db, Id, Status);
+    for (std::size_t G = 0; Why.empty() && G < Groups.size(); ++G) {
+        Why = AddToGroup(Db, Id, Groups[G]);
+    }
+    if (!Why.empty()) {
+        Code = sqlite3_errcode(Db);
+        return Why;
+    }
+    return T.Commit(Code);
+}
+
+// The row of a user query (id, user_name, account_status), or none.
+std::string ReadUser(sqlite3* Db, sqlite3_stmt* S, const std::string& What, EnigmaUser& User) {
+    const int Step = sqlite3_step(S);
+    if (Step == SQLITE_DONE) {
+        return "";
+    }
+    if (Step != SQLITE_ROW) {
+        return Error(Db, What);
+    }
+    User.Found = true;
+    User.Id = sqlite3_column_int64(S, 0);
+    const unsigned char* Text = sqlite3_column_text(S, 1);
+    User.Name = Text != nullptr ? reinterpret_cast<const char*>(Text) : "";
+    if (sqlite3_column_type(S, 2) != SQLITE_NULL) {
+        const unsigned char* Status = sqlite3_column_text(S, 2);
+        const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
+        User.Status = Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
+    }
+    return "";
+}
+
 } // namespace
 
 void EnigmaDbClose::operator()(sqlite3* Db) const {
@@ -114,7 +170,7 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
         sqlite3_bind_text(S.get(), 1, Table, -1, SQLITE_STATIC);
         const int Step = sqlite3_step(S.get());
         if (Step == SQLITE_DONE) {
-            return Path + " has no table " + Table + ": not an ENiGMA\xbd user database";
+            return Path + " has no table " + Table + ": not an ENiGMA\xab user database";
         }
         if (Step != SQLITE_ROW) {
             return Path + ": " + Error(Raw, "read the tables");
@@ -138,57 +194,62 @@ std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User) {
     }
     const std::string Pattern = LikePattern(Name);
     sqlite3_bind_text(S.get(), 1, Pattern.c_str(), -1, SQLITE_TRANSIENT);
-    const int Step = sqlite3_step(S.get());
-    if (Step == SQLITE_DONE) {
-        return "";
+    return ReadUser(Db, S.get(), "find " + std::string(Name), User);
+}
+
+std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                         EnigmaUser& User, bool& InGroups) {
+    User = {};
+    InGroups = false;
+    Statement S;
+    std::string Why = Prepare(Db,
+                              "SELECT u.id, u.user_name, p.prop_value FROM user u "
+                              "LEFT JOIN user_property p ON p.user_id = u.id AND "
+                              "p.prop_name = 'account_status' WHERE u.id = ?",
+                              S);
+    if (!Why.empty()) {
+        return Why;
     }
-    if (Step != SQLITE_ROW) {
-        return Error(Db, "find " + std::string(Name));
+    sqlite3_bind_int64(S.get(), 1, Id);
+    Why = ReadUser(Db, S.get(), "find user " + std::to_string(Id), User);
+    if (!Why.empty() || !User.Found) {
+        return Why;
     }
-    User.Found = true;
-    User.Id = sqlite3_column_int64(S.get(), 0);
-    const unsigned char* Text = sqlite3_column_text(S.get(), 1);
-    User.Name = Text != nullptr ? reinterpret_cast<const char*>(Text) : "";
-    if (sqlite3_column_type(S.get(), 2) != SQLITE_NULL) {
-        const unsigned char* Status = sqlite3_column_text(S.get(), 2);
-        const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
-        User.Status = Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
+    InGroups = true;
+    for (const std::string& Group : Groups) {
+        Statement G;
+        Why = Prepare(Db, "SELECT 1 FROM user_group_member WHERE group_name = ? AND user_id = ?",
+                      G);
+        if (!Why.empty()) {
+            return Why;
+        }
+        sqlite3_bind_text(G.get(), 1, Group.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(G.get(), 2, Id);
+        const int Step = sqlite3_step(G.get());
+        if (Step != SQLITE_ROW && Step != SQLITE_DONE) {
+            return Error(Db, "read the groups of user " + std::to_string(Id));
+        }
+        InGroups = InGroups && Step == SQLITE_ROW;
     }
     return "";
 }
 
+std::string EnigmaSetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
+                            const std::vector<std::string>& Groups, int* Code) {
+    int Failed = SQLITE_OK;
+    std::string Why = ChangeUser(Db, Id, Status, Groups, Failed);
+    if (!Why.empty() && Code != nullptr) {
+        *Code = Failed;
+    }
+    return Why;
+}
+
 std::string EnigmaActivate(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups) {
-    Transaction T(Db);
-    if (!T.Failed().empty()) {
-        return T.Failed();
-    }
-    std::string Why = SetStatus(Db, Id, EnigmaStatus::Active);
-    if (!Why.empty()) {
-        return Why;
-    }
-    for (const std::string& Group : Groups) {
-        Statement S;
-        Why = Prepare(
-            Db, "INSERT OR IGNORE INTO user_group_member (group_name, user_id) VALUES (?, ?)", S);
-        if (!Why.empty()) {
-            return Why;
-        }
-        sqlite3_bind_text(S.get(), 1, Group.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(S.get(), 2, Id);
-        if (sqlite3_step(S.get()) != SQLITE_DONE) {
-            return Error(Db, "add to group " + Group);
-        }
-    }
-    return T.Commit();
+    return EnigmaSetStatus(Db, Id, EnigmaStatus::Active, Groups);
 }
 
 std::string EnigmaDisable(sqlite3* Db, std::int64_t Id) {
-    Transaction T(Db);
-    if (!T.Failed().empty()) {
-        return T.Failed();
-    }
-    std::string Why = SetStatus(Db, Id, EnigmaStatus::Disabled);
-    return Why.empty() ? T.Commit() : Why;
+    return EnigmaSetStatus(Db, Id, EnigmaStatus::Disabled, {});
 }
 
 std::vector<std::string> EnigmaGroupsFrom(const char* Setting) {

@@ -41,6 +41,15 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db);
 // The user named Name, letter case aside; the first by id when several match.
 std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User);
 
+// The user with that id, and whether he is in every group of Groups.
+std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                         EnigmaUser& User, bool& InGroups);
+
+// Sets the user's account_status and adds him to every group of Groups, in
+// one transaction. When it fails and Code is given, *Code is SQLite's result
+// code (SQLITE_BUSY: another writer held the database past the timeout).
+std::string EnigmaSetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
+                            const std::vector<std::string>& Groups, int* Code = nullptr);
 // The YES threshold: account_status 2 and membership of every group in
 // Groups. The NO threshold: account_status 0; no row is deleted.
 std::string EnigmaActivate(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups);
