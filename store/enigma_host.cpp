@@ -1,7 +1,5 @@
 #include "store/enigma_host.h"
 
-#include <sqlite3.h>
-
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
 #include "store/answer_files.h"
@@ -10,8 +8,7 @@
 namespace {
 
 [[noreturn]] void Stop(sqlite3* Db, const std::string& Path, const std::string& Why) {
-    const int Code = Db != nullptr ? sqlite3_errcode(Db) : SQLITE_ERROR;
-    RunError(Code == SQLITE_BUSY ? DosLockViolation : DosReadFault, FileReportPath(Path) + ": " + Why);
+    RunError(EnigmaBusy(Db) ? DosLockViolation : DosReadFault, FileReportPath(Path) + ": " + Why);
 }
 
 // The board's database, with ENiGMA½'s user tables; the door stops when it
@@ -19,7 +16,8 @@ namespace {
 EnigmaDb OpenDatabase(const Board& Board) {
     const std::string& Path = Board.Host.Database;
     if (!FileIsRegular(Path)) {
-        RunError(DosFileNotFound, "open " + FileReportPath(Path) + ", the ENiGMA\xab user database " +
+        RunError(DosFileNotFound, "open " + FileReportPath(Path) +
+                                      ", the ENiGMA\xab user database " +
                                       std::string(HostSettingVariable) + " names");
     }
     EnigmaDb Db;

@@ -6,7 +6,8 @@
 // as ENiGMA½ finds them, with LIKE, so letter case does not count. Every
 // change is one transaction with a busy timeout, so the door and a running
 // ENiGMA½ never corrupt or block each other; each change is idempotent, so
-// making one again after a stop changes nothing more.
+// making one again after a stop changes nothing more. Debian's SQLite
+// library is loaded by the first open (store/sqlite_library.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ struct EnigmaDbClose {
     void operator()(sqlite3* Db) const;
 };
 using EnigmaDb = std::unique_ptr<sqlite3, EnigmaDbClose>;
+
+// The last failure on Db was SQLite's busy answer: another writer held the
+// database past the timeout.
+bool EnigmaBusy(sqlite3* Db);
 
 // How long a change waits for a writer that holds the database.
 inline constexpr int EnigmaBusyMs = 5000;

@@ -33,7 +33,9 @@ std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& 
 std::string HostSettingText(const HostSetting& Setting) {
     switch (Setting.Kind) {
     case HostKind::Enigma:
-        return "ENiGMA\xab" " database " + Setting.Database;
+        return "ENiGMA\xab"
+               " database " +
+               Setting.Database;
     case HostKind::Renegade:
         break;
     }

@@ -68,8 +68,7 @@ JournalState JournalAppendState(const JournalEntry& Entry, std::string_view From
 // entry's status and groups; not made: the status he had when it was
 // planned; anything else (no such user among them) the sysop or ENiGMA½
 // changed since.
-JournalState JournalUserState(const JournalEntry& Entry, bool Found, int StatusNow,
-                              bool InGroups);
+JournalState JournalUserState(const JournalEntry& Entry, bool Found, int StatusNow, bool InGroups);
 // The groups of a user change, and its Old for a status (-1 for none).
 std::vector<std::string> JournalUserGroups(const JournalEntry& Entry);
 std::string JournalStatusText(int Status);

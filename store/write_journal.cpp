@@ -219,11 +219,11 @@ void JournalGroup::ChangeUser(std::string_view Path, std::int64_t Id, JournalKin
     if (S == nullptr) {
         JournalIdentity Of = JournalIdentityAt(Disk);
         if (!Of.Found) {
-            RunError(DosAccessDenied, "journal: cannot tell which file " + FileReportPath(Disk) +
-                                          " is");
+            RunError(DosAccessDenied,
+                     "journal: cannot tell which file " + FileReportPath(Disk) + " is");
         }
-        Steps.push_back({Kind, 0, Disk, "", "", Number, JournalStatusText(StatusBefore),
-                         Of.Device, Of.Inode});
+        Steps.push_back(
+            {Kind, 0, Disk, "", "", Number, JournalStatusText(StatusBefore), Of.Device, Of.Inode});
         S = &Steps.back();
     }
     S->Kind = Kind;
@@ -236,7 +236,8 @@ void JournalGroup::ChangeUser(std::string_view Path, std::int64_t Id, JournalKin
 }
 
 int JournalGroup::PlannedUserStatus(std::string_view Path, std::int64_t Id) const {
-    const Step* S = FindUserStep(JournalAbsolute(std::string(Path)), static_cast<std::uint64_t>(Id));
+    const Step* S =
+        FindUserStep(JournalAbsolute(std::string(Path)), static_cast<std::uint64_t>(Id));
     return S != nullptr ? JournalUserStatus(S->Kind) : -1;
 }
 
