@@ -17,7 +17,7 @@ std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& 
     }
     std::string Dir(Text.substr(Enigma.size()));
     if (Dir.empty()) {
-        return Shown + ": names no directory (enigma:DIRECTORY, the directory of " +
+        return Shown + " names no directory (enigma:DIRECTORY, the directory of " +
                std::string(EnigmaDatabaseName) + ")";
     }
     if (Dir.back() != '/') {

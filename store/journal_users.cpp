@@ -11,7 +11,7 @@
 namespace {
 
 [[noreturn]] void Stop(int Code, const JournalEntry& E, const std::string& Why) {
-    RunError(Code, "journal: ENiGMA\xab user " + std::to_string(E.Offset) + " in " +
+    RunError(Code, "ENiGMA\xab user " + std::to_string(E.Offset) + " in " +
                        FileReportPath(E.Path) + ": " + Why);
 }
 

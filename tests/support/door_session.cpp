@@ -28,6 +28,7 @@ bool DoorSessionOnTelnet(DoorSession& D) {
 bool DoorSessionStart(DoorSession& D, const std::string& Program, const std::string& Mode) {
     FixtureWrite(D.Bbs);
     PtyRun Run = PtyCommand(Program, {Mode}, D.Bbs.Root);
+    Run.Env = D.Env;
     if (D.DoorFd >= 0) {
         Run.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, "fd:5")});
         Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = D.DoorFd});

@@ -5,6 +5,8 @@
 // Keys are typed once the door has shown what comes before its wait and is
 // blocked waiting, so the purge at the start of every wait never eats them.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/back_ends.h"
 #include "tests/support/fixture.h"
@@ -17,6 +19,8 @@ struct DoorSession {
     PtySession S;
     int Caller = -1; // -1: a local call
     int DoorFd = -1; // the door's end of a telnet connection, passed as fd:5
+    // More of the door's environment (QUORIX_HOST, ...).
+    std::vector<std::pair<std::string, std::string>> Env{};
 };
 
 // The caller on a pty of his own (QUORIX_COM1 names it).
