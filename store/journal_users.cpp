@@ -11,8 +11,8 @@
 namespace {
 
 [[noreturn]] void Stop(int Code, const JournalEntry& E, const std::string& Why) {
-    RunError(Code, "ENiGMA\xab user " + std::to_string(E.Offset) + " in " +
-                       FileReportPath(E.Path) + ": " + Why);
+    RunError(Code, "ENiGMA\xab user " + std::to_string(E.Offset) + " in " + FileReportPath(E.Path) +
+                       ": " + Why);
 }
 
 EnigmaDb Open(const JournalEntry& E) {
