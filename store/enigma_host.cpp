@@ -1,11 +1,20 @@
 #include "store/enigma_host.h"
 
+#include <sys/stat.h>
+
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
 
 namespace {
+
+// The database is a Linux path, taken as written; SQLite reads it by
+// itself, past the door's file operations.
+bool DatabaseThere(const std::string& Path) {
+    struct stat Info {};
+    return ::stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
 
 [[noreturn]] void Stop(sqlite3* Db, const std::string& Path, const std::string& Why) {
     RunError(EnigmaBusy(Db) ? DosLockViolation : DosReadFault, FileReportPath(Path) + ": " + Why);
@@ -15,7 +24,7 @@ namespace {
 // is not there or holds no such tables.
 EnigmaDb OpenDatabase(const Board& Board) {
     const std::string& Path = Board.Host.Database;
-    if (!FileIsRegular(Path)) {
+    if (!DatabaseThere(Path)) {
         RunError(DosFileNotFound, "open " + FileReportPath(Path) +
                                       ", the ENiGMA\xab user database " +
                                       std::string(HostSettingVariable) + " names");
@@ -92,7 +101,7 @@ bool EnigmaDelete(BoardLock& Lock, std::string_view Name, HostDeletion Form,
 
 std::string EnigmaProblem(const Board& Board) {
     const std::string& Path = Board.Host.Database;
-    if (!FileIsRegular(Path)) {
+    if (!DatabaseThere(Path)) {
         return FileReportPath(Path) + " is not there";
     }
     EnigmaDb Db;
