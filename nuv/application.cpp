@@ -14,7 +14,7 @@
 #include "store/activity_log.h"
 #include "store/blacklist.h"
 #include "store/board_lock.h"
-#include "store/host_users.h"
+#include "store/host_ops.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
 #include "term/input.h"

@@ -11,7 +11,7 @@
 #include "store/answer_files.h"
 #include "store/blacklist.h"
 #include "store/board_lock.h"
-#include "store/host_users.h"
+#include "store/host_ops.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
 

@@ -7,7 +7,9 @@
 // different caller runs the door (another vote, another application), and a
 // maintenance pass follows: the new user is whole, and every decision is
 // either wholly there (record, USERS.DAT, USERS.IDX, answer file, blacklist,
-// its log line once) or wholly absent.
+// its log line once) or wholly absent. One board runs on ENiGMA½'s user
+// database instead of the Renegade files: there each user's rows are as
+// before or as after, and the decisions are his status and groups.
 //
 // CI takes every few N; QUORIX_FAULT_FULL=1 takes every one.
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include "shell/entry.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
+#include "tests/support/enigma_board.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -154,7 +157,22 @@ const Board Boards[] = {
          WithKim(Bbs);
      },
      "   ", Kim, 'C', "   "},
+    {"VotingTwoVotesThatValidateOnEnigma", "/V two votes that validate, ENiGMA", 'V',
+     [](FixtureBbs& Bbs) {
+         Bbs.ChainLines = FixtureChainLines("Jane Doe", 2);
+         Bbs.EnigmaUsers = std::vector<EnigmaFixtureUser>{
+             {"Jane Doe", 2, {"users"}}, {"Kim Kay", 2, {"users"}}, {"Ann Archer"}, {"Bob Baker"}};
+         WithAnswers(Bbs, "Ann Archer", 10);
+         WithAnswers(Bbs, "Bob Baker", 10);
+         Bbs.ConfigLines[6] = "1";
+         Bbs.ConfigLines[7] = "1";
+     },
+     " y yn y yn   ", Kim, 'V', KimVotesNo},
 };
+
+// The rows of ENiGMA½'s user tables in a snapshot, under this name rather
+// than the database's bytes, which SQLite rewrites as it likes.
+const std::string EnigmaRows = "(ENiGMA users)";
 
 Files Snapshot(const std::string& Root) {
     Files All;
@@ -164,7 +182,10 @@ Files Snapshot(const std::string& Root) {
         }
         std::string Path = Entry.path().string().substr(Root.size());
         // The lock file is made by the first lock and holds nothing.
-        if (!Path.ends_with("QUORIX.LCK")) {
+        if (Path.ends_with("user.sqlite3")) {
+            All[EnigmaRows] = EnigmaFixtureDump(Entry.path().string());
+        } else if (!Path.ends_with("QUORIX.LCK") && !Path.ends_with("user.sqlite3-wal") &&
+                   !Path.ends_with("user.sqlite3-shm")) {
             All[Path] = ReadFileBytes(Entry.path().string());
         }
     }
@@ -186,6 +207,11 @@ DoorRun RunDoor(const FixtureBbs& Bbs, char Mode, const std::string& Keys, Fault
     ScriptOutcome O = ScriptRun(ScriptCall::Local, ScriptLocalKeys(Keys), [&] {
         if (chdir(Bbs.Root.c_str()) != 0) {
             return 90;
+        }
+        if (Bbs.EnigmaUsers) {
+            setenv("QUORIX_HOST", FixtureHostSetting(Bbs).c_str(), 1);
+        } else {
+            unsetenv("QUORIX_HOST");
         }
         FaultInstall(Plan);
         char Program[] = "quorix";
@@ -224,6 +250,20 @@ std::string CheckRecords(const std::string& Name, const std::string& Now, const 
     return "";
 }
 
+// Each ENiGMA½ user's rows, by his id, from a dump of the tables.
+std::map<std::string, std::string> RowsByUser(const std::string& Dump) {
+    std::map<std::string, std::string> Of;
+    std::size_t At = 0;
+    while (At < Dump.size()) {
+        std::size_t End = Dump.find('\n', At);
+        const std::string Row = Dump.substr(At, End - At);
+        const std::size_t Blank = Row.find(' ');
+        Of[Row.substr(Blank + 1, Row.find(' ', Blank + 1) - Blank - 1)] += Row + "\n";
+        At = End + 1;
+    }
+    return Of;
+}
+
 // "" when every file is whole; else what is not.
 std::string CheckWhole(const FixtureBbs& Bbs, const Files& Now, const Files& Before,
                        const Files& Clean) {
@@ -244,6 +284,16 @@ std::string CheckWhole(const FixtureBbs& Bbs, const Files& Now, const Files& Bef
         std::string Bytes = Get(Now, P);
         if (P == Data + "QUORIX.JNL") {
             return "a journal is left to apply";
+        }
+        if (P == EnigmaRows) {
+            std::map<std::string, std::string> Was = RowsByUser(Get(Before, P)),
+                                               After = RowsByUser(Get(Clean, P));
+            for (const auto& [Id, Rows] : RowsByUser(Bytes)) {
+                if (Rows != Was[Id] && Rows != After[Id]) {
+                    return "ENiGMA user " + Id + " is neither before nor after";
+                }
+            }
+            continue;
         }
         if (P == Data + NuvFileName) {
             std::string Why = CheckRecords(P, Bytes, Get(Before, P), Get(Clean, P), NuvRecordSize);
@@ -294,6 +344,13 @@ struct SignUp {
 };
 
 SignUp HostSignsUp(const FixtureBbs& Bbs) {
+    if (Bbs.EnigmaUsers) {
+        EnigmaFixtureExec(FixtureEnigmaDatabase(Bbs),
+                          "INSERT INTO user (user_name) VALUES ('Lee Late');"
+                          "INSERT INTO user_property SELECT id, 'account_status', '1' FROM user "
+                          "WHERE user_name = 'Lee Late'");
+        return {};
+    }
     HostUserRecord U = HostUserNew();
     U.Name = "Lee Late";
     U.SecurityLevel = 10;
@@ -312,9 +369,11 @@ SignUp HostSignsUp(const FixtureBbs& Bbs) {
 
 // "" when every decision on the board is wholly there or wholly absent.
 std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
-    const std::string Users = ReadFileBytes(Bbs.HostDataDir + "USERS.DAT");
-    const std::string Index = ReadFileBytes(Bbs.HostDataDir + "USERS.IDX");
-    if (!Users.ends_with(New.User) || !Index.ends_with(New.Index)) {
+    const bool Enigma = Bbs.EnigmaUsers.has_value();
+    const std::string Db = FixtureEnigmaDatabase(Bbs);
+    if (Enigma ? EnigmaFixtureStatus(Db, "Lee Late") != 1
+               : !ReadFileBytes(Bbs.HostDataDir + "USERS.DAT").ends_with(New.User) ||
+                     !ReadFileBytes(Bbs.HostDataDir + "USERS.IDX").ends_with(New.Index)) {
         return "the host's new user is not whole";
     }
     for (const char* Left : {"QUORIX.JNL", "QUORIX.BAD"}) {
@@ -344,9 +403,28 @@ std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
         if (Validations > 1 || Deletions > 1 || Listed > 1) {
             return Who + "a decision logged or listed twice";
         }
+        // Activated with his group, or disabled: once or not at all, each
+        // with its log line.
+        if (Enigma) {
+            const int Status = EnigmaFixtureStatus(Db, R.Name);
+            const bool Activated =
+                Status == 2 && EnigmaFixtureGroups(Db, R.Name) == std::vector<std::string>{"users"};
+            if (Status != 0 && Status != 1 && !Activated) {
+                return Who + "status " + std::to_string(Status) + " in ENiGMA";
+            }
+            if (Activated != (Validations == 1) || (Validations == 1 && !R.Validated)) {
+                return Who + "validation half there";
+            }
+            if ((Status == 0) != (Listed == 1)) {
+                return Who + "deletion half there";
+            }
+            if (Status == 0 && (PathExists(Bbs.DataDir + R.InfoFileName) || !R.Closed)) {
+                return Who + "deleted, the case or answers left";
+            }
+        }
         // The profile adds 5 to ShortTotal: applied once or not at all, and
         // its log line with it.
-        if (H != Host.end()) {
+        if (!Enigma && H != Host.end()) {
             if (H->ShortTotal != 0 && H->ShortTotal != 5) {
                 return Who + "validated " + std::to_string(H->ShortTotal / 5) + " times";
             }

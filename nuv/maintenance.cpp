@@ -11,7 +11,7 @@
 #include "store/answer_files.h"
 #include "store/blacklist.h"
 #include "store/board_lock.h"
-#include "store/host_users.h"
+#include "store/host_ops.h"
 #include "store/nuv_record.h"
 
 namespace {
@@ -27,8 +27,8 @@ void CloseDeleted(BoardLock& Lock, NuvCase& Applicant) {
     AppendBlacklist(Lock, Applicant.Name);
 }
 
-// What the sysop changed in the user record of an open applicant.
-void Reconcile(BoardLock& Lock, int NewUserLevel, NuvCase& Applicant, const HostUserMatch& User) {
+// What the sysop changed in the host's record of an open applicant.
+void Reconcile(BoardLock& Lock, NuvCase& Applicant, const HostStanding& User) {
     if (!User.Found) {
         // A stale record must not stop every later run of the door. A name
         // the host renamed or changed the case of is no reason to ban it or
@@ -37,20 +37,19 @@ void Reconcile(BoardLock& Lock, int NewUserLevel, NuvCase& Applicant, const Host
         Applicant.Closed = true;
         return;
     }
-    if (User.Number > MaintenanceMaxNumber) {
-        RunError(DosRangeError, "USERS.DAT record " + std::to_string(User.Number) + " of " +
+    if (User.RecordNumber > MaintenanceMaxNumber) {
+        RunError(DosRangeError, "USERS.DAT record " + std::to_string(User.RecordNumber) + " of " +
                                     Applicant.Name + " lies beyond record 32767");
     }
-    int Level = User.Record.SecurityLevel;
-    if (!Applicant.Validated && Level > NewUserLevel) {
+    if (!Applicant.Validated && User.Level == HostLevel::Above) {
         WriteLog(Lock, Applicant.Name + " VALIDATED by Sysop, removing from NUV");
         Applicant.Validated = true;
     }
-    if (!Applicant.Nuked && Level < NewUserLevel) {
+    if (!Applicant.Nuked && User.Level == HostLevel::Below) {
         WriteLog(Lock, Applicant.Name + " CHANGED by Sysop, removing from NUV");
         Applicant.Nuked = true;
     }
-    if ((User.Record.StatusSet & HostStatusDeleted) != 0) {
+    if (User.Deleted) {
         CloseDeleted(Lock, Applicant);
     }
 }
@@ -92,7 +91,7 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
     }
     // The pass holds the files throughout, so the NUV file stays open for
     // the whole of it: the cases are read first, the open applicants are
-    // looked up in one read of USERS.DAT (nothing in the pass writes it), and
+    // looked up in the host at once (nothing in the pass writes it there), and
     // each record is then reconciled and written back in place. Only its
     // flags can change; its other bytes go back as they stand.
     NuvFile File;
@@ -109,9 +108,9 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
             OpenNames.push_back(Applicant.Name);
         }
     }
-    HostUserTable Users;
+    HostStandingTable Users;
     if (!OpenNames.empty()) {
-        HostReadUserTable(Lock, Users, OpenNames);
+        HostReadStandings(Lock, Rules.NewUserLevel, Users, OpenNames);
     }
     // Every record is written back, also when nothing changed. A changed
     // record goes back before the next record's changes are made, with the
@@ -141,8 +140,7 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
                     ++Counts.Implausible;
                 }
                 const NuvCase Was = Applicant;
-                Reconcile(Lock, Rules.NewUserLevel, Applicant,
-                          HostFindUserIn(Users, Applicant.Name));
+                Reconcile(Lock, Applicant, HostStandingIn(Users, Applicant.Name));
                 CountChanges(Counts, Was, Applicant);
             }
             if (NuvPutCaseFlags(Bytes.data() + std::size_t{I} * NuvRecordSize, Applicant)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "store/host_setting.h"
 #include "store/journal_files.h"
 
 struct Board : BoardDirs {
@@ -19,6 +20,9 @@ struct Board : BoardDirs {
     std::string PromptFile;    // nuvstr.ans
     std::string IntroScreen;   // NUVINTRO.ANS
     std::string FinalScreen;   // NUVFINAL.ANS
+    // Which host keeps the board's users; the directory of an ENiGMA½
+    // database from the root.
+    HostSetting Host;
     // The host's files.
     std::string UsersFile;  // USERS.DAT in HostDataDir
     std::string IndexFile;  // USERS.IDX in HostDataDir
@@ -38,6 +42,6 @@ struct Board : BoardDirs {
     int LockWaitMs = 0;
 };
 
-// The board in Dirs. The journal's directories are taken from the root as
-// they are now.
-Board BoardOf(const BoardDirs& Dirs);
+// The board in Dirs whose users Host keeps. The journal's directories are
+// taken from the root as they are now: an ENiGMA½ database's among them.
+Board BoardOf(const BoardDirs& Dirs, const HostSetting& Host = {});

@@ -1,33 +1,42 @@
 #include "store/enigma_users.h"
 
-#include <sqlite3.h>
+#include "store/sqlite_library.h"
 
 namespace {
 
+// The library, loaded by the open that made every database handed in.
+const SqliteApi& Sql() {
+    return *SqliteLoad();
+}
+
 // A prepared statement, finalized when it goes.
 struct StatementFinalize {
-    void operator()(sqlite3_stmt* S) const { sqlite3_finalize(S); }
+    void operator()(sqlite3_stmt* S) const { Sql().Finalize(S); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalize>;
 
 std::string Error(sqlite3* Db, std::string_view What) {
-    return std::string(What) + ": " + sqlite3_errmsg(Db);
+    return std::string(What) + ": " + Sql().ErrMsg(Db);
 }
 
-std::string Prepare(sqlite3* Db, const char* Sql, Statement& S) {
+std::string Prepare(sqlite3* Db, const char* Text, Statement& S) {
     sqlite3_stmt* Raw = nullptr;
-    if (sqlite3_prepare_v2(Db, Sql, -1, &Raw, nullptr) != SQLITE_OK) {
+    if (Sql().PrepareV2(Db, Text, -1, &Raw, nullptr) != SQLITE_OK) {
         return Error(Db, "prepare");
     }
     S.reset(Raw);
     return "";
 }
 
-std::string Exec(sqlite3* Db, const char* Sql) {
+std::string Exec(sqlite3* Db, const char* Text, int* Code = nullptr) {
     char* Message = nullptr;
-    if (sqlite3_exec(Db, Sql, nullptr, nullptr, &Message) != SQLITE_OK) {
-        std::string Why = std::string(Sql) + ": " + (Message != nullptr ? Message : "?");
-        sqlite3_free(Message);
+    const int Result = Sql().Exec(Db, Text, nullptr, nullptr, &Message);
+    if (Result != SQLITE_OK) {
+        std::string Why = std::string(Text) + ": " + (Message != nullptr ? Message : "?");
+        Sql().Free(Message);
+        if (Code != nullptr) {
+            *Code = Result;
+        }
         return Why;
     }
     return "";
@@ -50,7 +59,7 @@ std::string LikePattern(std::string_view Name) {
 // to the busy timeout), so nothing read inside it goes stale.
 class Transaction {
   public:
-    explicit Transaction(sqlite3* Db) : Db(Db) { Why = Exec(Db, "BEGIN IMMEDIATE"); }
+    Transaction(sqlite3* Db, int& Code) : Db(Db) { Why = Exec(Db, "BEGIN IMMEDIATE", &Code); }
     ~Transaction() {
         if (Open()) {
             Exec(Db, "ROLLBACK");
@@ -59,8 +68,8 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     const std::string& Failed() const { return Why; }
-    std::string Commit() {
-        std::string Result = Exec(Db, "COMMIT");
+    std::string Commit(int& Code) {
+        std::string Result = Exec(Db, "COMMIT", &Code);
         Done = Result.empty();
         return Result;
     }
@@ -84,26 +93,86 @@ std::string SetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status) {
         return Why;
     }
     const std::string Value = std::to_string(static_cast<int>(Status));
-    sqlite3_bind_int64(S.get(), 1, Id);
-    sqlite3_bind_text(S.get(), 2, Value.c_str(), -1, SQLITE_TRANSIENT);
-    return sqlite3_step(S.get()) == SQLITE_DONE ? "" : Error(Db, "set account_status");
+    Sql().BindInt64(S.get(), 1, Id);
+    Sql().BindText(S.get(), 2, Value.c_str(), -1, SQLITE_TRANSIENT);
+    return Sql().Step(S.get()) == SQLITE_DONE ? "" : Error(Db, "set account_status");
+}
+
+std::string AddToGroup(sqlite3* Db, std::int64_t Id, const std::string& Group) {
+    Statement S;
+    std::string Why = Prepare(
+        Db, "INSERT OR IGNORE INTO user_group_member (group_name, user_id) VALUES (?, ?)", S);
+    if (!Why.empty()) {
+        return Why;
+    }
+    Sql().BindText(S.get(), 1, Group.c_str(), -1, SQLITE_TRANSIENT);
+    Sql().BindInt64(S.get(), 2, Id);
+    return Sql().Step(S.get()) == SQLITE_DONE ? "" : Error(Db, "add to group " + Group);
+}
+
+// The status and groups in one transaction; Code is SQLite's result code
+// of a failure, taken before the transaction is rolled back.
+std::string ChangeUser(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
+                       const std::vector<std::string>& Groups, int& Code) {
+    Transaction T(Db, Code);
+    if (!T.Failed().empty()) {
+        return T.Failed();
+    }
+    std::string Why = SetStatus(Db, Id, Status);
+    for (std::size_t G = 0; Why.empty() && G < Groups.size(); ++G) {
+        Why = AddToGroup(Db, Id, Groups[G]);
+    }
+    if (!Why.empty()) {
+        Code = Sql().ErrCode(Db);
+        return Why;
+    }
+    return T.Commit(Code);
+}
+
+// The row of a user query (id, user_name, account_status), or none.
+std::string ReadUser(sqlite3* Db, sqlite3_stmt* S, const std::string& What, EnigmaUser& User) {
+    const int Step = Sql().Step(S);
+    if (Step == SQLITE_DONE) {
+        return "";
+    }
+    if (Step != SQLITE_ROW) {
+        return Error(Db, What);
+    }
+    User.Found = true;
+    User.Id = Sql().ColumnInt64(S, 0);
+    const unsigned char* Text = Sql().ColumnText(S, 1);
+    User.Name = Text != nullptr ? reinterpret_cast<const char*>(Text) : "";
+    if (Sql().ColumnType(S, 2) != SQLITE_NULL) {
+        const unsigned char* Status = Sql().ColumnText(S, 2);
+        const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
+        User.Status = Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
+    }
+    return "";
 }
 
 } // namespace
 
 void EnigmaDbClose::operator()(sqlite3* Db) const {
-    sqlite3_close_v2(Db);
+    Sql().CloseV2(Db);
+}
+
+bool EnigmaBusy(sqlite3* Db) {
+    return Db != nullptr && Sql().ErrCode(Db) == SQLITE_BUSY;
 }
 
 std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
     Db.reset();
+    std::string Missing;
+    if (SqliteLoad(&Missing) == nullptr) {
+        return Path + ": " + Missing;
+    }
     sqlite3* Raw = nullptr;
-    int Code = sqlite3_open_v2(Path.c_str(), &Raw, SQLITE_OPEN_READWRITE, nullptr);
+    int Code = Sql().OpenV2(Path.c_str(), &Raw, SQLITE_OPEN_READWRITE, nullptr);
     EnigmaDb Opened(Raw);
     if (Code != SQLITE_OK) {
-        return Path + ": " + (Raw != nullptr ? sqlite3_errmsg(Raw) : "cannot be opened");
+        return Path + ": " + (Raw != nullptr ? Sql().ErrMsg(Raw) : "cannot be opened");
     }
-    sqlite3_busy_timeout(Raw, EnigmaBusyMs);
+    Sql().BusyTimeout(Raw, EnigmaBusyMs);
     for (const char* Table : {"user", "user_property", "user_group_member"}) {
         Statement S;
         std::string Why =
@@ -111,10 +180,10 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
         if (!Why.empty()) {
             return Path + ": " + Why;
         }
-        sqlite3_bind_text(S.get(), 1, Table, -1, SQLITE_STATIC);
-        const int Step = sqlite3_step(S.get());
+        Sql().BindText(S.get(), 1, Table, -1, SQLITE_STATIC);
+        const int Step = Sql().Step(S.get());
         if (Step == SQLITE_DONE) {
-            return Path + " has no table " + Table + ": not an ENiGMA\xbd user database";
+            return Path + " has no table " + Table + ": not an ENiGMA\xab user database";
         }
         if (Step != SQLITE_ROW) {
             return Path + ": " + Error(Raw, "read the tables");
@@ -137,58 +206,63 @@ std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User) {
         return Why;
     }
     const std::string Pattern = LikePattern(Name);
-    sqlite3_bind_text(S.get(), 1, Pattern.c_str(), -1, SQLITE_TRANSIENT);
-    const int Step = sqlite3_step(S.get());
-    if (Step == SQLITE_DONE) {
-        return "";
+    Sql().BindText(S.get(), 1, Pattern.c_str(), -1, SQLITE_TRANSIENT);
+    return ReadUser(Db, S.get(), "find " + std::string(Name), User);
+}
+
+std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                         EnigmaUser& User, bool& InGroups) {
+    User = {};
+    InGroups = false;
+    Statement S;
+    std::string Why = Prepare(Db,
+                              "SELECT u.id, u.user_name, p.prop_value FROM user u "
+                              "LEFT JOIN user_property p ON p.user_id = u.id AND "
+                              "p.prop_name = 'account_status' WHERE u.id = ?",
+                              S);
+    if (!Why.empty()) {
+        return Why;
     }
-    if (Step != SQLITE_ROW) {
-        return Error(Db, "find " + std::string(Name));
+    Sql().BindInt64(S.get(), 1, Id);
+    Why = ReadUser(Db, S.get(), "find user " + std::to_string(Id), User);
+    if (!Why.empty() || !User.Found) {
+        return Why;
     }
-    User.Found = true;
-    User.Id = sqlite3_column_int64(S.get(), 0);
-    const unsigned char* Text = sqlite3_column_text(S.get(), 1);
-    User.Name = Text != nullptr ? reinterpret_cast<const char*>(Text) : "";
-    if (sqlite3_column_type(S.get(), 2) != SQLITE_NULL) {
-        const unsigned char* Status = sqlite3_column_text(S.get(), 2);
-        const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
-        User.Status = Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
+    InGroups = true;
+    for (const std::string& Group : Groups) {
+        Statement G;
+        Why =
+            Prepare(Db, "SELECT 1 FROM user_group_member WHERE group_name = ? AND user_id = ?", G);
+        if (!Why.empty()) {
+            return Why;
+        }
+        Sql().BindText(G.get(), 1, Group.c_str(), -1, SQLITE_TRANSIENT);
+        Sql().BindInt64(G.get(), 2, Id);
+        const int Step = Sql().Step(G.get());
+        if (Step != SQLITE_ROW && Step != SQLITE_DONE) {
+            return Error(Db, "read the groups of user " + std::to_string(Id));
+        }
+        InGroups = InGroups && Step == SQLITE_ROW;
     }
     return "";
 }
 
+std::string EnigmaSetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
+                            const std::vector<std::string>& Groups, int* Code) {
+    int Failed = SQLITE_OK;
+    std::string Why = ChangeUser(Db, Id, Status, Groups, Failed);
+    if (!Why.empty() && Code != nullptr) {
+        *Code = Failed;
+    }
+    return Why;
+}
+
 std::string EnigmaActivate(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups) {
-    Transaction T(Db);
-    if (!T.Failed().empty()) {
-        return T.Failed();
-    }
-    std::string Why = SetStatus(Db, Id, EnigmaStatus::Active);
-    if (!Why.empty()) {
-        return Why;
-    }
-    for (const std::string& Group : Groups) {
-        Statement S;
-        Why = Prepare(
-            Db, "INSERT OR IGNORE INTO user_group_member (group_name, user_id) VALUES (?, ?)", S);
-        if (!Why.empty()) {
-            return Why;
-        }
-        sqlite3_bind_text(S.get(), 1, Group.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(S.get(), 2, Id);
-        if (sqlite3_step(S.get()) != SQLITE_DONE) {
-            return Error(Db, "add to group " + Group);
-        }
-    }
-    return T.Commit();
+    return EnigmaSetStatus(Db, Id, EnigmaStatus::Active, Groups);
 }
 
 std::string EnigmaDisable(sqlite3* Db, std::int64_t Id) {
-    Transaction T(Db);
-    if (!T.Failed().empty()) {
-        return T.Failed();
-    }
-    std::string Why = SetStatus(Db, Id, EnigmaStatus::Disabled);
-    return Why.empty() ? T.Commit() : Why;
+    return EnigmaSetStatus(Db, Id, EnigmaStatus::Disabled, {});
 }
 
 std::vector<std::string> EnigmaGroupsFrom(const char* Setting) {

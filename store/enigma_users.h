@@ -6,7 +6,8 @@
 // as ENiGMA½ finds them, with LIKE, so letter case does not count. Every
 // change is one transaction with a busy timeout, so the door and a running
 // ENiGMA½ never corrupt or block each other; each change is idempotent, so
-// making one again after a stop changes nothing more.
+// making one again after a stop changes nothing more. Debian's SQLite
+// library is loaded by the first open (store/sqlite_library.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ struct EnigmaDbClose {
 };
 using EnigmaDb = std::unique_ptr<sqlite3, EnigmaDbClose>;
 
+// The last failure on Db was SQLite's busy answer: another writer held the
+// database past the timeout.
+bool EnigmaBusy(sqlite3* Db);
+
 // How long a change waits for a writer that holds the database.
 inline constexpr int EnigmaBusyMs = 5000;
 
@@ -41,6 +46,15 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db);
 // The user named Name, letter case aside; the first by id when several match.
 std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User);
 
+// The user with that id, and whether he is in every group of Groups.
+std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                         EnigmaUser& User, bool& InGroups);
+
+// Sets the user's account_status and adds him to every group of Groups, in
+// one transaction. When it fails and Code is given, *Code is SQLite's result
+// code (SQLITE_BUSY: another writer held the database past the timeout).
+std::string EnigmaSetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
+                            const std::vector<std::string>& Groups, int* Code = nullptr);
 // The YES threshold: account_status 2 and membership of every group in
 // Groups. The NO threshold: account_status 0; no row is deleted.
 std::string EnigmaActivate(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups);

@@ -226,7 +226,9 @@ HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name) 
     return Slot != 0 ? Table.Matches[Slot - 1] : HostUserMatch{};
 }
 
-bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter) {
+namespace {
+
+bool RenegadeValidate(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter) {
     BoardFile Users = HostOpenUsers(Lock, FileMode::ReadWrite);
     HostUserMatch Match = HostFindUser(Users, Applicant.Name);
     if (!Match.Found) {
@@ -248,13 +250,58 @@ bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileL
     return true;
 }
 
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name) {
-    return DeleteUserRecord(Lock, Name, false, "");
+bool RenegadeDelete(BoardLock& Lock, std::string_view Name, HostDeletion Form,
+                    std::string_view InfoFileName) {
+    return DeleteUserRecord(Lock, Name, Form == HostDeletion::Full, InfoFileName);
 }
 
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name, std::string_view InfoFileName) {
-    return DeleteUserRecord(Lock, Name, true, InfoFileName);
+// Where the user of Match stands: his level against the new-user level
+// (signed numbers), the deleted bit.
+HostStanding StandingOf(const HostUserMatch& Match, std::int16_t NewUserLevel) {
+    HostStanding S;
+    if (!Match.Found) {
+        return S;
+    }
+    S.Found = true;
+    S.RecordNumber = Match.Number;
+    const int Level = Match.Record.SecurityLevel;
+    S.Level = Level > NewUserLevel   ? HostLevel::Above
+              : Level < NewUserLevel ? HostLevel::Below
+                                     : HostLevel::NewUser;
+    S.Deleted = (Match.Record.StatusSet & HostStatusDeleted) != 0;
+    return S;
 }
+
+void RenegadeReadStandings(BoardLock& Lock, std::int16_t NewUserLevel,
+                           const std::vector<std::string>& Names, HostStandingTable& Table) {
+    HostUserTable Users;
+    HostReadUserTable(Lock, Users, Names);
+    for (std::size_t I = 0; I < Users.Names.size(); ++I) {
+        Table.Index.emplace(Users.Names[I], Table.Standings.size());
+        Table.Standings.push_back(StandingOf(Users.Matches[I], NewUserLevel));
+    }
+}
+
+std::string RenegadeProblem(const Board& Board) {
+    for (const std::string* Path :
+         {&Board.UsersFile, &Board.IndexFile, &Board.SystemFile, &Board.StringFile}) {
+        if (!FileIsRegular(*Path)) {
+            return FileReportPath(FileDiskPath(*Path)) + " is not there";
+        }
+    }
+    return "";
+}
+
+// STRING.DAT in HostDataDir.
+HostPromptTexts RenegadeStartUp(const Board& Board) {
+    const HostStringRecord Strings = HostReadStringFile(Board.StringFile);
+    return {HostStringPausePrompt(Strings), HostStringContinuePrompt(Strings)};
+}
+
+} // namespace
+
+const HostOps RenegadeHost = {RenegadeStartUp, RenegadeReadStandings, RenegadeValidate,
+                              RenegadeDelete, RenegadeProblem};
 
 std::size_t MarkIndexDeleted(BoardLock& Lock, std::uint32_t UserNumber, std::string_view Name) {
     HostIndexFile Index = HostOpenIndex(Lock, FileMode::ReadWrite);

@@ -1,9 +1,10 @@
 #pragma once
-// The door's changes to the host BBS's user files: an applicant validated
-// from a validation profile of RENEGADE.DAT, a user deleted in USERS.DAT and
-// his entries marked in USERS.IDX, and the lookup of a user by name. Each
-// runs under the caller's lock (store/board_lock.h), its changes steps of
-// the lock's group.
+// The host's users in Renegade-format files, the board's host unless
+// QUORIX_HOST names another (store/host_ops.h): an applicant validated from
+// a validation profile of RENEGADE.DAT, a user deleted in USERS.DAT and his
+// entries marked in USERS.IDX, and the lookup of a user by name. Each runs
+// under the caller's lock (store/board_lock.h), its changes steps of the
+// lock's group.
 //
 // USERS.DAT and USERS.IDX are checked before they are read: a USERS.DAT that
 // is not a whole number of 1567-byte records, or a USERS.IDX that is not an
@@ -18,8 +19,12 @@
 
 #include "platform/os/files.h"
 #include "store/board_lock.h"
+#include "store/host_ops.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
+
+// The operations of store/host_ops.h on these files.
+extern const HostOps RenegadeHost;
 
 // A user looked up by name: when Found, the record and its number in
 // USERS.DAT (counted from 0).
@@ -66,21 +71,10 @@ void HostReadUserTable(BoardLock& Lock, HostUserTable& Table,
 // name is not found.
 HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name);
 
-// Applies the validation profile for ProfileLetter (QUORIX.CFG's) to the
-// user named Applicant.Name. False, with nothing changed, when no user has
-// that name. A letter outside 'A'..'Z' stops with 201 and an overflow of
-// ShortTotal or LongTotal with 215, the record on disk unchanged.
-bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter);
-
-// Marks the user named Name deleted (SecurityLevel 1, deleted bit set).
-// False, with nothing changed, when no user has that name.
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name);
-// The full form: the same, then the answer file InfoFileName is erased, the
-// name goes into BLAKLIST.TXT and the user's USERS.IDX entries are marked
-// (MarkIndexDeleted with the record number found). USERS.IDX is checked
-// before USERS.DAT is touched. False, with nothing of this done, when no
-// user has that name.
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name, std::string_view InfoFileName);
+// ValidateHostUser and DeleteHostUser (store/host_ops.h) on these files:
+// the profile applied to the first record of the applicant's name, the
+// record marked deleted and, for the full deletion, the index marked with
+// MarkIndexDeleted by the record number found.
 
 // Marks deleted every USERS.IDX entry of the user at record UserNumber of
 // USERS.DAT - his handle and his real name, wherever they stand - and no

@@ -6,6 +6,7 @@
 #include "platform/os/ascii_case.h"
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
+#include "store/journal_users.h"
 
 namespace {
 
@@ -144,6 +145,10 @@ void JournalMakeEntry(const JournalEntry& E) {
             FileErase(E.Path);
         }
         break;
+    case JournalKind::UserActivate:
+    case JournalKind::UserDisable:
+        JournalMakeUserChange(E);
+        break;
     }
 }
 
@@ -157,7 +162,12 @@ std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const Jour
             return "it names " + Shown + (E.Kind == JournalKind::Move ? " or its new name" : "") +
                    ", outside this board's directories";
         }
-        if (E.Kind == JournalKind::Write) {
+        if (JournalIsUserChange(E.Kind)) {
+            std::string Why = JournalUserUnusable(E);
+            if (!Why.empty()) {
+                return Why;
+            }
+        } else if (E.Kind == JournalKind::Write) {
             if (!SameFile(E, JournalIdentityAt(E.Path))) {
                 return "it was written for another file than " + Shown + " is now";
             }

@@ -49,7 +49,42 @@ std::uint64_t Checksum(std::string_view Bytes) {
     return Hash;
 }
 
+bool StatusTextPlausible(std::string_view Text) {
+    return Text.empty() || (Text.size() <= 2 && std::all_of(Text.begin(), Text.end(), [](char C) {
+                                return C >= '0' && C <= '9';
+                            }));
+}
+
+// What the door itself never writes: no path, old bytes longer than the
+// new, or old bytes that would lie beyond the file's size; a user change
+// with a status that is no number or an activation that adds no group.
+bool Plausible(const JournalEntry& E) {
+    if (E.Path.empty() || E.Path[0] != '/') {
+        return false;
+    }
+    if (JournalIsUserChange(E.Kind)) {
+        return E.Target.empty() && StatusTextPlausible(E.Old) &&
+               (E.Kind != JournalKind::UserActivate || !E.New.empty());
+    }
+    if (E.Old.size() > E.New.size()) {
+        return false;
+    }
+    if (E.Kind == JournalKind::Write) {
+        return !E.New.empty() && E.Offset <= E.Size &&
+               E.Old.size() == std::min<std::uint64_t>(E.New.size(), E.Size - E.Offset);
+    }
+    return E.Kind != JournalKind::Move || !E.Target.empty();
+}
+
 } // namespace
+
+bool JournalIsUserChange(JournalKind Kind) {
+    return Kind == JournalKind::UserActivate || Kind == JournalKind::UserDisable;
+}
+
+int JournalUserStatus(JournalKind Kind) {
+    return Kind == JournalKind::UserActivate ? 2 : 0;
+}
 
 std::string JournalBytes(const std::vector<JournalEntry>& Entries) {
     std::string Bytes(Magic);
@@ -95,7 +130,8 @@ bool JournalParse(std::string_view Bytes, std::vector<JournalEntry>& Entries) {
         E.Kind = static_cast<JournalKind>(Body[0]);
         Body.remove_prefix(1);
         if (E.Kind != JournalKind::Write && E.Kind != JournalKind::Append &&
-            E.Kind != JournalKind::Move && E.Kind != JournalKind::Erase) {
+            E.Kind != JournalKind::Move && E.Kind != JournalKind::Erase &&
+            !JournalIsUserChange(E.Kind)) {
             return false;
         }
         if (!GetText(Body, E.Path) || !GetText(Body, E.Target) || !GetU64(Body, E.Device) ||
@@ -103,13 +139,7 @@ bool JournalParse(std::string_view Bytes, std::vector<JournalEntry>& Entries) {
             !GetText(Body, E.Old) || !GetText(Body, E.New)) {
             return false;
         }
-        // What the door itself never writes: no path, old bytes longer than
-        // the new, or old bytes that would lie beyond the file's size.
-        if (E.Path.empty() || E.Path[0] != '/' || E.Old.size() > E.New.size() ||
-            (E.Kind == JournalKind::Write &&
-             (E.New.empty() || E.Offset > E.Size ||
-              E.Old.size() != std::min<std::uint64_t>(E.New.size(), E.Size - E.Offset))) ||
-            (E.Kind == JournalKind::Move && E.Target.empty())) {
+        if (!Plausible(E)) {
             return false;
         }
         Entries.push_back(std::move(E));
@@ -147,4 +177,31 @@ JournalState JournalAppendState(const JournalEntry& E, std::string_view FromOffs
                                 bool EndsWithLine) {
     return FromOffset.starts_with(E.New) || EndsWithLine ? JournalState::Done
                                                          : JournalState::Undone;
+}
+
+JournalState JournalUserState(const JournalEntry& E, bool Found, int StatusNow, bool InGroups) {
+    if (!Found) {
+        return JournalState::Changed;
+    }
+    if (StatusNow == JournalUserStatus(E.Kind) && InGroups) {
+        return JournalState::Done;
+    }
+    return JournalStatusText(StatusNow) == E.Old ? JournalState::Undone : JournalState::Changed;
+}
+
+std::vector<std::string> JournalUserGroups(const JournalEntry& E) {
+    std::vector<std::string> Groups;
+    std::string_view Rest = E.New;
+    while (!Rest.empty()) {
+        const std::size_t Comma = Rest.find(',');
+        if (Comma != 0) {
+            Groups.emplace_back(Rest.substr(0, Comma));
+        }
+        Rest = Comma == std::string_view::npos ? "" : Rest.substr(Comma + 1);
+    }
+    return Groups;
+}
+
+std::string JournalStatusText(int Status) {
+    return Status < 0 ? "" : std::to_string(Status);
 }

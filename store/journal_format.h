@@ -4,7 +4,9 @@
 //
 // QUORIX.JNL is "QXJ3", the number of entries, each entry, a checksum over
 // everything before it and "QXJ$"; every number 8 bytes little-endian,
-// every text its length and its bytes.
+// every text its length and its bytes. The kinds of an ENiGMA½ user's
+// change came later, in the same layout: a journal of the earlier kinds
+// reads as it always did.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,7 +15,20 @@
 inline constexpr std::string_view JournalFileName = "QUORIX.JNL";
 
 // One entry of a journal.
-enum class JournalKind : std::uint8_t { Write = 'W', Append = 'A', Move = 'M', Erase = 'E' };
+enum class JournalKind : std::uint8_t {
+    Write = 'W',
+    Append = 'A',
+    Move = 'M',
+    Erase = 'E',
+    // An ENiGMA½ user activated (account_status 2) or disabled (0) in the
+    // SQLite database at Path, and added to the groups New names.
+    UserActivate = 'V',
+    UserDisable = 'D',
+};
+// The two user kinds, and the account_status each sets.
+bool JournalIsUserChange(JournalKind Kind);
+int JournalUserStatus(JournalKind Kind);
+
 struct JournalEntry {
     JournalKind Kind = JournalKind::Write;
     std::string Path{};   // disk path from the root; the source of a move
@@ -22,7 +37,10 @@ struct JournalEntry {
     std::uint64_t Device = 0, Inode = 0, Size = 0;
     // Write: where, what is there now (shorter where the write lengthens
     // the file) and what goes there. Append: Offset is the file's size
-    // before, New the bytes appended.
+    // before, New the bytes appended. A user change: Offset is the user's
+    // id, Old his account_status when the change was planned (in decimal,
+    // "" for none), New the groups he joins, separated by commas (a group's
+    // name holds none). Device and Inode are the database file's.
     std::uint64_t Offset = 0;
     std::string Old{}, New{};
 };
@@ -45,3 +63,12 @@ JournalState JournalWriteState(const JournalEntry& Entry, std::string_view Now,
 // file ends with the line.
 JournalState JournalAppendState(const JournalEntry& Entry, std::string_view FromOffset,
                                 bool EndsWithLine);
+// A user change: whether the user is in the database, his account_status now
+// (-1 for none) and whether he is in every group the entry names. Made: the
+// entry's status and groups; not made: the status he had when it was
+// planned; anything else (no such user among them) the sysop or ENiGMA½
+// changed since.
+JournalState JournalUserState(const JournalEntry& Entry, bool Found, int StatusNow, bool InGroups);
+// The groups of a user change, and its Old for a status (-1 for none).
+std::vector<std::string> JournalUserGroups(const JournalEntry& Entry);
+std::string JournalStatusText(int Status);

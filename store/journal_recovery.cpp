@@ -6,6 +6,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
+#include "store/journal_users.h"
 
 namespace {
 
@@ -95,6 +96,23 @@ void Finish(const JournalEntry& E, const JournalReport& Report) {
     case JournalKind::Erase:
         if (FileIsRegular(E.Path)) {
             FileErase(E.Path);
+        }
+        break;
+    case JournalKind::UserActivate:
+    case JournalKind::UserDisable:
+        // Made again only while the user still holds the status he had:
+        // what the sysop did to him since stands.
+        switch (JournalUserStateNow(E)) {
+        case JournalState::Done:
+            break;
+        case JournalState::Undone:
+            JournalMakeUserChange(E);
+            break;
+        case JournalState::Changed:
+            Tell(Report, std::string(JournalFileName) + ": ENiGMA\xab user " +
+                             std::to_string(E.Offset) + " in " + Shown +
+                             " was changed since, left alone");
+            break;
         }
         break;
     }

@@ -59,6 +59,9 @@ std::vector<JournalEntry> JournalGroup::Entries() const {
             E.Target = S.Target;
             E.Offset = S.Offset;
             E.New = S.Bytes;
+            E.Old = S.Old;
+            E.Device = S.Device;
+            E.Inode = S.Inode;
             Entries.push_back(std::move(E));
             continue;
         }
@@ -190,7 +193,7 @@ bool JournalGroup::FileExists(std::string_view Path) const {
     std::string Disk = JournalAbsolute(FileDiskPath(Path));
     bool Exists = FileIsRegular(Disk);
     for (const Step& S : Steps) {
-        if (S.Kind == JournalKind::Write) {
+        if (S.Kind == JournalKind::Write || JournalIsUserChange(S.Kind)) {
             continue;
         }
         if (JournalSamePath(S.Path, Disk)) {
@@ -202,6 +205,50 @@ bool JournalGroup::FileExists(std::string_view Path) const {
     return Exists;
 }
 
+JournalGroup::Step* JournalGroup::FindUserStep(std::string_view Path, std::uint64_t Id) {
+    for (Step& S : Steps) {
+        if (JournalIsUserChange(S.Kind) && S.Offset == Id && S.Path == Path) {
+            return &S;
+        }
+    }
+    return nullptr;
+}
+
+const JournalGroup::Step* JournalGroup::FindUserStep(std::string_view Path,
+                                                     std::uint64_t Id) const {
+    return const_cast<JournalGroup*>(this)->FindUserStep(Path, Id);
+}
+
+void JournalGroup::ChangeUser(std::string_view Path, std::int64_t Id, JournalKind Kind,
+                              int StatusBefore, const std::vector<std::string>& Groups) {
+    const std::string Disk = JournalAbsolute(std::string(Path));
+    const auto Number = static_cast<std::uint64_t>(Id);
+    Step* S = FindUserStep(Disk, Number);
+    if (S == nullptr) {
+        JournalIdentity Of = JournalIdentityAt(Disk);
+        if (!Of.Found) {
+            RunError(DosAccessDenied,
+                     "journal: cannot tell which file " + FileReportPath(Disk) + " is");
+        }
+        Steps.push_back(
+            {Kind, 0, Disk, "", "", Number, JournalStatusText(StatusBefore), Of.Device, Of.Inode});
+        S = &Steps.back();
+    }
+    S->Kind = Kind;
+    for (const std::string& Group : Groups) {
+        const std::string Listed = "," + S->Bytes + ",";
+        if (Listed.find("," + Group + ",") == std::string::npos) {
+            S->Bytes += (S->Bytes.empty() ? "" : ",") + Group;
+        }
+    }
+}
+
+int JournalGroup::PlannedUserStatus(std::string_view Path, std::int64_t Id) const {
+    const Step* S =
+        FindUserStep(JournalAbsolute(std::string(Path)), static_cast<std::uint64_t>(Id));
+    return S != nullptr ? JournalUserStatus(S->Kind) : -1;
+}
+
 void JournalGroup::Commit(const JournalPlace& Place) {
     std::vector<JournalEntry> Made = Entries();
     Files.clear();
@@ -210,8 +257,10 @@ void JournalGroup::Commit(const JournalPlace& Place) {
         return;
     }
     // A single line appended needs no journal: an append cut short is cut
-    // off again by the file layer.
-    if (Made.size() == 1 && Made[0].Kind == JournalKind::Append) {
+    // off again by the file layer. Nor does a single user change, one
+    // SQLite transaction, made whole or not at all.
+    if (Made.size() == 1 &&
+        (Made[0].Kind == JournalKind::Append || JournalIsUserChange(Made[0].Kind))) {
         JournalMakeEntry(Made[0]);
         return;
     }

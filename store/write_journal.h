@@ -1,13 +1,14 @@
 #pragma once
 // The group of changes one hold of the node lock plans (store/board_lock.h):
 // record writes, answer files moved or erased, lines appended to the log and
-// the blacklist. Until the group is committed nothing is made; reads through
-// it see the planned changes. Commit puts the whole group into the journal
-// QUORIX.JNL (every entry with its file's identity and size, the bytes it
-// replaces and the bytes it writes, a checksum over all of it), then makes
-// the changes in order and erases the journal after the last. A group that
-// is never committed makes nothing. A run that ends between leaves the
-// journal for the next run to finish (store/journal_recovery.h).
+// the blacklist, an ENiGMA½ user activated or disabled. Until the group is
+// committed nothing is made; reads through it see the planned changes.
+// Commit puts the whole group into the journal QUORIX.JNL (every entry with
+// its file's identity and size, the bytes it replaces and the bytes it
+// writes, a checksum over all of it), then makes the changes in order and
+// erases the journal after the last. A group that is never committed makes
+// nothing. A run that ends between leaves the journal for the next run to
+// finish (store/journal_recovery.h).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -38,6 +39,17 @@ class JournalGroup {
     // Path names a regular file, with the group's moves, erasures and
     // appends.
     bool FileExists(std::string_view Path) const;
+    // Sets the account_status of the ENiGMA½ user Id in the database at
+    // Path (UserActivate or UserDisable) and adds him to Groups, at the
+    // commit, in one SQLite transaction. StatusBefore is his status as read
+    // now (-1 for none). A later change of the same user in the group takes
+    // the earlier one's place, its groups added to the earlier ones, and
+    // keeps its status before: the user gets one change.
+    void ChangeUser(std::string_view Path, std::int64_t Id, JournalKind Kind, int StatusBefore,
+                    const std::vector<std::string>& Groups);
+    // The status the group sets for user Id in the database at Path, or -1
+    // when it changes nothing of his.
+    int PlannedUserStatus(std::string_view Path, std::int64_t Id) const;
 
     // Makes the group's changes through the journal at Place; the group is
     // empty afterwards.
@@ -52,13 +64,19 @@ class JournalGroup {
         std::map<std::uint64_t, std::uint8_t> Bytes;
     };
     // One change in the order planned; a Write names its file, whose bytes
-    // all go where its first write was planned.
+    // all go where its first write was planned. A user change keeps the
+    // status before (Old), the groups (Bytes, comma-separated) and the
+    // database file's identity.
     struct Step {
         JournalKind Kind;
         std::size_t File = 0;
         std::string Path, Target, Bytes;
         std::uint64_t Offset = 0;
+        std::string Old{};
+        std::uint64_t Device = 0, Inode = 0;
     };
+    Step* FindUserStep(std::string_view Path, std::uint64_t Id);
+    const Step* FindUserStep(std::string_view Path, std::uint64_t Id) const;
 
     PlannedFile* FindPlanned(std::uint64_t Device, std::uint64_t Inode);
     const PlannedFile* PlannedFor(const PlatformFile& File) const;

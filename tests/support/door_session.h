@@ -19,7 +19,7 @@ struct DoorSession {
     PtySession S;
     int Caller = -1; // -1: a local call
     int DoorFd = -1; // the door's end of a telnet connection, passed as fd:5
-    // Settings the door runs with besides the caller's line.
+    // More of the door's environment (QUORIX_IDLE_SECONDS, QUORIX_HOST, ...).
     std::vector<std::pair<std::string, std::string>> Env{};
 };
 

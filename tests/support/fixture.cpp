@@ -152,6 +152,7 @@ FixtureBbs FixtureDefault(const std::string& Root) {
     B.SystemDir = Root + "SYSTEM/";
     B.HostDataDir = Root + "HOSTDATA/";
     B.DropDir = Root + "DROP/";
+    B.EnigmaDir = Root + "enigma/db/";
     B.ConfigLines = {B.DataDir, B.ScreenDir, B.KeepDir, B.SystemDir, B.HostDataDir, B.DropDir,
                      "3",       "3",         "10",      "A",         "N",           "Y"};
     B.ChainLines = FixtureChainLines("Sysop");
@@ -199,20 +200,9 @@ FixtureBbs FixtureDefault(const std::string& Root) {
     return B;
 }
 
-void FixtureWrite(const FixtureBbs& B) {
-    for (const std::string* Dir : {&B.Root, &B.DataDir, &B.ScreenDir, &B.KeepDir, &B.SystemDir,
-                                   &B.HostDataDir, &B.DropDir}) {
-        std::filesystem::create_directories(*Dir);
-    }
-    WriteFileBytes(B.Root + "QUORIX.CFG", FixtureLines(B.ConfigLines, B.LineEnd));
-    if (!B.ChainLines.empty()) {
-        WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureLines(B.ChainLines, B.LineEnd));
-    }
-    if (!B.Door32Lines.empty()) {
-        WriteFileBytes(B.DropDir + "DOOR32.SYS", FixtureLines(B.Door32Lines, B.LineEnd));
-    }
-    WriteFileBytes(B.DataDir + "nuvstr.ans", FixtureLines(B.Prompts, B.LineEnd));
+namespace {
 
+void WriteRenegadeFiles(const FixtureBbs& B) {
     HostStringRecord Strings = HostStringNew();
     HostStringSetPausePrompt(Strings, B.PausePrompt);
     HostStringSetContinuePrompt(Strings, B.ContinuePrompt);
@@ -231,6 +221,29 @@ void FixtureWrite(const FixtureBbs& B) {
         HostProfilePut(System, P.Letter, P.Profile);
     }
     WriteFileBytes(B.SystemDir + "RENEGADE.DAT", RecordBytes(System.Image.data(), HostSystemSize));
+}
+
+} // namespace
+
+void FixtureWrite(const FixtureBbs& B) {
+    for (const std::string* Dir : {&B.Root, &B.DataDir, &B.ScreenDir, &B.KeepDir, &B.SystemDir,
+                                   &B.HostDataDir, &B.DropDir}) {
+        std::filesystem::create_directories(*Dir);
+    }
+    WriteFileBytes(B.Root + "QUORIX.CFG", FixtureLines(B.ConfigLines, B.LineEnd));
+    if (!B.ChainLines.empty()) {
+        WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureLines(B.ChainLines, B.LineEnd));
+    }
+    if (!B.Door32Lines.empty()) {
+        WriteFileBytes(B.DropDir + "DOOR32.SYS", FixtureLines(B.Door32Lines, B.LineEnd));
+    }
+    WriteFileBytes(B.DataDir + "nuvstr.ans", FixtureLines(B.Prompts, B.LineEnd));
+
+    if (B.EnigmaUsers) {
+        EnigmaFixtureWrite(FixtureEnigmaDatabase(B), *B.EnigmaUsers);
+    } else {
+        WriteRenegadeFiles(B);
+    }
 
     if (!B.Applicants.empty() || B.EmptyNuvFile) {
         std::string Nuv;
@@ -264,6 +277,14 @@ std::vector<HostIndexRecord> FixtureReadIndex(const FixtureBbs& B) {
 
 std::vector<NuvRecord> FixtureReadApplicants(const FixtureBbs& B) {
     return DecodeAll<NuvRecord, NuvRecordSize>(ExistingBytes(B.DataDir + NuvFileName), NuvDecode);
+}
+
+std::string FixtureHostSetting(const FixtureBbs& Bbs) {
+    return "enigma:" + Bbs.EnigmaDir;
+}
+
+std::string FixtureEnigmaDatabase(const FixtureBbs& Bbs) {
+    return Bbs.EnigmaDir + "user.sqlite3";
 }
 
 void FixtureMarkerPrompts(FixtureBbs& Bbs) {

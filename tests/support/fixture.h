@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "store/host_index.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
+#include "tests/support/enigma_board.h"
 
 // One USERS.DAT record and, unless NoIndex, his two USERS.IDX entries: his
 // handle (Name) and his real name. USERS.DAT holds no real-name field the
@@ -90,6 +92,12 @@ struct FixtureBbs {
     // default holds small versions of every screen the door shows.
     std::map<std::string, std::string> Screens;
     std::map<std::string, std::string> DataFiles;
+    // A board whose users ENiGMA½ keeps, in user.sqlite3 in EnigmaDir (under
+    // Root by default): when EnigmaUsers is set, the database holds them and
+    // none of the Renegade host files (USERS.DAT, USERS.IDX, STRING.DAT,
+    // RENEGADE.DAT) is written. The door is told by FixtureHostSetting.
+    std::string EnigmaDir;
+    std::optional<std::vector<EnigmaFixtureUser>> EnigmaUsers;
     // The line end of QUORIX.CFG, CHAIN.TXT, DOOR32.SYS and nuvstr.ans: CR LF
     // as a DOS board writes them, or "\n" as a Linux editor or board does.
     std::string LineEnd = "\r\n";
@@ -118,6 +126,10 @@ template <typename Work> auto FixtureLocked(const Board& Board, Work&& W) {
         return Result;
     }
 }
+
+// QUORIX_HOST's value for the board's ENiGMA½ database, and the database.
+std::string FixtureHostSetting(const FixtureBbs& Bbs);
+std::string FixtureEnigmaDatabase(const FixtureBbs& Bbs);
 
 // Short stand-ins for the pause prompt ("[P]") and the eleven prompts of
 // nuvstr.ans ("P1" to "P11"), so that a caller's bytes read plainly.

@@ -1,0 +1,136 @@
+#include "store/enigma_host.h"
+
+#include <sys/stat.h>
+
+#include "platform/os/files.h"
+#include "platform/os/run_error.h"
+#include "store/answer_files.h"
+#include "store/blacklist.h"
+
+namespace {
+
+// The database is a Linux path, taken as written; SQLite reads it by
+// itself, past the door's file operations.
+bool DatabaseThere(const std::string& Path) {
+    struct stat Info {};
+    return ::stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
+[[noreturn]] void Stop(sqlite3* Db, const std::string& Path, const std::string& Why) {
+    RunError(EnigmaBusy(Db) ? DosLockViolation : DosReadFault, FileReportPath(Path) + ": " + Why);
+}
+
+// The board's database, with ENiGMA½'s user tables; the door stops when it
+// is not there or holds no such tables.
+EnigmaDb OpenDatabase(const Board& Board) {
+    const std::string& Path = Board.Host.Database;
+    if (!DatabaseThere(Path)) {
+        RunError(DosFileNotFound, "open " + FileReportPath(Path) +
+                                      ", the ENiGMA\xab user database " +
+                                      std::string(HostSettingVariable) + " names");
+    }
+    EnigmaDb Db;
+    const std::string Why = EnigmaOpen(Path, Db);
+    if (!Why.empty()) {
+        RunError(DosReadFault, Why);
+    }
+    return Db;
+}
+
+// The user of Name as the group leaves him: a change planned in this hold
+// is seen.
+EnigmaUser FindUser(BoardLock& Lock, sqlite3* Db, std::string_view Name) {
+    const std::string& Path = Lock.Files().Host.Database;
+    EnigmaUser User;
+    const std::string Why = EnigmaFind(Db, Name, User);
+    if (!Why.empty()) {
+        Stop(Db, Path, Why);
+    }
+    if (User.Found) {
+        const int Planned = Lock.Changes().PlannedUserStatus(Path, User.Id);
+        if (Planned >= 0) {
+            User.Status = Planned;
+        }
+    }
+    return User;
+}
+
+HostPromptTexts EnigmaStartUp(const Board& Board) {
+    OpenDatabase(Board);
+    return {std::string(EnigmaPausePrompt), std::string(EnigmaContinuePrompt)};
+}
+
+void EnigmaReadStandings(BoardLock& Lock, std::int16_t, const std::vector<std::string>& Names,
+                         HostStandingTable& Table) {
+    EnigmaDb Db = OpenDatabase(Lock.Files());
+    for (const std::string& Name : Names) {
+        if (Table.Index.count(Name) == 0) {
+            Table.Index.emplace(Name, Table.Standings.size());
+            Table.Standings.push_back(EnigmaStandingOf(FindUser(Lock, Db.get(), Name)));
+        }
+    }
+}
+
+bool EnigmaValidate(BoardLock& Lock, const NuvRecord& Applicant, char) {
+    const HostSetting& Host = Lock.Files().Host;
+    EnigmaDb Db = OpenDatabase(Lock.Files());
+    const EnigmaUser User = FindUser(Lock, Db.get(), Applicant.Name);
+    if (!User.Found) {
+        return false;
+    }
+    Lock.Changes().ChangeUser(Host.Database, User.Id, JournalKind::UserActivate, User.Status,
+                              Host.Groups);
+    return true;
+}
+
+bool EnigmaDelete(BoardLock& Lock, std::string_view Name, HostDeletion Form,
+                  std::string_view InfoFileName) {
+    EnigmaDb Db = OpenDatabase(Lock.Files());
+    const EnigmaUser User = FindUser(Lock, Db.get(), Name);
+    if (!User.Found) {
+        return false;
+    }
+    Lock.Changes().ChangeUser(Lock.Files().Host.Database, User.Id, JournalKind::UserDisable,
+                              User.Status, {});
+    if (Form == HostDeletion::Full) {
+        DisposeInfoFile(Lock, InfoFileName, InfoFileDisposal::Discard);
+        AppendBlacklist(Lock, Name);
+    }
+    return true;
+}
+
+std::string EnigmaProblem(const Board& Board) {
+    const std::string& Path = Board.Host.Database;
+    if (!DatabaseThere(Path)) {
+        return FileReportPath(Path) + " is not there";
+    }
+    EnigmaDb Db;
+    return EnigmaOpen(Path, Db);
+}
+
+} // namespace
+
+const HostOps EnigmaHost = {EnigmaStartUp, EnigmaReadStandings, EnigmaValidate, EnigmaDelete,
+                            EnigmaProblem};
+
+HostStanding EnigmaStandingOf(const EnigmaUser& User) {
+    HostStanding S;
+    S.Found = true;
+    if (!User.Found) {
+        S.Deleted = true;
+        return S;
+    }
+    switch (User.Status) {
+    case static_cast<int>(EnigmaStatus::Active):
+        S.Level = HostLevel::Above;
+        break;
+    case static_cast<int>(EnigmaStatus::Disabled):
+    case static_cast<int>(EnigmaStatus::Locked):
+        S.Deleted = true;
+        break;
+    default:
+        // Inactive, or a status ENiGMA½ does not set: still in limbo.
+        break;
+    }
+    return S;
+}

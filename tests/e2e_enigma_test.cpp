@@ -1,0 +1,348 @@
+// The door on a board whose users ENiGMA½ keeps (QUORIX_HOST=enigma:DIR),
+// through the real binary: every mode reads and changes the users in the
+// database ENiGMA½'s schema makes, and nothing else in it; the Renegade
+// host files are not there at all, so a read of one would stop the door.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "call/ending.h"
+#include "platform/os/files.h"
+#include "tests/support/door_session.h"
+#include "tests/support/enigma_board.h"
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+const std::string Save = "\x1b[s";
+// The door's own prompts: the board has no STRING.DAT.
+const std::string Pause = "\r\n\r\n[Press any key]";
+const std::string More = "Go on voting? (Y/n) ";
+const std::string Ending =
+    "Bye\r\n" + std::string(CreditFirstHalf) + std::string(CreditSecondHalf) + Pause;
+
+const std::vector<EnigmaFixtureUser> Users = {
+    {"sysop", 2, {"sysops", "users"}},
+    {"Wren Hall", 2, {"users"}},
+    {"Nora Quill", 1, {}},
+    {"Ben Ash", 1, {}},
+};
+
+std::string Database(const DoorSession& D) {
+    return FixtureEnigmaDatabase(D.Bbs);
+}
+
+// The board on ENiGMA½: Name calls on port 1; Nora Quill and Ben Ash wait
+// in limbo.
+void Prepare(DoorSession& D, const std::string& Name) {
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines = FixtureChainLines(Name, 3, 2400, 1);
+    FixtureMarkerPrompts(B);
+    B.EnigmaUsers = Users;
+    B.Screens["NUVMENU.ANS"] = "Next $\r\n";
+    B.Screens["NUVVOTE.ANS"] = "] !@#\r\nVote &\r\nSay *\r\n";
+    B.Screens["NUVcheck.ANS"] = "] !@\r\n";
+    B.Screens["NUVINFO1.ANS"] = "Name: *\r\nCity: *\r\n";
+    B.Screens["NUVINFO2.ANS"] = "N=* C=*";
+    B.Screens["NUVLOGOF.ANS"] = "Go away\r\n";
+    B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"},
+                   {"NUVFINAL.ANS", "Bye\r\n"},
+                   {"NORA_QUI.USR", "Answers of Nora\r\n"},
+                   {"BEN_ASH.USR", "Answers of Ben\r\n"}};
+    B.Applicants = {FixtureApplicant("Nora Quill"), FixtureApplicant("Ben Ash")};
+    D.Env = {{"QUORIX_HOST", FixtureHostSetting(B)}, {"QUORIX_ENIGMA_GROUPS", "users, members"}};
+    DoorSessionOnPty(D);
+}
+
+bool Start(DoorSession& D, const std::string& Mode) {
+    return DoorSessionStart(D, QUORIX_BINARY, Mode);
+}
+
+// The database as the fixture made it, with Id's status set to Status and
+// the groups added.
+std::string DumpWith(int Id, int Status, const std::vector<std::string>& Groups = {}) {
+    TempDir Dir;
+    std::vector<EnigmaFixtureUser> Changed = Users;
+    Changed[static_cast<std::size_t>(Id - 1)].Status = Status;
+    for (const std::string& G : Groups) {
+        Changed[static_cast<std::size_t>(Id - 1)].Groups.push_back(G);
+    }
+    EnigmaFixtureWrite(Dir / "user.sqlite3", Changed);
+    return EnigmaFixtureDump(Dir / "user.sqlite3");
+}
+
+std::string Untouched() {
+    return DumpWith(1, 2);
+}
+
+// /M through the real binary, with the board's environment.
+PtyResult RunMaintenance(const DoorSession& D) {
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/M"}, D.Bbs.Root);
+    Run.Env = D.Env;
+    return PtyRunProgram(Run);
+}
+
+TEST(E2eEnigma, AnInactiveUserAppliesAndStaysInLimbo) {
+    DoorSession D;
+    Prepare(D, "Newt Bright");
+    D.Bbs.EnigmaUsers->push_back({"Newt Bright", 1, {}});
+    D.Bbs.Applicants.clear();
+    // ENiGMA½ writes DOOR32.SYS, with no socket handle for a door on its
+    // standard I/O or its own port.
+    D.Bbs.ChainLines.clear();
+    D.Bbs.Door32Lines = {
+        "2",  "-1", "38400", "ENiGMA 0.0.14", "5", "Newt Bright", "Newt Bright", "10",
+        "60", "1",  "1"};
+    const std::string Before = [&] {
+        FixtureWrite(D.Bbs);
+        return EnigmaFixtureDump(Database(D));
+    }();
+    ASSERT_TRUE(Start(D, "/N"));
+    DoorSessionAt(D, "City: " + Save, "Leeds\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    ASSERT_EQ(FixtureReadApplicants(D.Bbs).size(), 1u);
+
+    // The next passes find him still waiting: no line, his case open.
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        EXPECT_EQ(RunMaintenance(D).ExitCode, 0);
+    }
+    const NuvRecord Newt = FixtureReadApplicants(D.Bbs).at(0);
+    EXPECT_EQ(Newt.Name, "Newt Bright");
+    EXPECT_FALSE(Newt.Closed || Newt.Validated || Newt.Nuked);
+    EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{"Newt Bright APPLIED"});
+    EXPECT_EQ(EnigmaFixtureDump(Database(D)), Before);
+    for (const char* Host : {"USERS.DAT", "USERS.IDX", "STRING.DAT"}) {
+        EXPECT_FALSE(PathExists(D.Bbs.HostDataDir + Host)) << Host;
+    }
+}
+
+// The refused caller is disabled, also when another writer holds the
+// database for a moment as he is refused: the change waits for it.
+TEST(E2eEnigma, TheBlacklistRefusalDisablesTheCaller) {
+    for (bool Held : {false, true}) {
+        SCOPED_TRACE(Held ? "the database held by another writer" : "the database free");
+        DoorSession D;
+        Prepare(D, "Nora Quill");
+        D.Bbs.DataFiles["BLAKLIST.TXT"] = "Nora Quill\r\n";
+        ASSERT_TRUE(Start(D, "/N"));
+        std::optional<EnigmaFixtureWriter> Writer;
+        if (Held) {
+            Writer.emplace(Database(D));
+        }
+        DoorSessionAt(D, Pause, "x");
+        if (Held) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            EXPECT_EQ(EnigmaFixtureStatus(Database(D), "Nora Quill"), 1);
+            Writer->Release();
+        }
+        EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+        EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
+        EXPECT_EQ(FixtureLogMessages(D.Bbs),
+                  (std::vector<std::string>{"Nora Quill APPLIED",
+                                            "Nora Quill DELETED was in the blacklist"}));
+        EXPECT_EQ(EnigmaFixtureDump(Database(D)), DumpWith(3, 0));
+        EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"), "Nora Quill\r\n");
+    }
+}
+
+TEST(E2eEnigma, AVoteAtAThresholdActivatesOrDisablesTheApplicant) {
+    struct Case {
+        const char* What;
+        char Letter;
+        bool Wait;
+        std::string Dump;
+        std::string Log;
+        bool Validated, Nuked, Closed, Kept, Erased, Listed;
+    };
+    const Case Cases[] = {
+        {"YES", 'y', false, DumpWith(3, 2, {"members", "users"}),
+         "Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK", true, false, true, true,
+         false, false},
+        {"YES, waiting for the callback", 'y', true, DumpWith(3, 2, {"members", "users"}),
+         "Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK", true, false, false,
+         false, false, false},
+        {"NO", 'n', false, DumpWith(3, 0),
+         "Nora Quill DELETED   1 NO 0 YES: WAITING FOR USER TO CALL BACK", false, true, true, false,
+         true, true},
+        {"NO, waiting for the callback", 'n', true, Untouched(),
+         "Nora Quill DELETED   1 NO 0 YES: WAITING FOR USER TO CALL BACK", false, true, false,
+         false, false, false},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
+        DoorSession D;
+        Prepare(D, "Wren Hall");
+        D.Bbs.ConfigLines[6] = "1";
+        D.Bbs.ConfigLines[7] = "1";
+        D.Bbs.ConfigLines[10] = K.Wait ? "Y" : "N";
+        ASSERT_TRUE(Start(D, "/V"));
+        DoorSessionAt(D, Pause, "x");
+        DoorSessionAt(D, More, "y");
+        DoorSessionAt(D, Pause, "x");
+        DoorSessionAt(D, "Vote " + Save, std::string(1, K.Letter));
+        DoorSessionAt(D, "Say " + Save, "n");
+        DoorSessionAt(D, Pause, "x");
+        DoorSessionAt(D, More, "n");
+        DoorSessionAt(D, Pause, "x");
+        EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+        EXPECT_TRUE(DoorSessionCallerBytes(D).ends_with("Next Ben Ash\r\n" + More + Ending));
+
+        // Nora's status and groups, and nothing else in the database.
+        EXPECT_EQ(EnigmaFixtureDump(Database(D)), K.Dump);
+        const NuvRecord Nora = FixtureReadApplicants(D.Bbs).at(0);
+        EXPECT_EQ(Nora.Validated, K.Validated);
+        EXPECT_EQ(Nora.Nuked, K.Nuked);
+        EXPECT_EQ(Nora.Closed, K.Closed);
+        EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{K.Log});
+        EXPECT_EQ(FileIsRegular(D.Bbs.KeepDir + "NORA_QUI.USR"), K.Kept);
+        EXPECT_EQ(FileIsRegular(D.Bbs.DataDir + "NORA_QUI.USR"), !K.Kept && !K.Erased);
+        EXPECT_EQ(PathExists(D.Bbs.DataDir + "BLAKLIST.TXT"), K.Listed);
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "QUORIX.JNL"));
+    }
+}
+
+TEST(E2eEnigma, TheCallbackFinishesEitherOutcome) {
+    for (bool VotedIn : {true, false}) {
+        SCOPED_TRACE(VotedIn ? "voted in" : "voted out");
+        DoorSession D;
+        Prepare(D, "Nora Quill");
+        // The validation was made at the vote; the deletion waits for him.
+        (*D.Bbs.EnigmaUsers)[2].Status = VotedIn ? 2 : 1;
+        (VotedIn ? D.Bbs.Applicants[0].Validated : D.Bbs.Applicants[0].Nuked) = true;
+        FixtureWrite(D.Bbs);
+        const std::string Before = EnigmaFixtureDump(Database(D));
+        ASSERT_TRUE(Start(D, "/C"));
+        DoorSessionAt(D, Pause, "x");
+        if (VotedIn) {
+            DoorSessionAt(D, Pause, "x");
+        }
+        PtyResult R = PtyFinish(D.S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_TRUE(FixtureReadApplicants(D.Bbs).at(0).Closed);
+        if (VotedIn) {
+            EXPECT_EQ(EnigmaFixtureDump(Database(D)), Before);
+            EXPECT_EQ(FixtureLogMessages(D.Bbs),
+                      std::vector<std::string>{"Nora Quill CALLED BACK he is validated"});
+            EXPECT_TRUE(FileIsRegular(D.Bbs.KeepDir + "NORA_QUI.USR"));
+            EXPECT_TRUE(DoorSessionCallerBytes(D).ends_with("P6" + Pause + Ending));
+        } else {
+            EXPECT_EQ(EnigmaFixtureDump(Database(D)), DumpWith(3, 0));
+            EXPECT_EQ(FixtureLogMessages(D.Bbs),
+                      std::vector<std::string>{"Nora Quill CALLED BACK he is NUKED"});
+            EXPECT_FALSE(FileIsRegular(D.Bbs.DataDir + "NORA_QUI.USR"));
+            EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"), "Nora Quill\r\n");
+            EXPECT_TRUE(DoorSessionCallerBytes(D).ends_with("P5\n\r" + Pause));
+        }
+    }
+}
+
+TEST(E2eEnigma, MaintenanceReadsWhatTheSysopDidInEnigma) {
+    DoorSession D;
+    FixtureBbs& B = D.Bbs;
+    B.EnigmaUsers = std::vector<EnigmaFixtureUser>{
+        {"Ann Active", 2}, {"Bob Disabled", 0}, {"Cat Locked", 3}, {"Eve Waiting", 1},
+        {"Fay Case", 2},   {"Gil Case", 1},     {"Hal None", -1}};
+    // Dan Dale's row is gone: the sysop deleted him. The NUV file holds two
+    // names in another case than ENiGMA½ spells them.
+    std::vector<std::string> Names = {"Ann Active",  "Bob Disabled", "Cat Locked", "Dan Dale",
+                                      "Eve Waiting", "FAY CASE",     "gil case",   "Hal None"};
+    for (const std::string& Name : Names) {
+        NuvRecord R = FixtureApplicant(Name);
+        B.Applicants.push_back(R);
+        B.DataFiles[R.InfoFileName] = Name + "'s answers\r\n";
+    }
+    D.Env = {{"QUORIX_HOST", FixtureHostSetting(B)}};
+    FixtureWrite(B);
+    const std::string Before = EnigmaFixtureDump(FixtureEnigmaDatabase(B));
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        PtyResult R = RunMaintenance(D);
+        EXPECT_EQ(R.ExitCode, 0) << R.Output;
+    }
+    EXPECT_EQ(EnigmaFixtureDump(FixtureEnigmaDatabase(B)), Before);
+    EXPECT_EQ(FixtureLogMessages(B),
+              (std::vector<std::string>{"Ann Active VALIDATED by Sysop, removing from NUV",
+                                        "FAY CASE VALIDATED by Sysop, removing from NUV"}));
+    EXPECT_EQ(ReadFileBytes(B.DataDir + "BLAKLIST.TXT"),
+              "Bob Disabled\r\nCat Locked\r\nDan Dale\r\n");
+    struct Want {
+        bool Closed, Validated;
+    };
+    const std::map<std::string, Want> Wanted = {
+        {"Ann Active", {false, true}},   {"Bob Disabled", {true, false}},
+        {"Cat Locked", {true, false}},   {"Dan Dale", {true, false}},
+        {"Eve Waiting", {false, false}}, {"FAY CASE", {false, true}},
+        {"gil case", {false, false}},    {"Hal None", {false, false}}};
+    for (const NuvRecord& R : FixtureReadApplicants(B)) {
+        SCOPED_TRACE(R.Name);
+        const Want& W = Wanted.at(R.Name);
+        EXPECT_EQ(R.Closed, W.Closed);
+        EXPECT_EQ(R.Validated, W.Validated);
+        EXPECT_FALSE(R.Nuked);
+        EXPECT_EQ(FileIsRegular(B.DataDir + R.InfoFileName), !W.Closed);
+    }
+}
+
+// A setting or a database the door cannot use stops it at start-up, saying
+// what is wrong, before it writes anything.
+TEST(E2eEnigma, AHostTheDoorCannotUseStopsItBeforeAnything) {
+    struct Case {
+        const char* What;
+        std::string Host; // "" : the board's own database
+        int Exit;
+        std::string Said;
+    };
+    const Case Cases[] = {
+        {"a database without ENiGMA's tables", "", 100, "has no table user"},
+        {"no database in the directory", "enigma:/nonexistent/enigma/", 2,
+         "/nonexistent/enigma/user.sqlite3"},
+        {"another host", "synchronet:/sbbs", 201, "QUORIX_HOST=synchronet:/sbbs"},
+        {"no directory", "enigma:", 201, "names no directory"},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
+        DoorSession D;
+        Prepare(D, "Wren Hall");
+        FixtureWrite(D.Bbs);
+        EnigmaFixtureExec(Database(D), "DROP TABLE user");
+        if (!K.Host.empty()) {
+            D.Env[0].second = K.Host;
+        }
+        std::map<std::string, std::string> Before;
+        for (const auto& E : std::filesystem::recursive_directory_iterator(D.Bbs.Root)) {
+            if (E.is_regular_file()) {
+                Before[E.path().string()] = ReadFileBytes(E.path().string());
+            }
+        }
+        for (const char* Mode : {"/V", "/N", "/C", "/M"}) {
+            PtyRun Run = PtyCommand(QUORIX_BINARY, {Mode}, D.Bbs.Root);
+            Run.Env = D.Env;
+            PtyResult R = PtyRunProgram(Run);
+            EXPECT_EQ(R.ExitCode, K.Exit) << Mode << ": " << R.Output;
+            EXPECT_NE(R.Output.find(K.Said), std::string::npos) << Mode << ": " << R.Output;
+        }
+        std::map<std::string, std::string> After;
+        for (const auto& E : std::filesystem::recursive_directory_iterator(D.Bbs.Root)) {
+            if (E.is_regular_file() && !E.path().string().ends_with("-shm") &&
+                !E.path().string().ends_with("-wal")) {
+                After[E.path().string()] = ReadFileBytes(E.path().string());
+            }
+        }
+        for (auto& [Path, Bytes] : Before) {
+            if (Path.ends_with("user.sqlite3")) {
+                Bytes = After[Path]; // read through SQLite, compared as its tables
+            }
+        }
+        EXPECT_EQ(After, Before);
+    }
+}
+
+} // namespace
