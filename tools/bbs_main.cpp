@@ -284,6 +284,13 @@ int main(int Argc, char** Argv) {
     // that: a lock file it had open would be shared by every node's process
     // after the fork, and flock() would not keep them apart.
     DoorSetup Setup = LoadDoorSetup();
+    if (Setup.Files.Host.Kind != HostKind::Renegade) {
+        // Its callers sign up in USERS.DAT; doors acting on another host's
+        // users would never find them.
+        std::fprintf(stderr, "quorix-bbs: the test board keeps its callers in USERS.DAT; "
+                             "QUORIX_HOST must be unset or renegade\n");
+        return 1;
+    }
     if (Setup.Rules.NewUserLevel < 0 || Setup.Rules.NewUserLevel > 255) {
         std::fprintf(stderr,
                      "quorix-bbs: QUORIX.CFG line 9: the new-user level %d is no "
