@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,7 +27,9 @@
 #include "store/answer_files.h"
 #include "store/board.h"
 #include "store/board_lock.h"
+#include "store/host_ops.h"
 #include "store/host_records.h"
+#include "store/host_setting.h"
 #include "store/journal_files.h"
 #include "store/journal_recovery.h"
 #include "store/nuv_record.h"
@@ -335,7 +338,7 @@ bool StartUpFileThere(Check& C, const std::string& Name, const std::string& Path
     return false;
 }
 
-void CheckPromptsAndStrings(Check& C, const Board& B) {
+void CheckPromptsAndStrings(Check& C, const Board& B, bool Renegade) {
     if (C.Usable[DataLine]) {
         C.Item("nuvstr.ans", [&] {
             if (!StartUpFileThere(C, "nuvstr.ans", B.PromptFile, "DataDir")) {
@@ -350,7 +353,7 @@ void CheckPromptsAndStrings(Check& C, const Board& B) {
             C.Add(PromptLinesFinding(Lines));
         });
     }
-    if (C.Usable[HostDataLine]) {
+    if (Renegade && C.Usable[HostDataLine]) {
         C.Item("STRING.DAT", [&] {
             if (!StartUpFileThere(C, "STRING.DAT", B.StringFile, "HostDataDir")) {
                 return;
@@ -360,7 +363,7 @@ void CheckPromptsAndStrings(Check& C, const Board& B) {
                   "the pause prompt and the yes/no question, from " + Where(B.StringFile));
         });
     }
-    if (C.Usable[SystemLine]) {
+    if (Renegade && C.Usable[SystemLine]) {
         C.Item("RENEGADE.DAT", [&] {
             if (KindOf(B.SystemFile) != PathKind::File) {
                 C.Add(CheckVerdict::Fail, "RENEGADE.DAT",
@@ -571,14 +574,40 @@ void CheckBoard(Check& C) {
     if (!CheckConfig(C)) {
         return;
     }
+    // The host whose users the door's votes act on: on ENiGMA½'s database
+    // the Renegade files are neither read nor needed.
+    HostSetting Host;
+    bool HostGood = false;
+    C.Item("QUORIX_HOST", [&] {
+        const std::string Wrong =
+            HostSettingFrom(std::getenv("QUORIX_HOST"), std::getenv("QUORIX_ENIGMA_GROUPS"), Host);
+        if (!Wrong.empty()) {
+            C.Add(CheckVerdict::Fail, "QUORIX_HOST", Wrong + ": every mode stops with error 201");
+            return;
+        }
+        HostGood = true;
+    });
     std::optional<Board> Files;
-    C.Item("QUORIX.CFG", [&] { Files = BoardOf(C.Dirs); });
+    C.Item("QUORIX.CFG", [&] { Files = BoardOf(C.Dirs, Host); });
     if (!Files) {
         return;
     }
     const Board& B = *Files;
+    const bool Renegade = Host.Kind == HostKind::Renegade;
+    if (HostGood) {
+        C.Item("host", [&] {
+            // Renegade's files have items of their own below.
+            const std::string Problem = Renegade ? "" : HostProblem(B);
+            if (Problem.empty()) {
+                C.Add(CheckVerdict::Ok, "host",
+                      HostDescription(B) + (Renegade ? "" : ": can be read and written"));
+            } else {
+                C.Add(CheckVerdict::Fail, "host", HostDescription(B) + ": " + Problem);
+            }
+        });
+    }
     CheckDropFile(C, B);
-    CheckPromptsAndStrings(C, B);
+    CheckPromptsAndStrings(C, B, Renegade);
     CheckScreens(C, B);
     // The files the door changes, read in one hold of the node lock.
     std::optional<BoardLock> Hold;
@@ -586,7 +615,8 @@ void CheckBoard(Check& C) {
         TakeLock(C, B, Hold);
         CheckJournal(C, B);
     }
-    const std::optional<std::set<std::string>> Users = CheckHostUsers(C, B);
+    const std::optional<std::set<std::string>> Users =
+        Renegade ? CheckHostUsers(C, B) : std::nullopt;
     if (C.Usable[DataLine]) {
         CheckNuvFile(C, B, Users);
         CheckAppendedFile(C, "QUORIX.LOG", B.LogFile, "its activity log");

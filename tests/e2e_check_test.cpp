@@ -12,6 +12,7 @@
 
 #include "platform/os/files.h"
 #include "store/journal_format.h"
+#include "tests/support/enigma_board.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/run_detached.h"
@@ -289,6 +290,38 @@ TEST(E2eCheck, WhatLooksWrongIsAWarning) {
         EXPECT_NE(R.Out.find("\n" + C.Line), std::string::npos) << R.Out;
         EXPECT_NE(R.Out.find(" 1 WARN, 0 FAIL\n"), std::string::npos) << R.Out;
     }
+}
+
+// On ENiGMA½'s user database the Renegade files are not needed: the check
+// names the host and whether its database can be used.
+TEST(E2eCheck, AnEnigmaBoardNeedsNoRenegadeFiles) {
+    TempDir Dir;
+    FixtureBbs B = Board(Dir);
+    FixtureWrite(B);
+    for (const std::string& File : {B.HostDataDir + "USERS.DAT", B.HostDataDir + "USERS.IDX",
+                                    B.HostDataDir + "STRING.DAT", B.SystemDir + "RENEGADE.DAT"}) {
+        std::filesystem::remove(FileDiskPath(File));
+    }
+    TempDir EnigmaDir; // beside the board, which must stay as it was
+    const std::string Enigma = EnigmaDir / "enigma/";
+    std::filesystem::create_directories(Enigma);
+    EnigmaFixtureWrite(Enigma + "user.sqlite3", {{.Name = "Jane Doe"}});
+    const std::map<std::string, std::string> Before = TreeOf(B.Root);
+    DetachedResult R = RunCheck(B, {{"QUORIX_HOST", "enigma:" + Enigma}});
+    ExpectAllOk(R);
+    EXPECT_NE(R.Out.find("OK    host: "), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find("USERS.DAT"), std::string::npos) << R.Out;
+    EXPECT_EQ(TreeOf(B.Root), Before);
+    // A database without ENiGMA½'s tables.
+    std::filesystem::remove(Enigma + "user.sqlite3");
+    EnigmaFixtureExec(Enigma + "user.sqlite3", "CREATE TABLE other (x)");
+    R = RunCheck(B, {{"QUORIX_HOST", "enigma:" + Enigma}});
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_NE(R.Out.find("FAIL  host: "), std::string::npos) << R.Out;
+    // A setting the door cannot read.
+    R = RunCheck(B, {{"QUORIX_HOST", "synchronet"}});
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_NE(R.Out.find("FAIL  QUORIX_HOST: "), std::string::npos) << R.Out;
 }
 
 } // namespace
