@@ -131,16 +131,24 @@ std::string ParseArgs(int Argc, char** Argv, BbsArgs& Args) {
     return "";
 }
 
-// The quorix program beside this one (an installed pair), or one directory
-// up (the build tree, where the tools have their own directory).
-std::string FindDoor() {
+// This program's directory, ending in "/"; "" when it cannot be told.
+std::string ProgramDir() {
     char Self[4096];
     ssize_t Size = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
     if (Size <= 0) {
         return "";
     }
-    std::string Dir(Self, static_cast<std::size_t>(Size));
-    Dir = Dir.substr(0, Dir.rfind('/') + 1);
+    std::string Path(Self, static_cast<std::size_t>(Size));
+    return Path.substr(0, Path.rfind('/') + 1);
+}
+
+// The quorix program beside this one (an installed pair), or one directory
+// up (the build tree, where the tools have their own directory).
+std::string FindDoor() {
+    const std::string Dir = ProgramDir();
+    if (Dir.empty()) {
+        return "";
+    }
     for (const std::string& Candidate : {Dir + "quorix", Dir + "../quorix"}) {
         if (::access(Candidate.c_str(), X_OK) == 0) {
             return Candidate;
@@ -154,11 +162,8 @@ std::string FindDoor() {
 // in the build tree, the builder there and the source tree's sample/. False,
 // with what went wrong on standard error, when it cannot.
 bool MakeSample(const std::string& Dir) {
-    char Self[4096];
-    ssize_t Size = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
-    const std::string Here =
-        Size > 0 ? std::string(Self, static_cast<std::size_t>(Size)) : std::string("./");
-    const std::string Bin = Here.substr(0, Here.rfind('/') + 1);
+    const std::string Found = ProgramDir();
+    const std::string Bin = Found.empty() ? "./" : Found;
     // Installed: bin/quorix-sample and share/quorix beside bin/.
     std::string Builder = Bin + "quorix-sample", Source = Bin + "../share/quorix";
     if (::access(Builder.c_str(), X_OK) != 0) {
@@ -166,8 +171,8 @@ bool MakeSample(const std::string& Dir) {
         Source = QUORIX_SAMPLE_SOURCE;
     }
     if (::access(Builder.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "quorix-bbs: no quorix-sample beside %s to write the sample with\n",
-                     Here.c_str());
+        std::fprintf(stderr, "quorix-bbs: no quorix-sample in %s to write the sample with\n",
+                     Bin.c_str());
         return false;
     }
     pid_t Pid = ::fork();

@@ -188,20 +188,3 @@ std::string TextReadRun(TextFile& File) {
     Advance(File, End - File.Pos);
     return Run;
 }
-
-void TextAppendLine(const PlatformFile& File, std::string_view Line) {
-    std::string Bytes;
-    std::uint64_t Size = FileSize(File);
-    if (Size > 0) {
-        std::uint8_t Last = 0;
-        FileReadAt(File, Size - 1, &Last, 1);
-        if (Last == '\r') {
-            Bytes = "\n";
-        } else if (Last != '\n') {
-            Bytes = "\r\n";
-        }
-    }
-    Bytes += Line;
-    Bytes += "\r\n";
-    FileAppendBytes(File, Bytes);
-}

@@ -59,9 +59,3 @@ char TextReadChar(TextFile& File);
 // block in hand, whichever comes first: the same characters as that many
 // TextReadChar calls before TextEof. Empty at the end of the file.
 std::string TextReadRun(TextFile& File);
-
-// Appends Line and its CR LF to the end of a file opened for appending, in
-// one write. A last line without its line end (a kill cut it, or the file was
-// written so by hand) is given one first, so the new line never glues to it.
-// A failed write leaves the file as it was (FileAppendBytes).
-void TextAppendLine(const PlatformFile& File, std::string_view Line);
