@@ -17,6 +17,8 @@
 #include "config/config.h"
 #include "config/door32_file.h"
 #include "config/prompt_file.h"
+#include "platform/os/console_locale.h"
+#include "platform/os/cp437.h"
 #include "platform/os/drives.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/file_ops.h"
@@ -302,7 +304,7 @@ void CheckDropFile(Check& C, const Board& B) {
     C.Item("drop file", [&] {
         const bool Chain = KindOf(B.DropDir + "CHAIN.TXT") == PathKind::File;
         const bool Door32 = KindOf(B.DropDir + std::string(Door32FileName)) == PathKind::File;
-        if (std::optional<CheckFinding> F = DropFilesFinding(Chain, Door32)) {
+        if (std::optional<CheckFinding> F = DropFilesFinding(Chain, Door32, B.Host.Kind)) {
             C.Add(std::move(*F));
         }
         if (!Chain && !Door32) {
@@ -632,7 +634,12 @@ int RunBoardCheck() {
         const StopsComeBack Stops;
         C.Item("check", [&] { CheckBoard(C); });
     }
-    const std::string Report = CheckReport(C.Findings);
+    // The report is the door's text, in code page 437 as the board's files
+    // are; a terminal or reader set up for UTF-8 gets it in UTF-8.
+    std::string Report = CheckReport(C.Findings);
+    if (ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        Report = Cp437ToUtf8(Report);
+    }
     std::fwrite(Report.data(), 1, Report.size(), stdout);
     std::fflush(stdout);
     return CheckExitCode(C.Findings);

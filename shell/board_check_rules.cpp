@@ -288,7 +288,11 @@ DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line) {
     return Read;
 }
 
-std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32) {
+std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32, HostKind Host) {
+    if (!Chain && !Door32 && Host == HostKind::Enigma) {
+        return Ok("drop file", "DropDir holds no DOOR32.SYS now: ENiGMA\xab writes door32.sys "
+                               "for each door run and removes it when the door ends");
+    }
     if (!Chain && !Door32) {
         return Warn("drop file", "DropDir holds no CHAIN.TXT or DOOR32.SYS yet: the BBS writes one "
                                  "for each call (/V, /N and /C stop with error 2 without it; /M "

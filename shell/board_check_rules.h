@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/host_records.h"
+#include "store/host_setting.h"
 #include "store/nuv_record.h"
 
 // OK: as the door needs it. WARN: works, but looks wrong. FAIL: the door
@@ -66,7 +67,9 @@ struct DirectoryLineReading {
 DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line);
 
 // DropDir's drop files: a WARN for neither and for both, nothing for one.
-std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32);
+// ENiGMA½ writes door32.sys for each door run and removes it afterwards, so
+// there neither is an OK line saying so.
+std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32, HostKind Host);
 
 // nuvstr.ans by the number of lines the door's reader finds in it.
 CheckFinding PromptLinesFinding(int Lines);

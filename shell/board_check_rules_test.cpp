@@ -168,11 +168,17 @@ TEST(BoardCheckRules, DirectoryLinesAsTheDoorTakesThem) {
 }
 
 TEST(BoardCheckRules, DropFilesAndPrompts) {
-    EXPECT_FALSE(DropFilesFinding(true, false));
-    EXPECT_FALSE(DropFilesFinding(false, true));
-    ExpectFinding(*DropFilesFinding(false, false), {Warn, "no CHAIN.TXT or DOOR32.SYS yet"},
-                  "none");
-    ExpectFinding(*DropFilesFinding(true, true), {Warn, "the door reads CHAIN.TXT"}, "both");
+    for (HostKind Host : {HostKind::Renegade, HostKind::Enigma}) {
+        EXPECT_FALSE(DropFilesFinding(true, false, Host));
+        EXPECT_FALSE(DropFilesFinding(false, true, Host));
+        ExpectFinding(*DropFilesFinding(true, true, Host), {Warn, "the door reads CHAIN.TXT"},
+                      "both");
+    }
+    ExpectFinding(*DropFilesFinding(false, false, HostKind::Renegade),
+                  {Warn, "no CHAIN.TXT or DOOR32.SYS yet"}, "none");
+    // ENiGMA½ removes door32.sys after each door run: its absence is no fault.
+    ExpectFinding(*DropFilesFinding(false, false, HostKind::Enigma),
+                  {Ok, "removes it when the door ends"}, "none on ENiGMA");
 
     struct Case {
         int Lines;

@@ -312,6 +312,26 @@ TEST(E2eCheck, AnEnigmaBoardNeedsNoRenegadeFiles) {
     EXPECT_NE(R.Out.find("OK    host: "), std::string::npos) << R.Out;
     EXPECT_EQ(R.Out.find("USERS.DAT"), std::string::npos) << R.Out;
     EXPECT_EQ(TreeOf(B.Root), Before);
+    // ENiGMA½ writes no CHAIN.TXT and removes its door32.sys after each door
+    // run, so a board between calls is all OK. The report follows the
+    // locale: UTF-8 under a UTF-8 one, code page 437 (the board's files' own)
+    // otherwise.
+    std::filesystem::remove(FileDiskPath(B.DropDir + "CHAIN.TXT"));
+    for (const auto& [Locale, Half] : {std::pair{"C.UTF-8", "\xc2\xbd"}, std::pair{"C", "\xab"}}) {
+        SCOPED_TRACE(Locale);
+        R = RunCheck(B, {{"QUORIX_HOST", "enigma:" + Enigma}, {"LC_ALL", Locale}});
+        ExpectAllOk(R);
+        const std::string EnigmaName = std::string("ENiGMA") + Half;
+        EXPECT_NE(
+            R.Out.find("\nOK    host: " + EnigmaName + " database " + Enigma + "user.sqlite3"),
+            std::string::npos)
+            << R.Out;
+        EXPECT_NE(R.Out.find("\nOK    drop file: DropDir holds no DOOR32.SYS now: " + EnigmaName +
+                             " writes door32.sys for each door run and removes it when the "
+                             "door ends\n"),
+                  std::string::npos)
+            << R.Out;
+    }
     // A database without ENiGMA½'s tables.
     std::filesystem::remove(Enigma + "user.sqlite3");
     EnigmaFixtureExec(Enigma + "user.sqlite3", "CREATE TABLE other (x)");
