@@ -1,5 +1,7 @@
 #include "store/enigma_users.h"
 
+#include <optional>
+
 #include "store/sqlite_library.h"
 
 namespace {
@@ -110,15 +112,16 @@ std::string AddToGroup(sqlite3* Db, std::int64_t Id, const std::string& Group) {
     return Sql().Step(S.get()) == SQLITE_DONE ? "" : Error(Db, "add to group " + Group);
 }
 
-// The status and groups in one transaction; Code is SQLite's result code
-// of a failure, taken before the transaction is rolled back.
-std::string ChangeUser(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
+// The status (none: left as it is) and groups in one transaction; Code is
+// SQLite's result code of a failure, taken before the transaction is rolled
+// back.
+std::string ChangeUser(sqlite3* Db, std::int64_t Id, std::optional<EnigmaStatus> Status,
                        const std::vector<std::string>& Groups, int& Code) {
     Transaction T(Db, Code);
     if (!T.Failed().empty()) {
         return T.Failed();
     }
-    std::string Why = SetStatus(Db, Id, Status);
+    std::string Why = Status ? SetStatus(Db, Id, *Status) : "";
     for (std::size_t G = 0; Why.empty() && G < Groups.size(); ++G) {
         Why = AddToGroup(Db, Id, Groups[G]);
     }
@@ -228,6 +231,12 @@ std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::st
     if (!Why.empty() || !User.Found) {
         return Why;
     }
+    return EnigmaInGroups(Db, Id, Groups, InGroups);
+}
+
+std::string EnigmaInGroups(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                           bool& InGroups) {
+    std::string Why;
     InGroups = true;
     for (const std::string& Group : Groups) {
         Statement G;
@@ -251,6 +260,16 @@ std::string EnigmaSetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
                             const std::vector<std::string>& Groups, int* Code) {
     int Failed = SQLITE_OK;
     std::string Why = ChangeUser(Db, Id, Status, Groups, Failed);
+    if (!Why.empty() && Code != nullptr) {
+        *Code = Failed;
+    }
+    return Why;
+}
+
+std::string EnigmaJoinGroups(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                             int* Code) {
+    int Failed = SQLITE_OK;
+    std::string Why = ChangeUser(Db, Id, std::nullopt, Groups, Failed);
     if (!Why.empty() && Code != nullptr) {
         *Code = Failed;
     }

@@ -49,12 +49,19 @@ std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User);
 // The user with that id, and whether he is in every group of Groups.
 std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
                          EnigmaUser& User, bool& InGroups);
+// Whether the user with that id is in every group of Groups (true for none).
+std::string EnigmaInGroups(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                           bool& InGroups);
 
 // Sets the user's account_status and adds him to every group of Groups, in
 // one transaction. When it fails and Code is given, *Code is SQLite's result
 // code (SQLITE_BUSY: another writer held the database past the timeout).
 std::string EnigmaSetStatus(sqlite3* Db, std::int64_t Id, EnigmaStatus Status,
                             const std::vector<std::string>& Groups, int* Code = nullptr);
+// Adds the user to every group of Groups, his account_status left as it is,
+// in one transaction; Code as above.
+std::string EnigmaJoinGroups(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
+                             int* Code = nullptr);
 // The YES threshold: account_status 2 and membership of every group in
 // Groups. The NO threshold: account_status 0; no row is deleted.
 std::string EnigmaActivate(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups);

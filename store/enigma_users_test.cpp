@@ -99,6 +99,43 @@ TEST(EnigmaUsers, ActivateAndDisableChangeOnlyTheirRowsAndMayBeMadeAgain) {
     EXPECT_EQ(Query(Path, "SELECT COUNT(*) FROM user"), "4\n");
 }
 
+// A member joins the board's groups with his status as ENiGMA½ left it
+// (a locked account stays locked).
+TEST(EnigmaUsers, JoiningGroupsLeavesTheStatusAndMayBeMadeAgain) {
+    TempDir Dir;
+    const std::string Path = Dir / "user.sqlite3";
+    MakeBoard(Path);
+    EnigmaDb Db;
+    ASSERT_EQ(EnigmaOpen(Path, Db), "");
+    const std::string Before =
+        Query(Path, "SELECT * FROM user_property ORDER BY user_id, prop_name");
+    for (int Twice = 0; Twice < 2; ++Twice) {
+        ASSERT_EQ(EnigmaJoinGroups(Db.get(), 1, {"users", "vip"}), "");
+        ASSERT_EQ(EnigmaJoinGroups(Db.get(), 4, {"users"}), "");
+    }
+    EXPECT_EQ(Query(Path, "SELECT * FROM user_property ORDER BY user_id, prop_name"), Before);
+    EXPECT_EQ(Query(Path, "SELECT * FROM user_group_member ORDER BY user_id, group_name"),
+              "sysops|1\nusers|1\nvip|1\nusers|4\n");
+    struct Case {
+        std::int64_t Id;
+        std::vector<std::string> Groups;
+        bool In;
+    };
+    const Case Cases[] = {
+        {1, {"users", "sysops", "vip"}, true},
+        {1, {"users", "members"}, false},
+        {2, {"users"}, false},
+        {2, {}, true},
+        {4, {"users"}, true},
+        {9, {"users"}, false},
+    };
+    for (const Case& K : Cases) {
+        bool In = !K.In;
+        ASSERT_EQ(EnigmaInGroups(Db.get(), K.Id, K.Groups, In), "");
+        EXPECT_EQ(In, K.In) << K.Id << " in " << K.Groups.size() << " groups";
+    }
+}
+
 TEST(EnigmaUsers, AWriterHoldingTheDatabaseIsWaitedFor) {
     TempDir Dir;
     const std::string Path = Dir / "user.sqlite3";
