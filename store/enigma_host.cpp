@@ -51,6 +51,11 @@ EnigmaUser FindUser(BoardLock& Lock, sqlite3* Db, std::string_view Name) {
         if (Planned >= 0) {
             User.Status = Planned;
         }
+        const std::string Groups =
+            EnigmaInGroups(Db, User.Id, Lock.Files().Host.Groups, User.InGroups);
+        if (!Groups.empty()) {
+            Stop(Db, Path, Groups);
+        }
     }
     return User;
 }
@@ -120,17 +125,11 @@ HostStanding EnigmaStandingOf(const EnigmaUser& User) {
         S.Deleted = true;
         return S;
     }
-    switch (User.Status) {
-    case static_cast<int>(EnigmaStatus::Active):
+    if (User.InGroups) {
         S.Level = HostLevel::Above;
-        break;
-    case static_cast<int>(EnigmaStatus::Disabled):
-    case static_cast<int>(EnigmaStatus::Locked):
-        S.Deleted = true;
-        break;
-    default:
-        // Inactive, or a status ENiGMA½ does not set: still in limbo.
-        break;
     }
+    // Locked, inactive, active or a status ENiGMA½ does not set: his
+    // standing is the groups'.
+    S.Deleted = User.Status == static_cast<int>(EnigmaStatus::Disabled);
     return S;
 }

@@ -12,23 +12,29 @@ TEST(EnigmaHost, WhatThePassMakesOfAUser) {
         const char* What;
         bool Found;
         int Status;
+        bool InGroups;
         HostLevel Level;
         bool Deleted;
     };
     const Case Cases[] = {
-        {"inactive: still waiting", true, 1, HostLevel::NewUser, false},
-        {"activated by the sysop", true, 2, HostLevel::Above, false},
-        {"disabled by him", true, 0, HostLevel::NewUser, true},
-        {"locked by him", true, 3, HostLevel::NewUser, true},
-        {"his row deleted", false, -1, HostLevel::NewUser, true},
-        {"no status", true, -1, HostLevel::NewUser, false},
-        {"a status ENiGMA does not set", true, 7, HostLevel::NewUser, false},
+        {"active, a newcomer: still waiting", true, 2, false, HostLevel::NewUser, false},
+        {"inactive, from an old setup: still waiting", true, 1, false, HostLevel::NewUser, false},
+        {"put into the groups by the sysop", true, 2, true, HostLevel::Above, false},
+        {"inactive, put into the groups", true, 1, true, HostLevel::Above, false},
+        {"disabled by him", true, 0, false, HostLevel::NewUser, true},
+        {"disabled, in the groups", true, 0, true, HostLevel::Above, true},
+        {"locked by ENiGMA: no change", true, 3, false, HostLevel::NewUser, false},
+        {"locked, in the groups", true, 3, true, HostLevel::Above, false},
+        {"his row deleted", false, -1, false, HostLevel::NewUser, true},
+        {"no status", true, -1, false, HostLevel::NewUser, false},
+        {"a status ENiGMA does not set", true, 7, false, HostLevel::NewUser, false},
     };
     for (const Case& K : Cases) {
         SCOPED_TRACE(K.What);
         EnigmaUser U;
         U.Found = K.Found;
         U.Status = K.Status;
+        U.InGroups = K.InGroups;
         const HostStanding S = EnigmaStandingOf(U);
         EXPECT_TRUE(S.Found);
         EXPECT_EQ(S.Level, K.Level);

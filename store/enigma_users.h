@@ -23,6 +23,9 @@ struct EnigmaUser {
     std::int64_t Id = 0;
     std::string Name; // as ENiGMA½ spells it
     int Status = -1;  // account_status, -1 when the user has none
+    // In every group a validated user joins (QUORIX_ENIGMA_GROUPS): a
+    // member. Read by the host beside the rest (EnigmaInGroups).
+    bool InGroups = false;
 };
 
 // An open database; closed when it goes.

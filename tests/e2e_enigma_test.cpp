@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "call/ending.h"
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
 #include "tests/support/enigma_board.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -28,19 +30,27 @@ const std::string More = "Go on voting? (Y/n) ";
 const std::string Ending =
     "Bye\r\n" + std::string(CreditFirstHalf) + std::string(CreditSecondHalf) + Pause;
 
+// Newcomers join "newusers" at sign-up and are logged on at once; members
+// are in the board's groups ("users, members" here).
 const std::vector<EnigmaFixtureUser> Users = {
-    {"sysop", 2, {"sysops", "users"}},
-    {"Wren Hall", 2, {"users"}},
-    {"Nora Quill", 1, {}},
-    {"Ben Ash", 1, {}},
+    {"sysop", 2, {"members", "sysops", "users"}},
+    {"Wren Hall", 2, {"members", "users"}},
+    {"Nora Quill", 2, {"newusers"}},
+    {"Ben Ash", 2, {"newusers"}},
 };
+
+// DOOR32.SYS as ENiGMA½ writes it, with no socket handle for a door on its
+// standard I/O or its own port.
+std::vector<std::string> EnigmaDoor32(const std::string& Name) {
+    return {"2", "-1", "38400", "ENiGMA 0.5.0", "5", Name, Name, "10", "60", "1", "1"};
+}
 
 std::string Database(const DoorSession& D) {
     return FixtureEnigmaDatabase(D.Bbs);
 }
 
-// The board on ENiGMA½: Name calls on port 1; Nora Quill and Ben Ash wait
-// in limbo.
+// The board on ENiGMA½: Name calls on port 1; Nora Quill and Ben Ash,
+// active but in none of the groups, wait in limbo.
 void Prepare(DoorSession& D, const std::string& Name) {
     FixtureBbs& B = D.Bbs;
     B.ChainLines = FixtureChainLines(Name, 3, 2400, 1);
@@ -89,17 +99,14 @@ PtyResult RunMaintenance(const DoorSession& D) {
     return PtyRunProgram(Run);
 }
 
-TEST(E2eEnigma, AnInactiveUserAppliesAndStaysInLimbo) {
+// A newcomer is logged on at once, in ENiGMA½'s group for newcomers.
+TEST(E2eEnigma, AnActiveNewcomerAppliesAndStaysInLimbo) {
     DoorSession D;
     Prepare(D, "Newt Bright");
-    D.Bbs.EnigmaUsers->push_back({"Newt Bright", 1, {}});
+    D.Bbs.EnigmaUsers->push_back({"Newt Bright", 2, {"newusers"}});
     D.Bbs.Applicants.clear();
-    // ENiGMA½ writes DOOR32.SYS, with no socket handle for a door on its
-    // standard I/O or its own port.
     D.Bbs.ChainLines.clear();
-    D.Bbs.Door32Lines = {
-        "2",  "-1", "38400", "ENiGMA 0.0.14", "5", "Newt Bright", "Newt Bright", "10",
-        "60", "1",  "1"};
+    D.Bbs.Door32Lines = EnigmaDoor32("Newt Bright");
     const std::string Before = [&] {
         FixtureWrite(D.Bbs);
         return EnigmaFixtureDump(Database(D));
@@ -126,26 +133,58 @@ TEST(E2eEnigma, AnInactiveUserAppliesAndStaysInLimbo) {
 }
 
 // The refused caller is disabled, also when another writer holds the
-// database for a moment as he is refused: the change waits for it.
-TEST(E2eEnigma, TheBlacklistRefusalDisablesTheCaller) {
-    for (bool Held : {false, true}) {
-        SCOPED_TRACE(Held ? "the database held by another writer" : "the database free");
+// database for a moment as he is refused: the change waits for it. On a
+// socket door the door then ends the connection, as a modem hang-up would:
+// ENiGMA½ takes no notice of the exit code.
+TEST(E2eEnigma, TheBlacklistRefusalDisablesTheCallerAndHangsUpASocket) {
+    struct Case {
+        const char* What;
+        bool Held, Socket;
+    };
+    const Case Cases[] = {
+        {"the database free", false, false},
+        {"the database held by another writer", true, false},
+        {"a socket door", false, true},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
         DoorSession D;
         Prepare(D, "Nora Quill");
         D.Bbs.DataFiles["BLAKLIST.TXT"] = "Nora Quill\r\n";
+        int Listener = -1;
+        if (K.Socket) {
+            int Port = 0;
+            Listener = TcpLoopbackListener(TcpFamily::V4, Port);
+            ASSERT_GE(Listener, 0);
+            D.Bbs.ChainLines.clear();
+            D.Bbs.Door32Lines = EnigmaDoor32("Nora Quill");
+            D.Caller = -1;
+            D.Env.push_back(
+                {"QUORIX_COM1",
+                 PortSetting(DoorCallBackEnd, "connect:127.0.0.1:" + std::to_string(Port))});
+        }
         ASSERT_TRUE(Start(D, "/N"));
+        if (K.Socket) {
+            const int Accepted = TcpAcceptWithin(Listener, WaitMs);
+            ::close(Listener);
+            ASSERT_GE(Accepted, 0) << "the door never connected";
+            D.Caller = PtyWatchFd(D.S, Accepted);
+        }
         std::optional<EnigmaFixtureWriter> Writer;
-        if (Held) {
+        if (K.Held) {
             Writer.emplace(Database(D));
         }
         DoorSessionAt(D, Pause, "x");
-        if (Held) {
+        if (K.Held) {
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            EXPECT_EQ(EnigmaFixtureStatus(Database(D), "Nora Quill"), 1);
+            EXPECT_EQ(EnigmaFixtureStatus(Database(D), "Nora Quill"), 2);
             Writer->Release();
         }
         EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
         EXPECT_EQ(DoorSessionCallerBytes(D), "Go away\r\n" + Pause + "Bye\r\n");
+        if (K.Socket) {
+            EXPECT_TRUE(D.S.Lines[static_cast<std::size_t>(D.Caller)].Ended);
+        }
         EXPECT_EQ(FixtureLogMessages(D.Bbs),
                   (std::vector<std::string>{"Nora Quill APPLIED",
                                             "Nora Quill DELETED was in the blacklist"}));
@@ -154,33 +193,38 @@ TEST(E2eEnigma, TheBlacklistRefusalDisablesTheCaller) {
     }
 }
 
-TEST(E2eEnigma, AVoteAtAThresholdActivatesOrDisablesTheApplicant) {
+// YES adds the groups (and makes an applicant from a board that once had
+// requireActivation active); NO disables him, his groups as they were.
+TEST(E2eEnigma, AVoteAtAThresholdAddsTheGroupsOrDisablesTheApplicant) {
     struct Case {
         const char* What;
         char Letter;
         bool Wait;
+        int Status; // Nora's account_status before
         std::string Dump;
         std::string Log;
         bool Validated, Nuked, Closed, Kept, Erased, Listed;
     };
+    const std::string Voted = "Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK";
+    const std::string Out = "Nora Quill DELETED   1 NO 0 YES: WAITING FOR USER TO CALL BACK";
     const Case Cases[] = {
-        {"YES", 'y', false, DumpWith(3, 2, {"members", "users"}),
-         "Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK", true, false, true, true,
+        {"YES", 'y', false, 2, DumpWith(3, 2, {"members", "users"}), Voted, true, false, true, true,
          false, false},
-        {"YES, waiting for the callback", 'y', true, DumpWith(3, 2, {"members", "users"}),
-         "Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK", true, false, false,
-         false, false, false},
-        {"NO", 'n', false, DumpWith(3, 0),
-         "Nora Quill DELETED   1 NO 0 YES: WAITING FOR USER TO CALL BACK", false, true, true, false,
-         true, true},
-        {"NO, waiting for the callback", 'n', true, Untouched(),
-         "Nora Quill DELETED   1 NO 0 YES: WAITING FOR USER TO CALL BACK", false, true, false,
-         false, false, false},
+        {"YES, waiting for the callback", 'y', true, 2, DumpWith(3, 2, {"members", "users"}), Voted,
+         true, false, false, false, false, false},
+        {"YES for an inactive applicant", 'y', false, 1, DumpWith(3, 2, {"members", "users"}),
+         Voted, true, false, true, true, false, false},
+        {"NO", 'n', false, 2, DumpWith(3, 0), Out, false, true, true, false, true, true},
+        {"NO for an inactive applicant", 'n', false, 1, DumpWith(3, 0), Out, false, true, true,
+         false, true, true},
+        {"NO, waiting for the callback", 'n', true, 2, Untouched(), Out, false, true, false, false,
+         false, false},
     };
     for (const Case& K : Cases) {
         SCOPED_TRACE(K.What);
         DoorSession D;
         Prepare(D, "Wren Hall");
+        (*D.Bbs.EnigmaUsers)[2].Status = K.Status;
         D.Bbs.ConfigLines[6] = "1";
         D.Bbs.ConfigLines[7] = "1";
         D.Bbs.ConfigLines[10] = K.Wait ? "Y" : "N";
@@ -216,7 +260,9 @@ TEST(E2eEnigma, TheCallbackFinishesEitherOutcome) {
         DoorSession D;
         Prepare(D, "Nora Quill");
         // The validation was made at the vote; the deletion waits for him.
-        (*D.Bbs.EnigmaUsers)[2].Status = VotedIn ? 2 : 1;
+        if (VotedIn) {
+            (*D.Bbs.EnigmaUsers)[2].Groups = {"members", "newusers", "users"};
+        }
         (VotedIn ? D.Bbs.Applicants[0].Validated : D.Bbs.Applicants[0].Nuked) = true;
         FixtureWrite(D.Bbs);
         const std::string Before = EnigmaFixtureDump(Database(D));
@@ -245,16 +291,28 @@ TEST(E2eEnigma, TheCallbackFinishesEitherOutcome) {
     }
 }
 
+// What the sysop, or ENiGMA½ itself, did to the applicants: put into the
+// groups, validated; disabled or deleted, removed; locked after failed
+// logons, which ENiGMA½ undoes by itself, nothing; inactive, or active and
+// outside the groups, still waiting.
 TEST(E2eEnigma, MaintenanceReadsWhatTheSysopDidInEnigma) {
     DoorSession D;
     FixtureBbs& B = D.Bbs;
     B.EnigmaUsers = std::vector<EnigmaFixtureUser>{
-        {"Ann Active", 2}, {"Bob Disabled", 0}, {"Cat Locked", 3}, {"Eve Waiting", 1},
-        {"Fay Case", 2},   {"Gil Case", 1},     {"Hal None", -1}};
+        {"Ann Member", 2, {"newusers", "users"}},
+        {"Bob Disabled", 0, {"newusers"}},
+        {"Cat Locked", 3, {"newusers"}},
+        {"Eve Waiting", 1, {}},
+        {"Fay Case", 2, {"users"}},
+        {"Gil Case", 2, {"newusers"}},
+        {"Hal None", -1},
+        {"Ida Locked", 3, {"users"}},
+    };
     // Dan Dale's row is gone: the sysop deleted him. The NUV file holds two
     // names in another case than ENiGMA½ spells them.
-    std::vector<std::string> Names = {"Ann Active",  "Bob Disabled", "Cat Locked", "Dan Dale",
-                                      "Eve Waiting", "FAY CASE",     "gil case",   "Hal None"};
+    std::vector<std::string> Names = {"Ann Member", "Bob Disabled", "Cat Locked",
+                                      "Dan Dale",   "Eve Waiting",  "FAY CASE",
+                                      "gil case",   "Hal None",     "Ida Locked"};
     for (const std::string& Name : Names) {
         NuvRecord R = FixtureApplicant(Name);
         B.Applicants.push_back(R);
@@ -269,18 +327,19 @@ TEST(E2eEnigma, MaintenanceReadsWhatTheSysopDidInEnigma) {
     }
     EXPECT_EQ(EnigmaFixtureDump(FixtureEnigmaDatabase(B)), Before);
     EXPECT_EQ(FixtureLogMessages(B),
-              (std::vector<std::string>{"Ann Active VALIDATED by Sysop, removing from NUV",
-                                        "FAY CASE VALIDATED by Sysop, removing from NUV"}));
-    EXPECT_EQ(ReadFileBytes(B.DataDir + "BLAKLIST.TXT"),
-              "Bob Disabled\r\nCat Locked\r\nDan Dale\r\n");
+              (std::vector<std::string>{"Ann Member VALIDATED by Sysop, removing from NUV",
+                                        "FAY CASE VALIDATED by Sysop, removing from NUV",
+                                        "Ida Locked VALIDATED by Sysop, removing from NUV"}));
+    EXPECT_EQ(ReadFileBytes(B.DataDir + "BLAKLIST.TXT"), "Bob Disabled\r\nDan Dale\r\n");
     struct Want {
         bool Closed, Validated;
     };
     const std::map<std::string, Want> Wanted = {
-        {"Ann Active", {false, true}},   {"Bob Disabled", {true, false}},
-        {"Cat Locked", {true, false}},   {"Dan Dale", {true, false}},
+        {"Ann Member", {false, true}},   {"Bob Disabled", {true, false}},
+        {"Cat Locked", {false, false}},  {"Dan Dale", {true, false}},
         {"Eve Waiting", {false, false}}, {"FAY CASE", {false, true}},
-        {"gil case", {false, false}},    {"Hal None", {false, false}}};
+        {"gil case", {false, false}},    {"Hal None", {false, false}},
+        {"Ida Locked", {false, true}}};
     for (const NuvRecord& R : FixtureReadApplicants(B)) {
         SCOPED_TRACE(R.Name);
         const Want& W = Wanted.at(R.Name);

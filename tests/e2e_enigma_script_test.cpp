@@ -1,0 +1,225 @@
+// The README's script for ENiGMA½ (quorix-enigma NODE MODE [PORT]) run as
+// printed, its three places set to the test's board, ENiGMA½ directory and
+// door, as ENiGMA½ runs it: /N on a socket door, /V and /N on standard
+// I/O, /M from the event scheduler. Each run's door32.sys is written before
+// it and removed after it, as ENiGMA½ does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/door_session.h"
+#include "tests/support/enigma_board.h"
+#include "tests/support/tcp_pair.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int WaitMs = 15000;
+
+const std::string Save = "\x1b[s";
+const std::string Pause = "\r\n\r\n[Press any key]";
+const std::string More = "Go on voting? (Y/n) ";
+
+// Replaces the one line Line of Text by With.
+void SetLine(std::string& Text, const std::string& Line, const std::string& With) {
+    const std::size_t At = Text.find("\n" + Line + "\n");
+    ASSERT_NE(At, std::string::npos) << "the script has no line " << Line;
+    ASSERT_EQ(Text.find("\n" + Line + "\n", At + 1), std::string::npos) << Line << " twice";
+    Text.replace(At + 1, Line.size(), With);
+}
+
+// The script's block in the README, with the places of this board.
+std::string ReadmeScript(const std::string& Board, const std::string& Enigma) {
+    const std::string Readme = ReadFileBytes(std::string(QUORIX_SOURCE_DIR) + "/README.md");
+    const std::string Start = "```sh\n#!/bin/sh\n# /bbs/quorix/quorix-enigma NODE MODE [PORT]\n";
+    const std::size_t At = Readme.find(Start);
+    EXPECT_NE(At, std::string::npos) << "the README has no quorix-enigma script";
+    if (At == std::string::npos) {
+        return "";
+    }
+    const std::size_t From = At + std::string("```sh\n").size();
+    std::string Script = Readme.substr(From, Readme.find("\n```\n", From) + 1 - From);
+    SetLine(Script, "board=/bbs/quorix", "board=" + Board);
+    SetLine(Script, "enigma=/bbs/enigma-bbs", "enigma=" + Enigma);
+    SetLine(Script, "door=/usr/local/bin/quorix", std::string("door=") + QUORIX_BINARY);
+    return Script;
+}
+
+// The board as the README sets it up: its QUORIX.CFG saved as the template
+// (line 6 as the sysop left it, the script's to set), ENiGMA½ in
+// Root/enigma (db/, drop/), one member voting and one newcomer.
+struct Recipe {
+    DoorSession D;
+    std::string Board, Enigma, Script, Node, Template;
+    FixtureBbs& B = D.Bbs;
+
+    Recipe() {
+        Board = B.Root + "quorix";
+        Enigma = B.Root + "enigma";
+        Node = Board + "/node1/";
+        Template = Board + "/QUORIX.CFG.template";
+        B.DropDir = Enigma + "/drop/node1/";
+        B.ConfigLines[5] = "/bbs/enigma-bbs/drop/node1/";
+        B.ConfigLines[6] = "1";
+        B.ConfigLines[7] = "1";
+        B.ChainLines.clear();
+        FixtureMarkerPrompts(B);
+        B.EnigmaUsers = std::vector<EnigmaFixtureUser>{
+            {"sysop", 2, {"sysops", "users"}},
+            {"Wren Hall", 2, {"users"}},
+            {"Newt Bright", 2, {"newusers"}},
+            {"Ola Fern", 2, {"newusers"}},
+        };
+        B.Screens["NUVMENU.ANS"] = "Next $\r\n";
+        B.Screens["NUVVOTE.ANS"] = "] !@#\r\nVote &\r\nSay *\r\n";
+        B.Screens["NUVcheck.ANS"] = "] !@\r\n";
+        B.Screens["NUVINFO1.ANS"] = "Name: *\r\nCity: *\r\n";
+        B.Screens["NUVINFO2.ANS"] = "N=* C=*";
+        B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"}, {"NUVFINAL.ANS", "Bye\r\n"}};
+        FixtureWrite(B);
+        fs::create_directories(Board);
+        fs::rename(B.Root + "QUORIX.CFG", Template);
+        Script = Board + "/quorix-enigma";
+        WriteFileBytes(Script, ReadmeScript(Board, Enigma));
+        ::chmod(Script.c_str(), 0755);
+    }
+
+    // ENiGMA½'s door32.sys for Name's call on node 1: telnet, no handle.
+    void Door32For(const std::string& Name) {
+        WriteFileBytes(B.DropDir + "door32.sys",
+                       FixtureCrLf({"2", "-1", "38400", "ENiGMA 0.5.0", "3", Name, Name, "10", "60",
+                                    "1", "1"}));
+    }
+    void Door32Gone() { fs::remove(B.DropDir + "door32.sys"); }
+
+    PtyRun Run(std::vector<std::string> Args) const {
+        Args.insert(Args.begin(), Script);
+        return PtyCommand("/bin/sh", Args, B.Root);
+    }
+    std::string Database() const { return FixtureEnigmaDatabase(B); }
+};
+
+// QUORIX.CFG's lines as the fixture writes them, line 6 the node's.
+std::string NodeConfig(const FixtureBbs& B) {
+    std::string Text = FixtureCrLf(B.ConfigLines);
+    const std::size_t Line6 = Text.find("/bbs/enigma-bbs/drop/node1/\r\n");
+    Text.replace(Line6, std::string("/bbs/enigma-bbs/drop/node1/\r").size(), B.DropDir);
+    return Text;
+}
+
+// The typing of an application, on whichever line the caller is.
+void Apply(DoorSession& D, const std::string& Node) {
+    auto At = [&](const std::string& Before, const std::string& Keys) {
+        const bool Shown = D.Caller >= 0 ? PtyWaitForOn(D.S, D.Caller, Before, WaitMs)
+                                         : PtyWaitFor(D.S, Before, WaitMs);
+        ASSERT_TRUE(Shown) << "never shown: " << Before;
+        ASSERT_TRUE(PtyWaitInputWaitIn(D.S, Node, WaitMs)) << "no wait after: " << Before;
+        D.Caller >= 0 ? PtySendOn(D.S, D.Caller, Keys) : PtySend(D.S, Keys);
+    };
+    At("City: " + Save, "Leeds\r");
+    At(Pause, "x");
+    At(Pause, "x");
+}
+
+TEST(E2eEnigmaScript, TheReadmesScriptRunsEveryModeAsPrinted) {
+    Recipe R;
+    DoorSession& D = R.D;
+
+    // /N on a socket door: args "{node}" "/N" "{srvPort}".
+    {
+        int Port = 0;
+        const int Listener = TcpLoopbackListener(TcpFamily::V4, Port);
+        ASSERT_GE(Listener, 0);
+        R.Door32For("Newt Bright");
+        ASSERT_TRUE(PtyStart(D.S, R.Run({"1", "/N", std::to_string(Port)})));
+        const int Accepted = TcpAcceptWithin(Listener, WaitMs);
+        ::close(Listener);
+        ASSERT_GE(Accepted, 0) << "the door never connected";
+        D.Caller = PtyWatchFd(D.S, Accepted);
+        Apply(D, R.Node);
+        EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+        R.Door32Gone();
+    }
+    EXPECT_EQ(ReadFileBytes(R.Node + "QUORIX.CFG"), NodeConfig(R.B));
+    ASSERT_EQ(FixtureReadApplicants(R.B).size(), 1u);
+    EXPECT_EQ(ReadFileBytes(R.B.DataDir + "Newt_Bri.USR"),
+              "N=" + Save + "Newt Bright\x1b[u\x1b[C C=" + Save + "Leeds\x1b[u\x1b[C");
+
+    // /V on standard I/O: the caller's terminal is the door's own.
+    {
+        PtySession S;
+        R.Door32For("Wren Hall");
+        ASSERT_TRUE(PtyStart(S, R.Run({"1", "/V"})));
+        auto At = [&](const std::string& Before, const std::string& Keys) {
+            ASSERT_TRUE(PtyWaitFor(S, Before, WaitMs)) << "never shown: " << Before;
+            ASSERT_TRUE(PtyWaitInputWaitIn(S, R.Node, WaitMs)) << "no wait after: " << Before;
+            PtySend(S, Keys);
+        };
+        At(Pause, "x");
+        At(More, "y");
+        At(Pause, "x");
+        At("Vote " + Save, "y");
+        At("Say " + Save, "n");
+        At(Pause, "x");
+        At(Pause, "x");
+        At(Pause, "x");
+        PtyResult V = PtyFinish(S, WaitMs);
+        EXPECT_EQ(V.ExitCode, 1) << testing::PrintToString(V.Output);
+        R.Door32Gone();
+    }
+    EXPECT_EQ(EnigmaFixtureStatus(R.Database(), "Newt Bright"), 2);
+    EXPECT_EQ(EnigmaFixtureGroups(R.Database(), "Newt Bright"),
+              (std::vector<std::string>{"newusers", "users"}));
+    EXPECT_TRUE(FixtureReadApplicants(R.B).at(0).Validated);
+
+    // Another newcomer applies on standard I/O; the sysop then puts her
+    // into users by hand and edits the template.
+    {
+        DoorSession Ola;
+        R.Door32For("Ola Fern");
+        ASSERT_TRUE(PtyStart(Ola.S, R.Run({"1", "/N"})));
+        Apply(Ola, R.Node);
+        EXPECT_EQ(PtyFinish(Ola.S, WaitMs).ExitCode, 0);
+        R.Door32Gone();
+    }
+    EnigmaFixtureExec(R.Database(), "INSERT INTO user_group_member VALUES ('users', 4)");
+    R.B.ConfigLines[6] = "2";
+    {
+        std::string Edited = ReadFileBytes(R.Template);
+        Edited.replace(Edited.find("\r\n1\r\n"), 5, "\r\n2\r\n");
+        WriteFileBytes(R.Template, Edited);
+        fs::last_write_time(R.Template,
+                            fs::last_write_time(R.Node + "QUORIX.CFG") + std::chrono::seconds(10));
+    }
+
+    // /M from the event scheduler, twice: the summaries go to the log
+    // beside the script, nothing to a terminal; the node's QUORIX.CFG
+    // follows the template.
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        PtyResult M = PtyRunProgram(R.Run({"1", "/M"}));
+        EXPECT_EQ(M.ExitCode, 0) << M.Output;
+        EXPECT_EQ(M.Output.find("examined"), std::string::npos) << M.Output;
+    }
+    EXPECT_EQ(ReadFileBytes(R.Node + "QUORIX.CFG"), NodeConfig(R.B));
+    const std::string Summary = ReadFileBytes(R.Board + "/maintenance.log");
+    // Ola's case took the slot of Newt's, closed at the vote.
+    const std::string First = "1 record examined: 1 validated, 0 voted out, 0 closed by this pass";
+    const std::string Second = "1 record examined: 0 validated, 0 voted out, 0 closed by this pass";
+    const std::size_t At = Summary.find(First);
+    EXPECT_NE(At, std::string::npos) << Summary;
+    EXPECT_NE(Summary.find(Second, At), std::string::npos) << Summary;
+    EXPECT_EQ(FixtureLogMessages(R.B),
+              (std::vector<std::string>{
+                  "Newt Bright APPLIED",
+                  "Newt Bright VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK",
+                  "Ola Fern APPLIED",
+                  "Ola Fern VALIDATED by Sysop, removing from NUV",
+              }));
+}
+
+} // namespace
