@@ -160,8 +160,10 @@ const Board Boards[] = {
     {"VotingTwoVotesThatValidateOnEnigma", "/V two votes that validate, ENiGMA", 'V',
      [](FixtureBbs& Bbs) {
          Bbs.ChainLines = FixtureChainLines("Jane Doe", 2);
-         Bbs.EnigmaUsers = std::vector<EnigmaFixtureUser>{
-             {"Jane Doe", 2, {"users"}}, {"Kim Kay", 2, {"users"}}, {"Ann Archer"}, {"Bob Baker"}};
+         Bbs.EnigmaUsers = std::vector<EnigmaFixtureUser>{{"Jane Doe", 2, {"users"}},
+                                                          {"Kim Kay", 2, {"users"}},
+                                                          {"Ann Archer", 2, {"newusers"}},
+                                                          {"Bob Baker", 1}};
          WithAnswers(Bbs, "Ann Archer", 10);
          WithAnswers(Bbs, "Bob Baker", 10);
          Bbs.ConfigLines[6] = "1";
@@ -403,13 +405,14 @@ std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
         if (Validations > 1 || Deletions > 1 || Listed > 1) {
             return Who + "a decision logged or listed twice";
         }
-        // Activated with his group, or disabled: once or not at all, each
-        // with its log line.
+        // Given the group (an inactive one activated), or disabled: once or
+        // not at all, each with its log line.
         if (Enigma) {
             const int Status = EnigmaFixtureStatus(Db, R.Name);
+            const std::vector<std::string> Groups = EnigmaFixtureGroups(Db, R.Name);
             const bool Activated =
-                Status == 2 && EnigmaFixtureGroups(Db, R.Name) == std::vector<std::string>{"users"};
-            if (Status != 0 && Status != 1 && !Activated) {
+                Status == 2 && std::find(Groups.begin(), Groups.end(), "users") != Groups.end();
+            if (Status != 0 && Status != 1 && Status != 2) {
                 return Who + "status " + std::to_string(Status) + " in ENiGMA";
             }
             if (Activated != (Validations == 1) || (Validations == 1 && !R.Validated)) {

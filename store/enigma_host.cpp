@@ -1,5 +1,6 @@
 #include "store/enigma_host.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "platform/os/files.h"
@@ -49,8 +50,15 @@ EnigmaUser FindUser(BoardLock& Lock, sqlite3* Db, std::string_view Name) {
         if (Planned >= 0) {
             User.Status = Planned;
         }
-        const std::string Groups =
-            EnigmaInGroups(Db, User.Id, Lock.Files().Host.Groups, User.InGroups);
+        // The groups he is not planned to join must be his already.
+        const std::vector<std::string> Joining = Lock.Changes().PlannedUserGroups(Path, User.Id);
+        std::vector<std::string> Held;
+        for (const std::string& Group : Lock.Files().Host.Groups) {
+            if (std::find(Joining.begin(), Joining.end(), Group) == Joining.end()) {
+                Held.push_back(Group);
+            }
+        }
+        const std::string Groups = EnigmaInGroups(Db, User.Id, Held, User.InGroups);
         if (!Groups.empty()) {
             Stop(Db, Path, Groups);
         }
@@ -81,8 +89,12 @@ bool EnigmaValidate(BoardLock& Lock, const NuvRecord& Applicant, char) {
     if (!User.Found) {
         return false;
     }
-    Lock.Changes().ChangeUser(Host.Database, User.Id, JournalKind::UserActivate, User.Status,
-                              Host.Groups);
+    // Only an inactive account needs activating; an active one keeps his
+    // status, and so does one ENiGMA½ has locked, which it unlocks itself.
+    const JournalKind Change = User.Status == static_cast<int>(EnigmaStatus::Inactive)
+                                   ? JournalKind::UserActivate
+                                   : JournalKind::UserGroupAdd;
+    Lock.Changes().ChangeUser(Host.Database, User.Id, Change, User.Status, Host.Groups);
     return true;
 }
 

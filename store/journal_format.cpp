@@ -64,11 +64,13 @@ bool Plausible(const JournalEntry& E) {
 } // namespace
 
 bool JournalIsUserChange(JournalKind Kind) {
-    return Kind == JournalKind::UserActivate || Kind == JournalKind::UserDisable;
+    const JournalKindOps* Ops = JournalKindOf(Kind);
+    return Ops != nullptr && Ops->User != JournalUserPart::None;
 }
 
 int JournalUserStatus(JournalKind Kind) {
-    return Kind == JournalKind::UserActivate ? 2 : 0;
+    const JournalKindOps* Ops = JournalKindOf(Kind);
+    return Ops != nullptr && Ops->User == JournalUserPart::Status ? Ops->Status : -1;
 }
 
 std::string JournalBytes(const std::vector<JournalEntry>& Entries) {
@@ -166,7 +168,8 @@ JournalState JournalUserState(const JournalEntry& E, bool Found, int StatusNow, 
     if (!Found) {
         return JournalState::Changed;
     }
-    if (StatusNow == JournalUserStatus(E.Kind) && InGroups) {
+    const int Sets = JournalUserStatus(E.Kind);
+    if ((Sets < 0 || StatusNow == Sets) && InGroups) {
         return JournalState::Done;
     }
     return JournalStatusText(StatusNow) == E.Old ? JournalState::Undone : JournalState::Changed;

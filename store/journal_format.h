@@ -21,11 +21,13 @@ enum class JournalKind : std::uint8_t {
     Move = 'M',
     Erase = 'E',
     // An ENiGMA½ user activated (account_status 2) or disabled (0) in the
-    // SQLite database at Path, and added to the groups New names.
+    // SQLite database at Path, and added to the groups New names; or added
+    // to them alone, his account_status left as it is.
     UserActivate = 'V',
     UserDisable = 'D',
+    UserGroupAdd = 'G',
 };
-// The two user kinds, and the account_status each sets.
+// The user kinds, and the account_status each sets (-1: none).
 bool JournalIsUserChange(JournalKind Kind);
 int JournalUserStatus(JournalKind Kind);
 
@@ -65,9 +67,9 @@ JournalState JournalAppendState(const JournalEntry& Entry, std::string_view From
                                 bool EndsWithLine);
 // A user change: whether the user is in the database, his account_status now
 // (-1 for none) and whether he is in every group the entry names. Made: the
-// entry's status and groups; not made: the status he had when it was
-// planned; anything else (no such user among them) the sysop or ENiGMA½
-// changed since.
+// entry's status (a group added sets none) and groups; not made: the status
+// he had when it was planned; anything else (no such user among them) the
+// sysop or ENiGMA½ changed since.
 JournalState JournalUserState(const JournalEntry& Entry, bool Found, int StatusNow, bool InGroups);
 // The groups of a user change, and its Old for a status (-1 for none).
 std::vector<std::string> JournalUserGroups(const JournalEntry& Entry);

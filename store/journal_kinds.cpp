@@ -162,11 +162,11 @@ bool StatusTextPlausible(std::string_view Text) {
                             }));
 }
 
-// An ENiGMA½ user change: a status that is a number, and an activation
-// adds a group.
+// An ENiGMA½ user change: a status that is a number, and an activation or
+// a group added names a group.
 bool UserPlausible(const JournalEntry& E) {
     return E.Target.empty() && StatusTextPlausible(E.Old) &&
-           (E.Kind != JournalKind::UserActivate || !E.New.empty());
+           (E.Kind == JournalKind::UserDisable || !E.New.empty());
 }
 
 void UserFinish(const JournalEntry& E, const JournalReport& Report) {
@@ -186,15 +186,17 @@ void UserFinish(const JournalEntry& E, const JournalReport& Report) {
     }
 }
 
-constexpr std::array<JournalKindOps, 6> Kinds = {{
+constexpr std::array<JournalKindOps, 7> Kinds = {{
     {JournalKind::Write, WritePlausible, WriteMake, WriteFinish, WriteUnusable},
     {JournalKind::Append, OldWithinNew, AppendMake, AppendFinish, AppendUnusable},
     {JournalKind::Move, MovePlausible, MoveMake, MoveFinish, Nothing},
     {JournalKind::Erase, OldWithinNew, EraseMake, EraseFinish, Nothing},
     {JournalKind::UserActivate, UserPlausible, JournalMakeUserChange, UserFinish,
-     JournalUserUnusable},
+     JournalUserUnusable, JournalUserPart::Status, 2},
     {JournalKind::UserDisable, UserPlausible, JournalMakeUserChange, UserFinish,
-     JournalUserUnusable},
+     JournalUserUnusable, JournalUserPart::Status, 0},
+    {JournalKind::UserGroupAdd, UserPlausible, JournalMakeUserChange, UserFinish,
+     JournalUserUnusable, JournalUserPart::Groups, -1},
 }};
 
 } // namespace

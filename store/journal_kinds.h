@@ -13,6 +13,10 @@
 // Where recovery's reports go: the log and the local screen.
 using JournalReport = std::function<void(std::string_view Message)>;
 
+// What an entry of the kind changes of an ENiGMA½ user: nothing (it is no
+// user change), his groups alone, or his account_status with them.
+enum class JournalUserPart { None, Groups, Status };
+
 struct JournalKindOps {
     JournalKind Kind;
     // The entry's fields are what the door writes for this kind (its path
@@ -25,6 +29,8 @@ struct JournalKindOps {
     void (*Finish)(const JournalEntry& Entry, const JournalReport& Report);
     // Why the change cannot be made on the files as they are, or "".
     std::string (*Unusable)(const JournalEntry& Entry);
+    JournalUserPart User = JournalUserPart::None;
+    int Status = -1; // the account_status a status change sets
 };
 
 // The row of Kind; null for a letter no kind has.

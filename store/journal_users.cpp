@@ -32,10 +32,13 @@ bool Writable(const std::string& Path) {
 
 void JournalMakeUserChange(const JournalEntry& E) {
     EnigmaDb Db = Open(E);
-    const auto Status = static_cast<EnigmaStatus>(JournalUserStatus(E.Kind));
+    const int Status = JournalUserStatus(E.Kind);
+    const auto Id = static_cast<std::int64_t>(E.Offset);
     int Code = SQLITE_OK;
-    const std::string Why = EnigmaSetStatus(Db.get(), static_cast<std::int64_t>(E.Offset), Status,
-                                            JournalUserGroups(E), &Code);
+    const std::string Why = Status < 0
+                                ? EnigmaJoinGroups(Db.get(), Id, JournalUserGroups(E), &Code)
+                                : EnigmaSetStatus(Db.get(), Id, static_cast<EnigmaStatus>(Status),
+                                                  JournalUserGroups(E), &Code);
     if (!Why.empty()) {
         Stop(Code == SQLITE_BUSY ? DosLockViolation : DosWriteFault, E, Why);
     }

@@ -42,6 +42,16 @@ TEST(JournalState, AUserChangeFoundMadeNotMadeOrChanged) {
         {"activated by the sysop since", JournalKind::UserDisable, "1", true, 2, true,
          JournalState::Changed},
         {"his row gone", JournalKind::UserDisable, "1", false, -1, false, JournalState::Changed},
+        // A group added sets no status: made is in the groups, whatever
+        // his status; not made, while his status is what it was.
+        {"groups added", JournalKind::UserGroupAdd, "2", true, 2, true, JournalState::Done},
+        {"groups added, locked since", JournalKind::UserGroupAdd, "2", true, 3, true,
+         JournalState::Done},
+        {"locked, groups not yet added", JournalKind::UserGroupAdd, "3", true, 3, false,
+         JournalState::Undone},
+        {"disabled by the sysop since", JournalKind::UserGroupAdd, "2", true, 0, false,
+         JournalState::Changed},
+        {"his row gone", JournalKind::UserGroupAdd, "2", false, -1, false, JournalState::Changed},
     };
     for (const Case& K : Cases) {
         SCOPED_TRACE(K.What);
@@ -72,7 +82,11 @@ TEST(JournalFormat, UserChangesParseAndImplausibleOnesDoNot) {
     EXPECT_TRUE(JournalUserGroups(Back[1]).empty());
     EXPECT_EQ(Back[1].Old, "1");
     for (auto Spoil : std::vector<std::function<void(JournalEntry&)>>{
-             [](JournalEntry& E) { E.New = ""; },         // an activation joins no group
+             [](JournalEntry& E) { E.New = ""; }, // an activation joins no group
+             [](JournalEntry& E) {                // nor does a group added
+                 E.Kind = JournalKind::UserGroupAdd;
+                 E.New = "";
+             },
              [](JournalEntry& E) { E.Old = "x"; },        // a status that is no number
              [](JournalEntry& E) { E.Target = "/x"; },    // a move's field
              [](JournalEntry& E) { E.Path = "user.db"; }, // not from the root
@@ -90,7 +104,10 @@ class JournalUsers : public ::testing::Test {
         for (const char* D : {"DATA", "KEEP", "HOST"}) {
             std::filesystem::create_directory(Dir / D);
         }
-        EnigmaFixtureWrite(Db(), {{"Nora Quill", 1}, {"Ben Ash", 1}, {"Wren Hall", 2, {"users"}}});
+        EnigmaFixtureWrite(Db(), {{"Nora Quill", 1},
+                                  {"Ben Ash", 1},
+                                  {"Wren Hall", 2, {"users"}},
+                                  {"Cat Locked", 3, {"newusers"}}});
         HostSetting Host;
         ASSERT_EQ(HostSettingFrom(("enigma:" + Dir / "enigma").c_str(), nullptr, Host), "");
         B = BoardOf(
@@ -141,9 +158,11 @@ TEST_F(JournalUsers, RecoveryFinishesAUserChangeOnceAndLeavesTheSysopsAlone) {
     Record.Old = "old!";
     Record.New = "new!";
     const std::vector<JournalEntry> Group = {
-        Record, Change(JournalKind::UserActivate, 1, "1", "users,members"),
+        Record,
+        Change(JournalKind::UserActivate, 1, "1", "users,members"),
         Change(JournalKind::UserDisable, 2, "1", ""),
         Change(JournalKind::UserDisable, 3, "1", ""), // Wren is active, not what was planned on
+        Change(JournalKind::UserGroupAdd, 4, "3", "users"),
     };
     WriteFileBytes(Nuv, "new!");
     WriteJournal(Group);
@@ -154,6 +173,10 @@ TEST_F(JournalUsers, RecoveryFinishesAUserChangeOnceAndLeavesTheSysopsAlone) {
               (std::vector<std::string>{"members", "users"}));
     EXPECT_EQ(EnigmaFixtureStatus(Db(), "Ben Ash"), 0);
     EXPECT_EQ(EnigmaFixtureStatus(Db(), "Wren Hall"), 2);
+    // Locked by ENiGMA½ after failed logons: he joins, and stays locked.
+    EXPECT_EQ(EnigmaFixtureStatus(Db(), "Cat Locked"), 3);
+    EXPECT_EQ(EnigmaFixtureGroups(Db(), "Cat Locked"),
+              (std::vector<std::string>{"newusers", "users"}));
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_NE(Reports[0].find("user 3 in " + Db() + " was changed since, left alone"),
               std::string::npos)
@@ -201,10 +224,23 @@ TEST_F(JournalUsers, OneUserOneChangeInAGroup) {
         G.ChangeUser(Db(), 1, JournalKind::UserDisable, 2, {"users", "vip"});
         EXPECT_EQ(G.PlannedUserStatus(Db(), 1), 0);
         EXPECT_EQ(EnigmaFixtureStatus(Db(), "Nora Quill"), 1);
+        // Groups added to a user whose status changes keep the change; a
+        // user whose groups alone change has no status planned.
+        G.ChangeUser(Db(), 1, JournalKind::UserGroupAdd, 0, {"extra"});
+        EXPECT_EQ(G.PlannedUserStatus(Db(), 1), 0);
+        EXPECT_EQ(G.PlannedUserGroups(Db(), 1),
+                  (std::vector<std::string>{"users", "vip", "extra"}));
+        G.ChangeUser(Db(), 4, JournalKind::UserGroupAdd, 3, {"users"});
+        EXPECT_EQ(G.PlannedUserStatus(Db(), 4), -1);
+        EXPECT_EQ(G.PlannedUserGroups(Db(), 4), std::vector<std::string>{"users"});
         Lock.Commit();
     }
     EXPECT_EQ(EnigmaFixtureStatus(Db(), "Nora Quill"), 0);
-    EXPECT_EQ(EnigmaFixtureGroups(Db(), "Nora Quill"), (std::vector<std::string>{"users", "vip"}));
+    EXPECT_EQ(EnigmaFixtureGroups(Db(), "Nora Quill"),
+              (std::vector<std::string>{"extra", "users", "vip"}));
+    EXPECT_EQ(EnigmaFixtureStatus(Db(), "Cat Locked"), 3);
+    EXPECT_EQ(EnigmaFixtureGroups(Db(), "Cat Locked"),
+              (std::vector<std::string>{"newusers", "users"}));
     // A hold that is not committed changes nothing.
     {
         BoardLock Lock(B);

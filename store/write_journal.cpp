@@ -233,8 +233,9 @@ void JournalGroup::ChangeUser(std::string_view Path, std::int64_t Id, JournalKin
         Steps.push_back(
             {Kind, 0, Disk, "", "", Number, JournalStatusText(StatusBefore), Of.Device, Of.Inode});
         S = &Steps.back();
+    } else if (Kind != JournalKind::UserGroupAdd) {
+        S->Kind = Kind;
     }
-    S->Kind = Kind;
     for (const std::string& Group : Groups) {
         const std::string Listed = "," + S->Bytes + ",";
         if (Listed.find("," + Group + ",") == std::string::npos) {
@@ -247,6 +248,18 @@ int JournalGroup::PlannedUserStatus(std::string_view Path, std::int64_t Id) cons
     const Step* S =
         FindUserStep(JournalAbsolute(std::string(Path)), static_cast<std::uint64_t>(Id));
     return S != nullptr ? JournalUserStatus(S->Kind) : -1;
+}
+
+std::vector<std::string> JournalGroup::PlannedUserGroups(std::string_view Path,
+                                                         std::int64_t Id) const {
+    const Step* S =
+        FindUserStep(JournalAbsolute(std::string(Path)), static_cast<std::uint64_t>(Id));
+    if (S == nullptr) {
+        return {};
+    }
+    JournalEntry Entry;
+    Entry.New = S->Bytes;
+    return JournalUserGroups(Entry);
 }
 
 void JournalGroup::Commit(const JournalPlace& Place) {

@@ -40,16 +40,18 @@ class JournalGroup {
     // appends.
     bool FileExists(std::string_view Path) const;
     // Sets the account_status of the ENiGMA½ user Id in the database at
-    // Path (UserActivate or UserDisable) and adds him to Groups, at the
-    // commit, in one SQLite transaction. StatusBefore is his status as read
-    // now (-1 for none). A later change of the same user in the group takes
-    // the earlier one's place, its groups added to the earlier ones, and
+    // Path (UserActivate or UserDisable; UserGroupAdd leaves it) and adds
+    // him to Groups, at the commit, in one SQLite transaction. StatusBefore
+    // is his status as read now (-1 for none). A later change of the same
+    // user in the group takes the earlier one's place (a group added keeps
+    // an earlier status change), its groups added to the earlier ones, and
     // keeps its status before: the user gets one change.
     void ChangeUser(std::string_view Path, std::int64_t Id, JournalKind Kind, int StatusBefore,
                     const std::vector<std::string>& Groups);
     // The status the group sets for user Id in the database at Path, or -1
-    // when it changes nothing of his.
+    // when it sets none; the groups it adds him to.
     int PlannedUserStatus(std::string_view Path, std::int64_t Id) const;
+    std::vector<std::string> PlannedUserGroups(std::string_view Path, std::int64_t Id) const;
 
     // Makes the group's changes through the journal at Place; the group is
     // empty afterwards.

@@ -194,7 +194,8 @@ TEST(E2eEnigma, TheBlacklistRefusalDisablesTheCallerAndHangsUpASocket) {
 }
 
 // YES adds the groups (and makes an applicant from a board that once had
-// requireActivation active); NO disables him, his groups as they were.
+// requireActivation active); NO disables him, his groups as they were. A
+// lock is ENiGMA½'s own, and it gives the account its status back itself.
 TEST(E2eEnigma, AVoteAtAThresholdAddsTheGroupsOrDisablesTheApplicant) {
     struct Case {
         const char* What;
@@ -214,6 +215,8 @@ TEST(E2eEnigma, AVoteAtAThresholdAddsTheGroupsOrDisablesTheApplicant) {
          true, false, false, false, false, false},
         {"YES for an inactive applicant", 'y', false, 1, DumpWith(3, 2, {"members", "users"}),
          Voted, true, false, true, true, false, false},
+        {"YES for an applicant ENiGMA has locked: he stays locked", 'y', false, 3,
+         DumpWith(3, 3, {"members", "users"}), Voted, true, false, true, true, false, false},
         {"NO", 'n', false, 2, DumpWith(3, 0), Out, false, true, true, false, true, true},
         {"NO for an inactive applicant", 'n', false, 1, DumpWith(3, 0), Out, false, true, true,
          false, true, true},
