@@ -11,10 +11,12 @@
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
+#include "platform/os/run_error.h"
 #include "platform/os/text_file.h"
 #include "store/activity_log.h"
 #include "store/blacklist.h"
 #include "store/board_lock.h"
+#include "store/host_ops.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
 #include "term/input.h"
@@ -160,6 +162,18 @@ bool StoreApplication(const Board& Board, NuvRecord& Record, const std::string& 
     return true;
 }
 
+// A member of the board already: there is nothing to apply for, and
+// nothing is stored.
+CallEnding TurnAwayMember(const Board& Board, const Call& Call) {
+    WriteLog(Board, Call.Caller.UserName + " is a member already, nothing to apply for");
+    DoorWrite(Call.Line,
+              "\r\nYou are a member of this board already: there is nothing to apply for.\r\n");
+    if (CallStep Ended = CallPause(Call)) {
+        return *Ended;
+    }
+    return CallEnding::Completed;
+}
+
 // The NUV file holds 255 applicants and none of their slots is free.
 CallEnding TurnAwayFull(const Board& Board, const Call& Call) {
     WriteLog(Board, Call.Caller.UserName + " could not apply: the NUV file is full");
@@ -176,10 +190,25 @@ CallEnding TurnAwayFull(const Board& Board, const Call& Call) {
 CallEnding RunApplication(const Board& Board, const DoorRules& Rules, const Call& Call) {
     SetCursorShape('C', 'O');
     ClearConsole();
+    const std::string& Name = Call.Caller.UserName;
     bool Listed = false;
+    HostApplicant Standing = HostApplicant::Applicant;
     {
         BoardLock Lock(Board);
-        Listed = BlacklistHolds(Lock, Call.Caller.UserName);
+        Standing = ApplicantStanding(Lock, Name);
+        Listed = BlacklistHolds(Lock, Name);
+    }
+    switch (Standing) {
+    case HostApplicant::Unknown:
+        // The BBS ran the door for a caller it has not signed up or logged
+        // on: an application stored under his name would be no one's.
+        RunError(DosReadFault, Name + " is not a user of the " + HostDescription(Board) +
+                                   ": the BBS ran /N for a caller it does not know, nothing "
+                                   "is stored");
+    case HostApplicant::Member:
+        return TurnAwayMember(Board, Call);
+    case HostApplicant::Applicant:
+        break;
     }
     if (Listed && Rules.EnforceBlacklist) {
         return RefuseCaller(Board, Call);

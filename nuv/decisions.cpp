@@ -87,6 +87,10 @@ void FinishVotedOutCallback(BoardLock& Lock, const NuvRecord& Applicant) {
     DiscardAndBlacklist(Lock, Applicant.Name, Applicant.InfoFileName);
 }
 
+HostApplicant ApplicantStanding(BoardLock& Lock, std::string_view Name) {
+    return HostApplicantStanding(Lock, Name);
+}
+
 void RemoveRefusedCaller(BoardLock& Lock, std::string_view Name) {
     DeleteHostUser(Lock, Name, HostDeletion::RecordOnly);
 }

@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "store/board_lock.h"
+#include "store/host_ops.h"
 #include "store/nuv_record.h"
 
 // What becomes of the answer file when the decision is taken.
@@ -47,6 +48,10 @@ void FinishVotedOutCallback(BoardLock& Lock, const NuvRecord& Applicant);
 // the name blacklisted. False, with nothing of it done, when the host has no
 // user of that name.
 bool RemoveVotedOut(BoardLock& Lock, std::string_view Name, std::string_view InfoFileName);
+
+// Who the caller Name, who applies, is to the host: an applicant, a member
+// already, or no user the host knows.
+HostApplicant ApplicantStanding(BoardLock& Lock, std::string_view Name);
 
 // A blacklisted caller refused: his host record alone is deleted.
 void RemoveRefusedCaller(BoardLock& Lock, std::string_view Name);

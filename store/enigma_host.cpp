@@ -109,6 +109,17 @@ bool EnigmaRemove(BoardLock& Lock, std::string_view Name, HostDeletion) {
     return true;
 }
 
+// The caller door32.sys names, as ENiGMA½ logged him on: in the groups
+// already, a member.
+HostApplicant EnigmaApplicant(BoardLock& Lock, std::string_view Name) {
+    EnigmaDb Db = OpenDatabase(Lock.Files());
+    const EnigmaUser User = FindUser(Lock, Db.get(), Name);
+    if (!User.Found) {
+        return HostApplicant::Unknown;
+    }
+    return User.InGroups ? HostApplicant::Member : HostApplicant::Applicant;
+}
+
 std::string EnigmaProblem(const Board& Board) {
     const std::string& Path = Board.Host.Database;
     if (!DatabaseThere(Path)) {
@@ -165,6 +176,7 @@ const HostOps EnigmaHost = {
     .ReadStandings = EnigmaReadStandings,
     .Validate = EnigmaValidate,
     .Remove = EnigmaRemove,
+    .Applicant = EnigmaApplicant,
     .Problem = EnigmaProblem,
     // The database is checked whole in the check's host line.
     .CheckStartUp = nullptr,

@@ -41,6 +41,10 @@ bool DeleteHostUser(BoardLock& Lock, std::string_view Name, HostDeletion Form) {
     return HostOf(Lock.Files()).Remove(Lock, Name, Form);
 }
 
+HostApplicant HostApplicantStanding(BoardLock& Lock, std::string_view Name) {
+    return HostOf(Lock.Files()).Applicant(Lock, Name);
+}
+
 std::string HostDescription(const Board& Board) {
     return HostSettingText(Board.Host);
 }

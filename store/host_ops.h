@@ -42,6 +42,10 @@ struct HostStandingTable {
 // refused loses his record alone.
 enum class HostDeletion { Full, RecordOnly };
 
+// Who a caller who applies is to the host: an applicant (outside the
+// board's members), a member already, or no user the host knows.
+enum class HostApplicant { Applicant, Member, Unknown };
+
 // The host's pause prompt and the yes/no question after the vote menu, as
 // the host writes them (pipe codes not yet expanded).
 struct HostPromptTexts {
@@ -78,6 +82,8 @@ struct HostOps {
     // The user of Name deleted as the host deletes him; false, with nothing
     // changed, when no user has the name.
     bool (*Remove)(BoardLock& Lock, std::string_view Name, HostDeletion Form);
+    // Who the caller Name, who applies, is to the host.
+    HostApplicant (*Applicant)(BoardLock& Lock, std::string_view Name);
     // Why the host's users cannot be read and changed, or "".
     std::string (*Problem)(const Board& Board);
     // `quorix --check`'s items of the host: among the files every mode reads
@@ -111,6 +117,8 @@ bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileL
 // nothing changed, when no user has that name.
 bool DeleteHostUser(BoardLock& Lock, std::string_view Name,
                     HostDeletion Form = HostDeletion::RecordOnly);
+// Who the caller Name is to the board's host when he applies.
+HostApplicant HostApplicantStanding(BoardLock& Lock, std::string_view Name);
 
 // Which host keeps the board's users, in the sysop's words, and why it
 // cannot be used ("" when it can): for a check of the setup.

@@ -255,6 +255,12 @@ bool RenegadeRemove(BoardLock& Lock, std::string_view Name, HostDeletion Form) {
     return DeleteUserRecord(Lock, Name, Form == HostDeletion::Full);
 }
 
+// Renegade runs the door for a new user right after his sign-up, with his
+// record there: whoever it runs /N for applies.
+HostApplicant RenegadeApplicant(BoardLock&, std::string_view) {
+    return HostApplicant::Applicant;
+}
+
 // Where the user of Match stands: his level against the new-user level
 // (signed numbers), the deleted bit.
 HostStanding StandingOf(const HostUserMatch& Match, std::int16_t NewUserLevel) {
@@ -325,6 +331,7 @@ const HostOps RenegadeHost = {
     .ReadStandings = RenegadeReadStandings,
     .Validate = RenegadeValidate,
     .Remove = RenegadeRemove,
+    .Applicant = RenegadeApplicant,
     .Problem = RenegadeProblem,
     .CheckStartUp = RenegadeCheckStartUp,
     .CheckUsers = RenegadeCheckUsers,

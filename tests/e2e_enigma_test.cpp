@@ -193,6 +193,46 @@ TEST(E2eEnigma, TheBlacklistRefusalDisablesTheCallerAndHangsUpASocket) {
     }
 }
 
+// /N by a caller who is no applicant stores nothing: a member is told so;
+// one the database does not know (a door run before ENiGMA½ logged him on)
+// stops the door, naming him.
+TEST(E2eEnigma, ApplyingNeedsAnApplicant) {
+    {
+        DoorSession D;
+        Prepare(D, "wren hall");
+        FixtureWrite(D.Bbs);
+        const std::string Before = EnigmaFixtureDump(Database(D));
+        ASSERT_TRUE(Start(D, "/N"));
+        DoorSessionAt(D, Pause, "x");
+        EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+        EXPECT_EQ(DoorSessionCallerBytes(D),
+                  "\r\nYou are a member of this board already: there is nothing to apply "
+                  "for.\r\n" +
+                      Pause);
+        EXPECT_EQ(FixtureLogMessages(D.Bbs),
+                  (std::vector<std::string>{
+                      "wren hall APPLIED", "wren hall is a member already, nothing to apply for"}));
+        EXPECT_EQ(EnigmaFixtureDump(Database(D)), Before);
+        EXPECT_EQ(FixtureReadApplicants(D.Bbs).size(), 2u);
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "WREN_HAL.USR"));
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "wren_hal.USR"));
+    }
+    {
+        DoorSession D;
+        Prepare(D, "user0");
+        FixtureWrite(D.Bbs);
+        const std::string Before = EnigmaFixtureDump(Database(D));
+        ASSERT_TRUE(Start(D, "/N"));
+        PtyResult R = PtyFinish(D.S, WaitMs);
+        EXPECT_EQ(R.ExitCode, 100);
+        EXPECT_NE(R.Output.find("user0 is not a user"), std::string::npos) << R.Output;
+        EXPECT_EQ(DoorSessionCallerBytes(D), "");
+        EXPECT_EQ(EnigmaFixtureDump(Database(D)), Before);
+        EXPECT_EQ(FixtureReadApplicants(D.Bbs).size(), 2u);
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "user0.USR"));
+    }
+}
+
 // YES adds the groups (and makes an applicant from a board that once had
 // requireActivation active); NO disables him, his groups as they were. A
 // lock is ENiGMA½'s own, and it gives the account its status back itself.
