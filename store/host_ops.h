@@ -107,9 +107,9 @@ HostStanding HostStandingIn(const HostStandingTable& Table, std::string_view Nam
 // The host user operations on the board's host. ValidateHostUser applies the
 // validation: on Renegade files the profile for ProfileLetter (QUORIX.CFG's;
 // a letter outside 'A'..'Z' stops with 201 and an overflow of ShortTotal or
-// LongTotal with 215, the record on disk unchanged); on ENiGMA½ account
-// status 2 and the configured groups. False, with nothing changed, when no
-// user has the applicant's name.
+// LongTotal with 215, the record on disk unchanged); on ENiGMA½ the
+// configured groups (an inactive user made active). False, with nothing
+// changed, when no user has the applicant's name.
 bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter);
 // Marks the user named Name deleted (Renegade: SecurityLevel 1 and the
 // deleted bit, and for the full form his USERS.IDX entries, USERS.IDX checked

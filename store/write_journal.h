@@ -1,8 +1,9 @@
 #pragma once
 // The group of changes one hold of the node lock plans (store/board_lock.h):
 // record writes, answer files moved or erased, lines appended to the log and
-// the blacklist, an ENiGMA½ user activated or disabled. Until the group is
-// committed nothing is made; reads through it see the planned changes.
+// the blacklist, an ENiGMA½ user given groups, activated or disabled. Until
+// the group is committed nothing is made; reads through it see the planned
+// changes.
 // Commit puts the whole group into the journal QUORIX.JNL (every entry with
 // its file's identity and size, the bytes it replaces and the bytes it
 // writes, a checksum over all of it), then makes the changes in order and
