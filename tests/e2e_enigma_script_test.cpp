@@ -1,8 +1,8 @@
 // The README's script for ENiGMA½ (quorix-enigma NODE MODE [PORT]) run as
 // printed, its three places set to the test's board, ENiGMA½ directory and
 // door, as ENiGMA½ runs it: /N on a socket door, /V and /N on standard
-// I/O, /M from the event scheduler. Each run's door32.sys is written before
-// it and removed after it, as ENiGMA½ does.
+// I/O, /M from the event scheduler; and the check between calls. Each run's
+// door32.sys is written before it and removed after it, as ENiGMA½ does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 
 #include "tests/support/door_session.h"
 #include "tests/support/enigma_board.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/tcp_pair.h"
 
 namespace {
@@ -147,6 +148,17 @@ TEST(E2eEnigmaScript, TheReadmesScriptRunsEveryModeAsPrinted) {
     }
     EXPECT_EQ(ReadFileBytes(R.Node + "QUORIX.CFG"), NodeConfig(R.B));
     ASSERT_EQ(FixtureReadApplicants(R.B).size(), 1u);
+    {
+        // The check between calls, in the node's directory with the
+        // script's setting: all OK, door32.sys gone included.
+        DetachedResult C = RunDetached(
+            {QUORIX_BINARY, {"--check"}, R.Node, {{"QUORIX_HOST", "enigma:" + R.Enigma + "/db"}}});
+        EXPECT_EQ(C.ExitCode, 0) << C.Out;
+        EXPECT_NE(C.Out.find("\nOK    drop file: DropDir holds no DOOR32.SYS now"),
+                  std::string::npos)
+            << C.Out;
+        EXPECT_NE(C.Out.find(" OK, 0 WARN, 0 FAIL\n"), std::string::npos) << C.Out;
+    }
     EXPECT_EQ(ReadFileBytes(R.B.DataDir + "Newt_Bri.USR"),
               "N=" + Save + "Newt Bright\x1b[u\x1b[C C=" + Save + "Leeds\x1b[u\x1b[C");
 
