@@ -95,6 +95,27 @@ TEST(E2eRunError, WithNoTerminalTheReportGoesToStandardErrorAndTheLog) {
     EXPECT_TRUE(D.Err.starts_with("Runtime error 15\n")) << D.Err;
 }
 
+// The report on standard error follows the locale, as a Linux program's
+// does (a sysop's script may append it to a log of his own).
+TEST(E2eRunError, TheReportOnStandardErrorFollowsTheLocale) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    FixtureWrite(Bbs);
+    for (const auto& [Locale, Half] : {std::pair{"C.UTF-8", "\xc2\xbd"}, std::pair{"C", "\xab"}}) {
+        SCOPED_TRACE(Locale);
+        DetachedResult D =
+            RunDetached({QUORIX_BINARY,
+                         {"/M"},
+                         Bbs.Root,
+                         {{"QUORIX_HOST", "enigma:" + Dir / "nowhere"}, {"LC_ALL", Locale}}});
+        EXPECT_EQ(D.ExitCode, 2);
+        EXPECT_NE(
+            D.Err.find(std::string(", the ENiGMA") + Half + " user database QUORIX_HOST names"),
+            std::string::npos)
+            << D.Err;
+    }
+}
+
 // A door on standard I/O: standard error is the caller's line too, and the
 // report must not reach him.
 TEST(E2eRunError, NothingExtraReachesACallerOnStandardIo) {

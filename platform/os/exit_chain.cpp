@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "platform/os/console.h"
+#include "platform/os/console_locale.h"
+#include "platform/os/cp437.h"
 #include "platform/os/signals.h"
 
 ExitProcedure ExitProc = nullptr;
@@ -31,11 +33,16 @@ bool StandardErrorIsTheLine() {
            Info.st_ino == Report.LineInode;
 }
 
+// The report is the door's text, in code page 437; a log or terminal set up
+// for UTF-8 gets it in UTF-8.
 void ToStandardError(std::string_view Line1, std::string_view Line2) {
-    const std::string Text =
+    std::string Text =
         Report.Program.empty()
             ? std::string(Line1) + "\n" + std::string(Line2) + "\n"
             : Report.Program + ": " + std::string(Line2) + " (" + std::string(Line1) + ")\n";
+    if (ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        Text = Cp437ToUtf8(Text);
+    }
     (void)!::write(2, Text.data(), Text.size());
 }
 
