@@ -42,7 +42,8 @@ bool DeleteHostUser(BoardLock& Lock, std::string_view Name, HostDeletion Form) {
 }
 
 HostApplicant HostApplicantStanding(BoardLock& Lock, std::string_view Name) {
-    return HostOf(Lock.Files()).Applicant(Lock, Name);
+    const HostOps& Host = HostOf(Lock.Files());
+    return Host.Applicant != nullptr ? Host.Applicant(Lock, Name) : HostApplicant::Applicant;
 }
 
 std::string HostDescription(const Board& Board) {

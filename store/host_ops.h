@@ -82,7 +82,8 @@ struct HostOps {
     // The user of Name deleted as the host deletes him; false, with nothing
     // changed, when no user has the name.
     bool (*Remove)(BoardLock& Lock, std::string_view Name, HostDeletion Form);
-    // Who the caller Name, who applies, is to the host.
+    // Who the caller Name, who applies, is to the host. Null: a host whose
+    // BBS runs /N only for a new user, who applies whoever he is.
     HostApplicant (*Applicant)(BoardLock& Lock, std::string_view Name);
     // Why the host's users cannot be read and changed, or "".
     std::string (*Problem)(const Board& Board);

@@ -255,12 +255,6 @@ bool RenegadeRemove(BoardLock& Lock, std::string_view Name, HostDeletion Form) {
     return DeleteUserRecord(Lock, Name, Form == HostDeletion::Full);
 }
 
-// Renegade runs the door for a new user right after his sign-up, with his
-// record there: whoever it runs /N for applies.
-HostApplicant RenegadeApplicant(BoardLock&, std::string_view) {
-    return HostApplicant::Applicant;
-}
-
 // Where the user of Match stands: his level against the new-user level
 // (signed numbers), the deleted bit.
 HostStanding StandingOf(const HostUserMatch& Match, std::int16_t NewUserLevel) {
@@ -331,7 +325,8 @@ const HostOps RenegadeHost = {
     .ReadStandings = RenegadeReadStandings,
     .Validate = RenegadeValidate,
     .Remove = RenegadeRemove,
-    .Applicant = RenegadeApplicant,
+    // Renegade runs /N for a new user right after his sign-up.
+    .Applicant = nullptr,
     .Problem = RenegadeProblem,
     .CheckStartUp = RenegadeCheckStartUp,
     .CheckUsers = RenegadeCheckUsers,
