@@ -270,7 +270,7 @@ TEST(E2eCheck, WhatLooksWrongIsAWarning) {
     };
     const Case Cases[] = {
         {"no drop file yet", [](FixtureBbs& B) { B.ChainLines.clear(); },
-         "WARN  drop file: DropDir holds no CHAIN.TXT or DOOR32.SYS yet"},
+         "WARN  drop file: DropDir holds no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet"},
         {"a directory line without its last separator",
          [](FixtureBbs& B) { B.ConfigLines[5] = B.DropDir + "CHAIN.TXT"; },
          "WARN  QUORIX.CFG line 6: DropDir "},
