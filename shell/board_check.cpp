@@ -177,6 +177,11 @@ void CheckDirectoryLine(Check& C, std::size_t Index) {
         const std::string Text = TextReadLine(File);
         const DirectoryLineReading Read = DirectoryLineOf(Present, Text);
         std::string Said = std::string(Role.Name) + (Text.empty() ? "" : " " + Text);
+        if (Index == DropLine && !C.Drop.empty()) {
+            C.Add(CheckVerdict::Ok, ConfigItem(Line),
+                  Said + ": not used, --drop names the drop file");
+            return;
+        }
         std::string Mapped;
         if (!DriveMapPath(Read.Dir, Mapped)) {
             const std::string Setting = DriveSettingName(DriveLetterOf(Read.Dir));
@@ -201,11 +206,6 @@ void CheckDirectoryLine(Check& C, std::size_t Index) {
             return;
         }
         C.Usable[Index] = true;
-        if (Index == DropLine && !C.Drop.empty()) {
-            C.Add(CheckVerdict::Ok, ConfigItem(Line),
-                  Said + ": not used, --drop names the drop file");
-            return;
-        }
         std::string* Dirs[] = {&C.Dirs.DataDir,       &C.Dirs.ScreenDir,   &C.Dirs.KeepDir,
                                &C.Dirs.HostSystemDir, &C.Dirs.HostDataDir, &C.Dirs.DropDir};
         *Dirs[Index] = Mapped;
