@@ -65,6 +65,7 @@ FixtureBbs ApplyBoard(const std::string& Root, const std::vector<std::string>& N
 // local screen's for a local call) and the exit code.
 struct Applied1 {
     std::string Bytes;
+    std::string Screen; // the local screen's bytes
     int ExitCode = -1;
 };
 Applied1 ApplyWith(const FixtureBbs& B, std::vector<std::string> Args, bool Remote) {
@@ -87,7 +88,7 @@ Applied1 ApplyWith(const FixtureBbs& B, std::vector<std::string> Args, bool Remo
     At(Pause, "x");
     At(Pause, "x");
     PtyResult R = PtyFinish(S, WaitMs);
-    return {Remote ? S.Lines[0].Output : R.Output, R.ExitCode};
+    return {Remote ? S.Lines[0].Output : R.Output, R.Output, R.ExitCode};
 }
 
 // Three nodes, one QUORIX.CFG: each node's directory holds the drop file its
@@ -169,6 +170,29 @@ TEST(E2eDrop, TheShortDoorSysInDropDirAndItsMinutes) {
     EXPECT_EQ(FixtureLogMessages(B),
               (std::vector<std::string>{"Ann Other APPLIED", "Ann Other OUT OF TIME, call ended"}));
     EXPECT_TRUE(FixtureReadApplicants(B).empty());
+}
+
+// DOOR.SYS line 18 leaves him 100 seconds: less than two minutes, so he is
+// told at his first wait, on both screens, once; his answer typed after it
+// goes on as typed, and the call ends as it would.
+TEST(E2eDrop, LittleTimeLeftIsWarnedOnceOnBothScreens) {
+    TempDir Dir;
+    FixtureBbs B = ApplyBoard(Dir.Path(), {"Cy Third"});
+    std::vector<std::string> Lines = DoorSysLines("Cyril Third", "Cy Third", 1);
+    Lines[17] = "100";
+    FixtureWrite(B);
+    WriteFileBytes(B.DropDir + "DOOR.SYS", FixtureCrLf(Lines));
+    const Applied1 R = ApplyWith(B, {}, true);
+    EXPECT_EQ(R.ExitCode, 0);
+    const std::string Warning = "\r\nYour time is nearly up: 2 minutes left.\r\n";
+    std::string Expected = Applied("Cy Third");
+    const std::string City = "City: " + Save;
+    Expected.insert(Expected.find(City) + City.size(), Warning);
+    EXPECT_EQ(R.Bytes, Expected);
+    const std::size_t Shown = R.Screen.find(Warning);
+    EXPECT_NE(Shown, std::string::npos) << R.Screen;
+    EXPECT_EQ(R.Screen.find(Warning, Shown + 1), std::string::npos) << R.Screen;
+    EXPECT_EQ(FixtureReadApplicants(B).at(0).Name, "Cy Third");
 }
 
 // --check reads the drop file --drop names in DropDir's place and says
