@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     CallerRecord Info;
-    if (!FuzzFileRunsToEnd("DOOR.SYS", Data, Size, [&] { ReadChainFile(FuzzScratchDir(), Info); })) {
+    if (!FuzzFileRunsToEnd("DOOR.SYS", Data, Size,
+                           [&] { ReadChainFile(FuzzScratchDir(), Info); })) {
         return 0;
     }
     FuzzCheck(Info.UserName.size() <= TextMax, "a name of at most 255 characters");
