@@ -271,7 +271,7 @@ TEST(BoardCheckRules, HostAndNuvFileLayouts) {
         {UsersFileFinding(32769 * HostUserSize, true), {Warn, "beyond record 32767"}},
         {IndexFileFinding(Index + Index, true), {Ok, "2 entries of 45 bytes, writable"}},
         {IndexFileFinding(Index + BadLength, true),
-         {Fail, "has a name length of 37 in entry 1 (a file of another host version?)"}},
+         {Fail, "has a name length of 37 in entry 2 (a file of another host version?)"}},
         {IndexFileFinding(Index + "x", true), {Fail, "not a whole number of 45-byte entries"}},
         {IndexFileFinding(Index, false), {Fail, "1 entry, not writable"}},
     };

@@ -210,7 +210,7 @@ TEST(E2eCheck, EachFaultIsALineAndTheCheckGoesOn) {
              Index[45] = 40;
              WriteFileBytes(B.HostDataDir + "USERS.IDX", Index);
          },
-         "FAIL  USERS.IDX: has a name length of 40 in entry 1", ""},
+         "FAIL  USERS.IDX: has a name length of 40 in entry 2", ""},
         {"a NUV file ending inside a record", [](FixtureBbs&) {},
          [](const FixtureBbs& B) {
              std::string Nuv = ReadFileBytes(B.DataDir + "quorix.DAT");

@@ -326,8 +326,8 @@ TEST_P(E2eVoting, ADeletionStopsOnAnIndexOfAnotherLayoutBeforeAnyHostFileChanges
     Prepare(C);
     SetThresholds(C, 3, 1, false);
     ASSERT_TRUE(Start(C));
-    // While the door waits at its first pause: Nora's real-name entry (5)
-    // gets a name length no entry of this layout has.
+    // While the door waits at its first pause: Nora's real-name entry (the
+    // sixth) gets a name length no entry of this layout has.
     const std::string IndexPath = C.Bbs.HostDataDir + "USERS.IDX";
     std::string Index = ReadFileBytes(IndexPath);
     Index[5 * HostIndexSize] = 37;
@@ -344,7 +344,7 @@ TEST_P(E2eVoting, ADeletionStopsOnAnIndexOfAnotherLayoutBeforeAnyHostFileChanges
     std::size_t At = R.Output.find(Report);
     ASSERT_NE(At, std::string::npos) << R.Output;
     EXPECT_EQ(R.Output.find("USERS.IDX "), At + Report.size()) << R.Output;
-    EXPECT_NE(R.Output.find("has a name length of 37 in entry 5", At), std::string::npos)
+    EXPECT_NE(R.Output.find("has a name length of 37 in entry 6", At), std::string::npos)
         << R.Output;
 
     EXPECT_EQ(ReadFileBytes(IndexPath), Index);
