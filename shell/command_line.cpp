@@ -50,5 +50,6 @@ const char* const HelpText =
     "  --help        this text\n"
     "\n"
     "Exit codes: 0 usage, /D, /M and a completed application; 1 any other end of a\n"
-    "call; above 1 a run-time error. The caller's line: QUORIX_COM1 and on (stdio,\n"
-    "fd:K, a device, connect:HOST:PORT); the host: QUORIX_HOST. See quorix(1).\n";
+    "call; above 1 a run-time error (2 also a command line the door cannot read).\n"
+    "The caller's line: QUORIX_COM1 and on (stdio, fd:K, a device,\n"
+    "connect:HOST:PORT); the host: QUORIX_HOST. See quorix(1).\n";
