@@ -7,16 +7,18 @@ CommandLine ReadCommandLine(const std::vector<std::string>& Args) {
         const std::string& Arg = Args[At];
         if (Arg == "--check") {
             Line.Check = true;
-        } else if (Arg == "--drop") {
-            if (At + 1 >= Args.size() || Args[At + 1].empty()) {
-                Line.Wrong = "--drop takes a drop file or the directory that holds one";
-                return Line;
-            }
-            Line.Drop = Args[++At];
-        } else if (Arg.starts_with("--drop=") && Arg.size() > 7) {
+            continue;
+        }
+        if (Arg == "--drop") {
+            Line.Drop = At + 1 < Args.size() ? Args[++At] : "";
+        } else if (Arg.starts_with("--drop=")) {
             Line.Drop = Arg.substr(7);
         } else {
             break;
+        }
+        if (Line.Drop.empty()) {
+            Line.Wrong = "--drop takes a drop file or the directory that holds one";
+            return Line;
         }
     }
     Line.Rest.assign(Args.begin() + static_cast<std::ptrdiff_t>(At), Args.end());

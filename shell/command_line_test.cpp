@@ -32,6 +32,7 @@ TEST(ReadCommandLine, TheOptionsBeforeTheMode) {
         {{"--vote"}, false, "", {"--vote"}, ""},
         {{"--drop"}, false, "", {}, "--drop takes a drop file or the directory that holds one"},
         {{"--drop", "", "/V"}, false, "", {}, "--drop takes a drop file"},
+        {{"--drop=", "/V"}, false, "", {}, "--drop takes a drop file"},
         {{"--check", "/M"}, true, "", {"/M"}, "--check runs no mode: /M does not go with it"},
     };
     for (const Case& C : Cases) {
