@@ -105,6 +105,17 @@ TEST(E2eCheck, AGoodBoardIsAllOkAndNothingIsWritten) {
          },
          [](const FixtureBbs&) {},
          {{"QUORIX_DRIVE_C", "."}}},
+        // The 31 lines of an older DOOR.SYS for the drop file.
+        {"a DOOR.SYS board",
+         [](FixtureBbs& B) {
+             B.ChainLines.clear();
+             B.DoorSysLines = std::vector<std::string>(31, "0");
+             B.DoorSysLines[0] = "COM1:";
+             B.DoorSysLines[1] = "19200";
+             B.DoorSysLines[9] = "Jane Doe";
+         },
+         [](const FixtureBbs&) {},
+         {}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -118,6 +129,12 @@ TEST(E2eCheck, AGoodBoardIsAllOkAndNothingIsWritten) {
         ExpectAllOk(R);
         EXPECT_EQ(TreeOf(B.Root), Before);
         EXPECT_NE(R.Out.find("OK    QUORIX.CFG line 7: YES threshold 3\n"), std::string::npos);
+        // The drop file read, named with its path.
+        const std::size_t Caller = R.Out.find(": caller ");
+        ASSERT_NE(Caller, std::string::npos) << R.Out;
+        const std::size_t Line = R.Out.rfind('\n', Caller) + 1;
+        const std::string Read = R.Out.substr(Line, Caller - Line);
+        EXPECT_TRUE(Read.ends_with("/DROP/" + Read.substr(6, Read.find(':') - 6))) << Read;
         EXPECT_NE(R.Out.find("OK    quorix.DAT: 1 record: 1 open, 0 decided and waiting for the "
                              "callback, 0 closed, writable\n"),
                   std::string::npos)
