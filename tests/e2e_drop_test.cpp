@@ -151,25 +151,25 @@ TEST(E2eDrop, OneConfigurationServesEveryNode) {
 
 // DOOR.SYS in DropDir: read when it holds neither CHAIN.TXT nor DOOR32.SYS.
 // The 31-line form names no alias; the local keyboard's call runs on the
-// local screen alone; the minutes of line 19 count when line 18 is empty.
+// local screen alone; the minutes of line 19 count when line 18 is empty:
+// one minute, so he is told at his first wait, and applies all the same.
 TEST(E2eDrop, TheShortDoorSysInDropDirAndItsMinutes) {
     TempDir Dir;
     FixtureBbs B = ApplyBoard(Dir.Path(), {"Ann Other"});
     std::vector<std::string> Lines = DoorSysLines("Ann Other", "", 0);
     Lines.resize(31);
     Lines[17] = "";
-    Lines[18] = "0"; // no minutes left: the call ends at its first wait
+    Lines[18] = "1";
     FixtureWrite(B);
     WriteFileBytes(B.DropDir + "DOOR.SYS", FixtureCrLf(Lines));
-    PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/N"}, B.Root));
-    EXPECT_EQ(R.ExitCode, 1);
-    EXPECT_NE(R.Output.find("Ann Other" + Back + "\r\nCity: " + Save), std::string::npos)
-        << R.Output;
-    EXPECT_NE(R.Output.find("\r\nYour time is up: the call ends.\r\n"), std::string::npos)
-        << R.Output;
-    EXPECT_EQ(FixtureLogMessages(B),
-              (std::vector<std::string>{"Ann Other APPLIED", "Ann Other OUT OF TIME, call ended"}));
-    EXPECT_TRUE(FixtureReadApplicants(B).empty());
+    const Applied1 R = ApplyWith(B, {}, false);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_NE(R.Screen.find("Ann Other" + Back + "\r\nCity: " + Save), std::string::npos)
+        << R.Screen;
+    EXPECT_NE(R.Screen.find("\r\nYour time is nearly up: 1 minute left.\r\n"), std::string::npos)
+        << R.Screen;
+    EXPECT_EQ(FixtureLogMessages(B), std::vector<std::string>{"Ann Other APPLIED"});
+    EXPECT_EQ(FixtureReadApplicants(B).at(0).Name, "Ann Other");
 }
 
 // DOOR.SYS line 18 leaves him 100 seconds: less than two minutes, so he is
