@@ -152,21 +152,21 @@ TEST(E2eDrop, OneConfigurationServesEveryNode) {
 // DOOR.SYS in DropDir: read when it holds neither CHAIN.TXT nor DOOR32.SYS.
 // The 31-line form names no alias; the local keyboard's call runs on the
 // local screen alone; the minutes of line 19 count when line 18 is empty:
-// one minute, so he is told at his first wait, and applies all the same.
+// two minutes, so he is told at his first wait, and applies all the same.
 TEST(E2eDrop, TheShortDoorSysInDropDirAndItsMinutes) {
     TempDir Dir;
     FixtureBbs B = ApplyBoard(Dir.Path(), {"Ann Other"});
     std::vector<std::string> Lines = DoorSysLines("Ann Other", "", 0);
     Lines.resize(31);
     Lines[17] = "";
-    Lines[18] = "1";
+    Lines[18] = "2";
     FixtureWrite(B);
     WriteFileBytes(B.DropDir + "DOOR.SYS", FixtureCrLf(Lines));
     const Applied1 R = ApplyWith(B, {}, false);
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_NE(R.Screen.find("Ann Other" + Back + "\r\nCity: " + Save), std::string::npos)
         << R.Screen;
-    EXPECT_NE(R.Screen.find("\r\nYour time is nearly up: 1 minute left.\r\n"), std::string::npos)
+    EXPECT_NE(R.Screen.find("\r\nYour time is nearly up: 2 minutes left.\r\n"), std::string::npos)
         << R.Screen;
     EXPECT_EQ(FixtureLogMessages(B), std::vector<std::string>{"Ann Other APPLIED"});
     EXPECT_EQ(FixtureReadApplicants(B).at(0).Name, "Ann Other");
