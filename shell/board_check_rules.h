@@ -51,10 +51,17 @@ struct DirectoryLineReading {
 };
 DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line);
 
-// DropDir's drop files: a WARN for neither and for both, nothing for one.
-// ENiGMA½ writes door32.sys for each door run and removes it afterwards, so
-// there neither is an OK line saying so.
-std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32, HostKind Host);
+// Why no drop file between calls is no fault on ENiGMA½.
+inline constexpr std::string_view EnigmaDropFileGone =
+    "ENiGMA\xab writes door32.sys for each door run and removes it when the door ends";
+
+// The drop files a directory holds, by name in the door's order of
+// preference (Where: "DropDir", or "--drop's directory"): a WARN for none
+// and for more than one, nothing for one. ENiGMA½ writes door32.sys for each
+// door run and removes it afterwards, so there none is an OK line saying so.
+std::optional<CheckFinding> DropFilesFinding(const std::vector<std::string>& Present,
+                                             std::string_view Where = "DropDir",
+                                             HostKind Host = HostKind::Renegade);
 
 // nuvstr.ans by the number of lines the door's reader finds in it.
 CheckFinding PromptLinesFinding(int Lines);

@@ -168,17 +168,27 @@ TEST(BoardCheckRules, DirectoryLinesAsTheDoorTakesThem) {
 }
 
 TEST(BoardCheckRules, DropFilesAndPrompts) {
-    for (HostKind Host : {HostKind::Renegade, HostKind::Enigma}) {
-        EXPECT_FALSE(DropFilesFinding(true, false, Host));
-        EXPECT_FALSE(DropFilesFinding(false, true, Host));
-        ExpectFinding(*DropFilesFinding(true, true, Host), {Warn, "the door reads CHAIN.TXT"},
-                      "both");
-    }
-    ExpectFinding(*DropFilesFinding(false, false, HostKind::Renegade),
-                  {Warn, "no CHAIN.TXT or DOOR32.SYS yet"}, "none");
+    EXPECT_FALSE(DropFilesFinding({"CHAIN.TXT"}));
+    EXPECT_FALSE(DropFilesFinding({"DOOR32.SYS"}));
+    EXPECT_FALSE(DropFilesFinding({"DOOR.SYS"}));
+    ExpectFinding(*DropFilesFinding({}), {Warn, "no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet"},
+                  "none");
+    ExpectFinding(*DropFilesFinding({}, "--drop /bbs/node1/"),
+                  {Warn, "--drop /bbs/node1/ holds no CHAIN.TXT"}, "none there");
+    ExpectFinding(*DropFilesFinding({"CHAIN.TXT", "DOOR32.SYS"}),
+                  {Warn, "holds CHAIN.TXT and DOOR32.SYS, and the door reads CHAIN.TXT"}, "two");
+    ExpectFinding(*DropFilesFinding({"DOOR32.SYS", "DOOR.SYS"}),
+                  {Warn, "and the door reads DOOR32.SYS"}, "two, no CHAIN.TXT");
+    ExpectFinding(*DropFilesFinding({"CHAIN.TXT", "DOOR32.SYS", "DOOR.SYS"}),
+                  {Warn, "holds CHAIN.TXT, DOOR32.SYS and DOOR.SYS"}, "all three");
     // ENiGMA½ removes door32.sys after each door run: its absence is no fault.
-    ExpectFinding(*DropFilesFinding(false, false, HostKind::Enigma),
-                  {Ok, "removes it when the door ends"}, "none on ENiGMA");
+    ExpectFinding(*DropFilesFinding({}, "DropDir", HostKind::Enigma),
+                  {Ok, "DropDir holds no DOOR32.SYS now: ENiGMA\xab writes door32.sys for each "
+                       "door run and removes it when the door ends"},
+                  "none on ENiGMA");
+    EXPECT_FALSE(DropFilesFinding({"DOOR32.SYS"}, "DropDir", HostKind::Enigma));
+    ExpectFinding(*DropFilesFinding({"CHAIN.TXT", "DOOR32.SYS"}, "DropDir", HostKind::Enigma),
+                  {Warn, "and the door reads CHAIN.TXT"}, "two on ENiGMA");
 
     struct Case {
         int Lines;
@@ -269,7 +279,7 @@ TEST(BoardCheckRules, HostAndNuvFileLayouts) {
         {UsersFileFinding(32769 * HostUserSize, true), {Warn, "beyond record 32767"}},
         {IndexFileFinding(Index + Index, true), {Ok, "2 entries of 45 bytes, writable"}},
         {IndexFileFinding(Index + BadLength, true),
-         {Fail, "has a name length of 37 in entry 1 (a file of another host version?)"}},
+         {Fail, "has a name length of 37 in entry 2 (a file of another host version?)"}},
         {IndexFileFinding(Index + "x", true), {Fail, "not a whole number of 45-byte entries"}},
         {IndexFileFinding(Index, false), {Fail, "1 entry, not writable"}},
     };

@@ -1,8 +1,9 @@
-// The README's script for ENiGMA½ (quorix-enigma NODE MODE [PORT]) run as
+// The README's script for ENiGMA½ (quorix-enigma DROPFILE MODE [PORT]) run as
 // printed, its three places set to the test's board, ENiGMA½ directory and
-// door, as ENiGMA½ runs it: /N on a socket door, /V and /N on standard
-// I/O, /M from the event scheduler; and the check between calls. Each run's
-// door32.sys is written before it and removed after it, as ENiGMA½ does.
+// door, as ENiGMA½ runs it, one QUORIX.CFG for every node: /N on a socket
+// door, /V and /N on standard I/O, /M from the event scheduler; and the
+// check between calls. Each run's door32.sys is written before it and
+// removed after it, as ENiGMA½ does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,8 @@ void SetLine(std::string& Text, const std::string& Line, const std::string& With
 // The script's block in the README, with the places of this board.
 std::string ReadmeScript(const std::string& Board, const std::string& Enigma) {
     const std::string Readme = ReadFileBytes(std::string(QUORIX_SOURCE_DIR) + "/README.md");
-    const std::string Start = "```sh\n#!/bin/sh\n# /bbs/quorix/quorix-enigma NODE MODE [PORT]\n";
+    const std::string Start =
+        "```sh\n#!/bin/sh\n# /bbs/quorix/quorix-enigma DROPFILE MODE [PORT]\n";
     const std::size_t At = Readme.find(Start);
     EXPECT_NE(At, std::string::npos) << "the README has no quorix-enigma script";
     if (At == std::string::npos) {
@@ -51,21 +53,19 @@ std::string ReadmeScript(const std::string& Board, const std::string& Enigma) {
     return Script;
 }
 
-// The board as the README sets it up: its QUORIX.CFG saved as the template
-// (line 6 as the sysop left it, the script's to set), ENiGMA½ in
-// Root/enigma (db/, drop/), one member voting and one newcomer.
+// The board as the README sets it up: its QUORIX.CFG in Root/quorix, line 6
+// node 1's drop-file directory; ENiGMA½ in Root/enigma (db/, drop/nodeN/);
+// one member voting and two newcomers.
 struct Recipe {
     DoorSession D;
-    std::string Board, Enigma, Script, Node, Template;
+    std::string Board, Enigma, Script;
     FixtureBbs& B = D.Bbs;
 
     Recipe() {
         Board = B.Root + "quorix";
         Enigma = B.Root + "enigma";
-        Node = Board + "/node1/";
-        Template = Board + "/QUORIX.CFG.template";
         B.DropDir = Enigma + "/drop/node1/";
-        B.ConfigLines[5] = "/bbs/enigma-bbs/drop/node1/";
+        B.ConfigLines[5] = B.DropDir;
         B.ConfigLines[6] = "1";
         B.ConfigLines[7] = "1";
         B.ChainLines.clear();
@@ -84,19 +84,22 @@ struct Recipe {
         B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"}, {"NUVFINAL.ANS", "Bye\r\n"}};
         FixtureWrite(B);
         fs::create_directories(Board);
-        fs::rename(B.Root + "QUORIX.CFG", Template);
+        fs::rename(B.Root + "QUORIX.CFG", Board + "/QUORIX.CFG");
         Script = Board + "/quorix-enigma";
         WriteFileBytes(Script, ReadmeScript(Board, Enigma));
         ::chmod(Script.c_str(), 0755);
     }
 
-    // ENiGMA½'s door32.sys for Name's call on node 1: telnet, no handle.
-    void Door32For(const std::string& Name) {
-        WriteFileBytes(B.DropDir + "door32.sys",
+    // ENiGMA½'s door32.sys for Name's call on Node: telnet, no handle; its
+    // path, {dropFilePath}.
+    std::string Door32For(const std::string& Name, int Node) {
+        const std::string Dir = Enigma + "/drop/node" + std::to_string(Node) + "/";
+        fs::create_directories(Dir);
+        WriteFileBytes(Dir + "door32.sys",
                        FixtureCrLf({"2", "-1", "38400", "ENiGMA 0.5.0", "3", Name, Name, "10", "60",
-                                    "1", "1"}));
+                                    "1", std::to_string(Node)}));
+        return Dir + "door32.sys";
     }
-    void Door32Gone() { fs::remove(B.DropDir + "door32.sys"); }
 
     PtyRun Run(std::vector<std::string> Args) const {
         Args.insert(Args.begin(), Script);
@@ -105,21 +108,13 @@ struct Recipe {
     std::string Database() const { return FixtureEnigmaDatabase(B); }
 };
 
-// QUORIX.CFG's lines as the fixture writes them, line 6 the node's.
-std::string NodeConfig(const FixtureBbs& B) {
-    std::string Text = FixtureCrLf(B.ConfigLines);
-    const std::size_t Line6 = Text.find("/bbs/enigma-bbs/drop/node1/\r\n");
-    Text.replace(Line6, std::string("/bbs/enigma-bbs/drop/node1/\r").size(), B.DropDir);
-    return Text;
-}
-
 // The typing of an application, on whichever line the caller is.
-void Apply(DoorSession& D, const std::string& Node) {
+void Apply(DoorSession& D, const std::string& Dir) {
     auto At = [&](const std::string& Before, const std::string& Keys) {
         const bool Shown = D.Caller >= 0 ? PtyWaitForOn(D.S, D.Caller, Before, WaitMs)
                                          : PtyWaitFor(D.S, Before, WaitMs);
         ASSERT_TRUE(Shown) << "never shown: " << Before;
-        ASSERT_TRUE(PtyWaitInputWaitIn(D.S, Node, WaitMs)) << "no wait after: " << Before;
+        ASSERT_TRUE(PtyWaitInputWaitIn(D.S, Dir, WaitMs)) << "no wait after: " << Before;
         D.Caller >= 0 ? PtySendOn(D.S, D.Caller, Keys) : PtySend(D.S, Keys);
     };
     At("City: " + Save, "Leeds\r");
@@ -130,46 +125,46 @@ void Apply(DoorSession& D, const std::string& Node) {
 TEST(E2eEnigmaScript, TheReadmesScriptRunsEveryModeAsPrinted) {
     Recipe R;
     DoorSession& D = R.D;
+    const std::string Dir = R.Board + "/";
 
-    // /N on a socket door: args "{node}" "/N" "{srvPort}".
+    // /N on node 2, a socket door: args "{dropFilePath}" "/N" "{srvPort}".
     {
         int Port = 0;
         const int Listener = TcpLoopbackListener(TcpFamily::V4, Port);
         ASSERT_GE(Listener, 0);
-        R.Door32For("Newt Bright");
-        ASSERT_TRUE(PtyStart(D.S, R.Run({"1", "/N", std::to_string(Port)})));
+        const std::string Drop = R.Door32For("Newt Bright", 2);
+        ASSERT_TRUE(PtyStart(D.S, R.Run({Drop, "/N", std::to_string(Port)})));
         const int Accepted = TcpAcceptWithin(Listener, WaitMs);
         ::close(Listener);
         ASSERT_GE(Accepted, 0) << "the door never connected";
         D.Caller = PtyWatchFd(D.S, Accepted);
-        Apply(D, R.Node);
+        Apply(D, Dir);
         EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
-        R.Door32Gone();
+        fs::remove(Drop);
     }
-    EXPECT_EQ(ReadFileBytes(R.Node + "QUORIX.CFG"), NodeConfig(R.B));
     ASSERT_EQ(FixtureReadApplicants(R.B).size(), 1u);
+    EXPECT_EQ(ReadFileBytes(R.B.DataDir + "Newt_Bri.USR"),
+              "N=" + Save + "Newt Bright\x1b[u\x1b[C C=" + Save + "Leeds\x1b[u\x1b[C");
     {
-        // The check between calls, in the node's directory with the
-        // script's setting: all OK, door32.sys gone included.
+        // The check between calls, with the script's setting: all OK,
+        // door32.sys gone included.
         DetachedResult C = RunDetached(
-            {QUORIX_BINARY, {"--check"}, R.Node, {{"QUORIX_HOST", "enigma:" + R.Enigma + "/db"}}});
+            {QUORIX_BINARY, {"--check"}, R.Board, {{"QUORIX_HOST", "enigma:" + R.Enigma + "/db"}}});
         EXPECT_EQ(C.ExitCode, 0) << C.Out;
         EXPECT_NE(C.Out.find("\nOK    drop file: DropDir holds no DOOR32.SYS now"),
                   std::string::npos)
             << C.Out;
         EXPECT_NE(C.Out.find(" OK, 0 WARN, 0 FAIL\n"), std::string::npos) << C.Out;
     }
-    EXPECT_EQ(ReadFileBytes(R.B.DataDir + "Newt_Bri.USR"),
-              "N=" + Save + "Newt Bright\x1b[u\x1b[C C=" + Save + "Leeds\x1b[u\x1b[C");
 
-    // /V on standard I/O: the caller's terminal is the door's own.
+    // /V on node 1 on standard I/O: the caller's terminal is the door's own.
     {
         PtySession S;
-        R.Door32For("Wren Hall");
-        ASSERT_TRUE(PtyStart(S, R.Run({"1", "/V"})));
+        const std::string Drop = R.Door32For("Wren Hall", 1);
+        ASSERT_TRUE(PtyStart(S, R.Run({Drop, "/V"})));
         auto At = [&](const std::string& Before, const std::string& Keys) {
             ASSERT_TRUE(PtyWaitFor(S, Before, WaitMs)) << "never shown: " << Before;
-            ASSERT_TRUE(PtyWaitInputWaitIn(S, R.Node, WaitMs)) << "no wait after: " << Before;
+            ASSERT_TRUE(PtyWaitInputWaitIn(S, Dir, WaitMs)) << "no wait after: " << Before;
             PtySend(S, Keys);
         };
         At(Pause, "x");
@@ -182,42 +177,32 @@ TEST(E2eEnigmaScript, TheReadmesScriptRunsEveryModeAsPrinted) {
         At(Pause, "x");
         PtyResult V = PtyFinish(S, WaitMs);
         EXPECT_EQ(V.ExitCode, 1) << testing::PrintToString(V.Output);
-        R.Door32Gone();
+        fs::remove(Drop);
     }
     EXPECT_EQ(EnigmaFixtureStatus(R.Database(), "Newt Bright"), 2);
     EXPECT_EQ(EnigmaFixtureGroups(R.Database(), "Newt Bright"),
               (std::vector<std::string>{"newusers", "users"}));
     EXPECT_TRUE(FixtureReadApplicants(R.B).at(0).Validated);
 
-    // Another newcomer applies on standard I/O; the sysop then puts her
-    // into users by hand and edits the template.
+    // Another newcomer applies on node 1 on standard I/O; the sysop then
+    // puts her into users by hand.
     {
         DoorSession Ola;
-        R.Door32For("Ola Fern");
-        ASSERT_TRUE(PtyStart(Ola.S, R.Run({"1", "/N"})));
-        Apply(Ola, R.Node);
+        const std::string Drop = R.Door32For("Ola Fern", 1);
+        ASSERT_TRUE(PtyStart(Ola.S, R.Run({Drop, "/N"})));
+        Apply(Ola, Dir);
         EXPECT_EQ(PtyFinish(Ola.S, WaitMs).ExitCode, 0);
-        R.Door32Gone();
+        fs::remove(Drop);
     }
     EnigmaFixtureExec(R.Database(), "INSERT INTO user_group_member VALUES ('users', 4)");
-    R.B.ConfigLines[6] = "2";
-    {
-        std::string Edited = ReadFileBytes(R.Template);
-        Edited.replace(Edited.find("\r\n1\r\n"), 5, "\r\n2\r\n");
-        WriteFileBytes(R.Template, Edited);
-        fs::last_write_time(R.Template,
-                            fs::last_write_time(R.Node + "QUORIX.CFG") + std::chrono::seconds(10));
-    }
 
-    // /M from the event scheduler, twice: the summaries go to the log
-    // beside the script, nothing to a terminal; the node's QUORIX.CFG
-    // follows the template.
+    // /M from the event scheduler, with no drop file, twice: the summaries
+    // go to the log beside the script, nothing to a terminal.
     for (int Pass = 0; Pass < 2; ++Pass) {
-        PtyResult M = PtyRunProgram(R.Run({"1", "/M"}));
+        PtyResult M = PtyRunProgram(R.Run({"", "/M"}));
         EXPECT_EQ(M.ExitCode, 0) << M.Output;
         EXPECT_EQ(M.Output.find("examined"), std::string::npos) << M.Output;
     }
-    EXPECT_EQ(ReadFileBytes(R.Node + "QUORIX.CFG"), NodeConfig(R.B));
     const std::string Summary = ReadFileBytes(R.Board + "/maintenance.log");
     // Ola's case took the slot of Newt's, closed at the vote.
     const std::string First = "1 record examined: 1 validated, 0 voted out, 0 closed by this pass";
