@@ -115,7 +115,7 @@ int RunDoorCall(char Mode) {
     BeginDoorCall();
     const DoorSetup Setup = LoadDoorSetup();
     LogRecordStops(Setup.Files);
-    Call C = StartDoor(Mode, Setup.Files, Setup.Prompts);
+    Call C = StartDoor(Mode, Setup.Files, Setup.Prompts, Setup.Settings);
     return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
 }
 

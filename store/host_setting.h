@@ -25,8 +25,10 @@ inline constexpr std::string_view EnigmaDatabaseName = "user.sqlite3";
 // The setting for the values of QUORIX_HOST and QUORIX_ENIGMA_GROUPS (null
 // when unset). Unset, empty or "renegade" (any case): the Renegade files;
 // "enigma:DIRECTORY": ENiGMA½'s database there. "" and Setting, or what is
-// wrong with the value, naming the variable.
-std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting);
+// wrong with the value, naming the setting as Shown says it (by default
+// QUORIX_HOST=VALUE).
+std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting,
+                            std::string_view Shown = {});
 
 // In the sysop's words: "Renegade files in HostDataDir", "ENiGMA½ database
 // PATH".
