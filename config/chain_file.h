@@ -13,6 +13,9 @@ struct CallerRecord {
     std::int32_t Baud = 0;       // line 20; 0 for a caller at the local keyboard
     std::uint8_t ComPort = 0;    // line 21
     std::uint16_t Node = 0;      // DOOR32.SYS line 11; CHAIN.TXT names none
+    // CHAIN.TXT line 11, DOOR32.SYS line 8, read leniently as the time left
+    // is: nothing when the line is missing or cannot be read.
+    std::optional<std::int32_t> SecurityLevel;
     // The caller's time left at the door's start, in seconds: CHAIN.TXT line
     // 16, DOOR32.SYS line 9 (minutes); nothing when the line is missing or
     // cannot be read (config/time_left.h), which sets no limit.

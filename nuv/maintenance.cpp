@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "nuv/notice.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
@@ -109,6 +110,7 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
         }
     }
     HostStandingTable Users;
+    std::vector<Notice> SetAside;
     if (!OpenNames.empty()) {
         HostReadStandings(Lock, Rules.NewUserLevel, Users, OpenNames);
     }
@@ -138,6 +140,9 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
                     WriteLog(Lock,
                              Applicant.Name + " holds more votes than voters, left for the sysop");
                     ++Counts.Implausible;
+                    SetAside.push_back(
+                        NoticeOf(NoticeEvent::SetAside, NoticeBy::Votes,
+                                 NuvDecode(Bytes.data() + std::size_t{I} * NuvRecordSize)));
                 }
                 const NuvCase Was = Applicant;
                 Reconcile(Lock, Applicant, HostStandingIn(Users, Applicant.Name));
@@ -151,5 +156,6 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
     }
     NuvClose(File);
     Lock.Commit();
+    SendNotices(Board, Rules, SetAside);
     return Counts;
 }

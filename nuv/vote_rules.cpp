@@ -92,3 +92,11 @@ std::string VoteValidatedText(const NuvRecord& Record) {
 std::string VoteDeletedText(const NuvRecord& Record) {
     return Record.Name + " DELETED   " + Counts(Record);
 }
+
+bool VoteLevelAllows(std::optional<std::int32_t> CallerLevel, std::int32_t VoteLevel) {
+    return VoteLevel <= 0 || (CallerLevel && *CallerLevel >= VoteLevel);
+}
+
+std::string VoteLevelRefusal(std::int32_t VoteLevel) {
+    return "\r\n\r\nVoting needs security level " + std::to_string(VoteLevel) + ".\r\n";
+}

@@ -3,12 +3,20 @@
 // applicants a caller is offered, how his vote joins a record that other
 // nodes may have changed meanwhile, and which thresholds it reaches.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/nuv_record.h"
 #include "term/template_screen.h"
+
+// A caller may vote when his security level (the drop file's) is at least
+// the board's vote level; a level the drop file does not give is below any
+// level but 0.
+bool VoteLevelAllows(std::optional<std::int32_t> CallerLevel, std::int32_t VoteLevel);
+// What a caller below it is told, a line of its own.
+std::string VoteLevelRefusal(std::int32_t VoteLevel);
 
 // The applicants the caller is still to vote on (Call's VoteQueue, in NUV
 // file order) are at most VoteQueueMax; the rest wait for a later call.

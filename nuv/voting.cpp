@@ -5,6 +5,7 @@
 #include "call/call_input.h"
 #include "call/lifecycle.h"
 #include "nuv/maintenance.h"
+#include "nuv/notice.h"
 #include "nuv/screens.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
@@ -73,8 +74,10 @@ void LogGone(BoardLock& Lock, const NuvRecord& Record) {
 }
 
 // What the thresholds do to a record that has just taken a vote; the host
-// files and the answer file change here, the record's flags in Record.
-void ApplyDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
+// files and the answer file change here, the record's flags in Record. The
+// notices of what was decided go into Notices.
+void ApplyDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record,
+                   std::vector<Notice>& Notices) {
     const bool Wait = Rules.WaitForCallback;
     VoteDecision Decision = VoteDecide(Record, Rules.YesThreshold, Rules.NoThreshold);
     bool Gone = false;
@@ -99,6 +102,12 @@ void ApplyDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
             Record.Closed = true;
         }
         Record.Nuked = true;
+    }
+    if (Decision.Validate) {
+        Notices.push_back(NoticeOf(NoticeEvent::Validated, NoticeBy::Votes, Record));
+    }
+    if (Decision.Delete) {
+        Notices.push_back(NoticeOf(NoticeEvent::VotedOut, NoticeBy::Votes, Record));
     }
 }
 
@@ -140,11 +149,13 @@ void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
         return;
     }
     VoteMerge(Record, Cast, Call.Name);
-    ApplyDecision(Lock, Rules, Record);
+    std::vector<Notice> Notices;
+    ApplyDecision(Lock, Rules, Record, Notices);
     NuvSeek(File, Entry.Number);
     NuvWrite(File, Record);
     NuvClose(File);
     Lock.Commit();
+    SendNotices(Board, Rules, Notices);
 }
 
 // The results of the caller's open cases, a pause, and the call ends with
@@ -160,6 +171,12 @@ CallEnding EndWithResults(const Board& Board, const Call& Call) {
 } // namespace
 
 CallEnding RunVoting(const Board& Board, const DoorRules& Rules, Call& Call) {
+    // A caller below the board's vote level is told so and the call ends as
+    // a finished one: nothing is read, queued or stored for him.
+    if (!VoteLevelAllows(Call.Caller.SecurityLevel, Rules.VoteLevel)) {
+        DoorWrite(Call.Line, VoteLevelRefusal(Rules.VoteLevel));
+        return CallEnding::Finish;
+    }
     RunMaintenance(Board, Rules);
     ShowIntro(Board, Call);
     CloseOwnRecords(Board, Call);
