@@ -4,6 +4,7 @@
 
 #include "platform/os/detached.h"
 #include "store/activity_log.h"
+#include "store/node_lock.h"
 
 Notice NoticeOf(NoticeEvent Event, NoticeBy By, const NuvRecord& Record) {
     return {Event, By, Record.Name, Record.YesVotes, Record.NoVotes, Record.AbstainVotes};
@@ -74,6 +75,7 @@ void SendNotice(const Board& Board, const DoorRules& Rules, const Notice& N) {
         WriteLog(Board, What + Rules.Notify.front() + " not started: no process could be made");
         return;
     case DetachSide::Detached:
+        NodeLockForget();
         break;
     }
     const CommandOutcome Outcome = RunCommandLimited(Run);
