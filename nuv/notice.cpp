@@ -10,6 +10,17 @@ Notice NoticeOf(NoticeEvent Event, NoticeBy By, const NuvRecord& Record) {
     return {Event, By, Record.Name, Record.YesVotes, Record.NoVotes, Record.AbstainVotes};
 }
 
+std::vector<Notice> VoteNotices(const NuvRecord& Before, const NuvRecord& After) {
+    std::vector<Notice> Notices;
+    if (After.Validated && !Before.Validated) {
+        Notices.push_back(NoticeOf(NoticeEvent::Validated, NoticeBy::Votes, After));
+    }
+    if (After.Nuked && !Before.Nuked) {
+        Notices.push_back(NoticeOf(NoticeEvent::VotedOut, NoticeBy::Votes, After));
+    }
+    return Notices;
+}
+
 std::string NoticeEventWord(NoticeEvent Event) {
     switch (Event) {
     case NoticeEvent::Applied:

@@ -45,6 +45,9 @@ inline constexpr std::int64_t NoticeLimitMs = 60000;
 
 // The notice of Record's case.
 Notice NoticeOf(NoticeEvent Event, NoticeBy By, const NuvRecord& Record);
+// The notices of what a vote's decision did to the record: its flags
+// before and after.
+std::vector<Notice> VoteNotices(const NuvRecord& Before, const NuvRecord& After);
 // The event's word in QUORIX_EVENT.
 std::string NoticeEventWord(NoticeEvent Event);
 // The variables the command gets, NAME=VALUE; Board is the board's

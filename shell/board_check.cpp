@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -75,40 +76,14 @@ CheckFinding Finding(CheckVerdict Verdict, std::string Item, std::string Text) {
     return {Verdict, std::move(Item), std::move(Text)};
 }
 
-enum class PathKind { Missing, File, Directory, Other };
-
-// What is at Path, found as the door finds files (letter case aside). A
-// disk that cannot say stops as the door's own examination does.
 PathKind KindOf(const std::string& Path) {
-    const std::string Disk = FileDiskPath(Path);
-    struct stat Info {};
-    if (FileOps.Stat(Disk.empty() ? "." : Disk.c_str(), &Info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return PathKind::Missing;
-        }
-        RunError(DosErrorOf(errno, DosOperation::Read), "examine " + FileReportPath(Disk));
-    }
-    return S_ISREG(Info.st_mode)   ? PathKind::File
-           : S_ISDIR(Info.st_mode) ? PathKind::Directory
-                                   : PathKind::Other;
+    return CheckPathKind(Path);
 }
-
-// Whether this user may write the file, or make and rename files in the
-// directory.
 bool Writable(const std::string& Path, PathKind Kind) {
-    const std::string Disk = FileDiskPath(Path);
-    return ::access(Disk.empty() ? "." : Disk.c_str(),
-                    Kind == PathKind::Directory ? W_OK | X_OK : W_OK) == 0;
+    return CheckWritable(Path, Kind);
 }
-
-// A path as the sysop finds it on disk, from the root.
 std::string Where(const std::string& Path) {
-    const std::string Disk = FileDiskPath(Path);
-    if (!Disk.empty()) {
-        return FileReportPath(Disk);
-    }
-    char Cwd[4096];
-    return ::getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" : std::string(".");
+    return CheckWhere(Path);
 }
 
 struct DirectoryRole {
@@ -343,7 +318,19 @@ bool StartUpFileThere(Check& C, const std::string& Name, const std::string& Path
     return false;
 }
 
-void CheckPromptsAndStrings(Check& C, const Board& B, bool Renegade) {
+// What the check hands the host for its items.
+HostCheck HostCheckOf(Check& C) {
+    HostCheck H;
+    H.Item = [&C](std::string_view Name, const std::function<void()>& Body) { C.Item(Name, Body); };
+    H.Add = [&C](CheckFinding F) { C.Add(std::move(F)); };
+    H.Rules = C.Rules;
+    H.ProfileLetterGood = C.ProfileLetterGood;
+    H.SystemDirUsable = C.Usable[SystemLine];
+    H.HostDataDirUsable = C.Usable[HostDataLine];
+    return H;
+}
+
+void CheckPrompts(Check& C, const Board& B) {
     if (C.Usable[DataLine]) {
         C.Item("nuvstr.ans", [&] {
             if (!StartUpFileThere(C, "nuvstr.ans", B.PromptFile, "DataDir")) {
@@ -358,35 +345,9 @@ void CheckPromptsAndStrings(Check& C, const Board& B, bool Renegade) {
             C.Add(PromptLinesFinding(Lines));
         });
     }
-    if (Renegade && C.Usable[HostDataLine]) {
-        C.Item("STRING.DAT", [&] {
-            if (!StartUpFileThere(C, "STRING.DAT", B.StringFile, "HostDataDir")) {
-                return;
-            }
-            (void)HostReadStringFile(B.StringFile);
-            C.Add(CheckVerdict::Ok, "STRING.DAT",
-                  "the pause prompt and the yes/no question, from " + Where(B.StringFile));
-        });
-    }
-    if (Renegade && C.Usable[SystemLine]) {
-        C.Item("RENEGADE.DAT", [&] {
-            if (KindOf(B.SystemFile) != PathKind::File) {
-                C.Add(CheckVerdict::Fail, "RENEGADE.DAT",
-                      Where(B.SystemFile) +
-                          " is not there: validating an applicant stops with error 2; put the "
-                          "host's RENEGADE.DAT in HostSystemDir, QUORIX.CFG line 4");
-                return;
-            }
-            const HostSystemRecord System = HostReadSystemFile(B.SystemFile);
-            if (!C.ProfileLetterGood) {
-                C.Add(CheckVerdict::Ok, "RENEGADE.DAT",
-                      "read; no profile checked, as QUORIX.CFG line 10 names none");
-                return;
-            }
-            C.Add(ProfileFinding(C.Rules.ProfileLetter,
-                                 HostProfileOf(System, C.Rules.ProfileLetter),
-                                 C.Rules.NewUserLevel));
-        });
+    if (const auto Items = HostOf(B).CheckStartUp) {
+        HostCheck H = HostCheckOf(C);
+        Items(H, B);
     }
 }
 
@@ -463,48 +424,20 @@ void CheckJournal(Check& C, const Board& B) {
     });
 }
 
-// The names in USERS.DAT, as the door looks applicants up; empty when the
-// file could not be read whole.
-std::optional<std::set<std::string>> CheckHostUsers(Check& C, const Board& B) {
-    std::optional<std::set<std::string>> Names;
-    if (!C.Usable[HostDataLine]) {
-        return Names;
+// The host's users, read as the door reads them; whether a name is one of
+// them, when they could be read whole.
+std::optional<std::function<bool(std::string_view)>> CheckHostUsers(Check& C, const Board& B) {
+    const auto Items = HostOf(B).CheckUsers;
+    if (Items == nullptr) {
+        return std::nullopt;
     }
-    C.Item("USERS.DAT", [&] {
-        const PathKind Kind = KindOf(B.UsersFile);
-        if (Kind != PathKind::File) {
-            C.Add(CheckVerdict::Fail, "USERS.DAT",
-                  Where(B.UsersFile) +
-                      " is not there: a pass over an open applicant stops with error 2; put the "
-                      "host's USERS.DAT in HostDataDir, QUORIX.CFG line 5");
-            return;
-        }
-        const std::string Bytes = FileReadAll(B.UsersFile);
-        CheckFinding F = UsersFileFinding(Bytes.size(), Writable(B.UsersFile, Kind));
-        if (Bytes.size() % HostUserSize == 0) {
-            Names.emplace();
-            for (std::size_t At = 0; At < Bytes.size(); At += HostUserSize) {
-                Names->insert(RecordGetString(
-                    reinterpret_cast<const std::uint8_t*>(Bytes.data() + At), HostNameMax));
-            }
-        }
-        C.Add(std::move(F));
-    });
-    C.Item("USERS.IDX", [&] {
-        const PathKind Kind = KindOf(B.IndexFile);
-        if (Kind != PathKind::File) {
-            C.Add(CheckVerdict::Fail, "USERS.IDX",
-                  Where(B.IndexFile) +
-                      " is not there: a voted-out applicant's deletion stops with error 2; put "
-                      "the host's USERS.IDX in HostDataDir, QUORIX.CFG line 5");
-            return;
-        }
-        C.Add(IndexFileFinding(FileReadAll(B.IndexFile), Writable(B.IndexFile, Kind)));
-    });
-    return Names;
+    HostCheck H = HostCheckOf(C);
+    Items(H, B);
+    return H.HasUser;
 }
 
-void CheckNuvFile(Check& C, const Board& B, const std::optional<std::set<std::string>>& Users) {
+void CheckNuvFile(Check& C, const Board& B,
+                  const std::optional<std::function<bool(std::string_view)>>& Users) {
     C.Item("quorix.DAT", [&] {
         const PathKind Kind = KindOf(B.NuvFile);
         if (Kind == PathKind::Missing) {
@@ -540,7 +473,7 @@ void CheckNuvFile(Check& C, const Board& B, const std::optional<std::set<std::st
             const NuvCase& Case = Cases[I];
             std::optional<bool> InUsers;
             if (Users) {
-                InUsers = Users->count(Case.Name) != 0;
+                InUsers = (*Users)(Case.Name);
             }
             const bool Answers = !Case.Closed && AnswerFileNameIsPlain(Case.InfoFileName) &&
                                  KindOf(B.DataDir + Case.InfoFileName) == PathKind::File;
@@ -630,21 +563,21 @@ void CheckBoard(Check& C) {
         return;
     }
     const Board& B = *Files;
-    const bool Renegade = Host.Kind == HostKind::Renegade;
+    // A host with items of its own has its files checked there.
+    const bool OwnItems = HostOf(B).CheckUsers != nullptr;
     if (HostGood) {
         C.Item("host", [&] {
-            // Renegade's files have items of their own below.
-            const std::string Problem = Renegade ? "" : HostProblem(B);
+            const std::string Problem = OwnItems ? "" : HostProblem(B);
             if (Problem.empty()) {
                 C.Add(CheckVerdict::Ok, "host",
-                      HostDescription(B) + (Renegade ? "" : ": can be read and written"));
+                      HostDescription(B) + (OwnItems ? "" : ": can be read and written"));
             } else {
                 C.Add(CheckVerdict::Fail, "host", HostDescription(B) + ": " + Problem);
             }
         });
     }
     CheckDropFile(C, B);
-    CheckPromptsAndStrings(C, B, Renegade);
+    CheckPrompts(C, B);
     CheckScreens(C, B);
     // The files the door changes, read in one hold of the node lock.
     std::optional<BoardLock> Hold;
@@ -652,8 +585,7 @@ void CheckBoard(Check& C) {
         TakeLock(C, B, Hold);
         CheckJournal(C, B);
     }
-    const std::optional<std::set<std::string>> Users =
-        Renegade ? CheckHostUsers(C, B) : std::nullopt;
+    const std::optional<std::function<bool(std::string_view)>> Users = CheckHostUsers(C, B);
     if (C.Usable[DataLine]) {
         CheckNuvFile(C, B, Users);
         CheckAppendedFile(C, "QUORIX.LOG", B.LogFile, "its activity log");
