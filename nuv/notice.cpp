@@ -18,6 +18,11 @@ std::vector<Notice> VoteNotices(const NuvRecord& Before, const NuvRecord& After)
     if (After.Nuked && !Before.Nuked) {
         Notices.push_back(NoticeOf(NoticeEvent::VotedOut, NoticeBy::Votes, After));
     }
+    if (After.Waiting != Before.Waiting && After.Waiting != NuvWait::None) {
+        Notices.push_back(NoticeOf(After.Waiting == NuvWait::VotedIn ? NoticeEvent::WaitingVotedIn
+                                                                     : NoticeEvent::WaitingVotedOut,
+                                   NoticeBy::Votes, After));
+    }
     return Notices;
 }
 

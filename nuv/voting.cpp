@@ -65,7 +65,8 @@ bool ReadQueuedApplicant(const Board& Board, const Call& Call, const VoteQueueEn
         return false;
     }
     NuvClose(File);
-    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, Call.Name);
+    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteIsWaiting(Record) &&
+           !VoteHasVoted(Record, Call.Name);
 }
 
 // Why a vote is not stored, or "": the record as it is on disk now is no
@@ -74,6 +75,9 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
                          const std::string& Caller) {
     if (!Read || Record.Name != Entry.Name) {
         return Entry.Name + " left the NUV file, vote of " + Caller + " not stored";
+    }
+    if (VoteIsWaiting(Record)) {
+        return Entry.Name + " waits for the sysop, vote of " + Caller + " not stored";
     }
     if (!VoteIsOpen(Record)) {
         // Another node or the sysop decided or closed the case while the

@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "nuv/application.h"
 #include "nuv/callback.h"
 #include "nuv/maintenance.h"
+#include "nuv/sysop_commands.h"
 #include "nuv/voting.h"
 #include "platform/os/ascii_case.h"
 #include "platform/os/console.h"
@@ -119,6 +121,27 @@ int RunDoorCall(char Mode) {
     return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
 }
 
+// A sysop's command on one case: the board loaded as every mode loads it,
+// one line out, exit code 0 when it was done and 1 when nothing was.
+int RunSysopMode(SysopCommand Command, int Argc, char** Argv) {
+    // The name may come as one word in quotes or as the words of it.
+    std::string Name;
+    for (int I = 2; I < Argc; ++I) {
+        Name += (I == 2 ? "" : " ") + std::string(Argv[I]);
+    }
+    HaltReportTo(HaltReport::StandardError, "quorix");
+    const DoorSetup Setup = LoadDoorSetup();
+    LogRecordStops(Setup.Files);
+    const SysopOutcome Outcome = RunSysopCommand(Setup.Files, Setup.Rules, Command, Name);
+    if (Outcome.ExitCode == 0) {
+        std::fputs((Outcome.Line + "\n").c_str(), stdout);
+    } else {
+        std::fputs(("quorix: " + Outcome.Line + "\n").c_str(), stderr);
+    }
+    std::fflush(stdout);
+    return Outcome.ExitCode;
+}
+
 } // namespace
 
 void ShowUsage() {
@@ -157,6 +180,17 @@ int QuorixMain(int Argc, char** Argv) {
     // Before the mode letter: the check is no mode and runs no door call.
     if (Argc == 2 && std::string_view(Argv[1]) == "--check") {
         return RunBoardCheck();
+    }
+    if (Argc >= 2) {
+        if (std::optional<SysopCommand> Command = SysopCommandOf(Argv[1])) {
+            if (Argc < 3) {
+                std::fputs(
+                    ("quorix " + SysopCommandWord(*Command) + " NAME: name the case\n").c_str(),
+                    stderr);
+                return 1;
+            }
+            return RunSysopMode(*Command, Argc, Argv);
+        }
     }
     PortInstallExitHook();
     // The DESQview module's own start-up check, then the entry's.
