@@ -129,7 +129,6 @@ int RunSysopMode(SysopCommand Command, int Argc, char** Argv) {
     for (int I = 2; I < Argc; ++I) {
         Name += (I == 2 ? "" : " ") + std::string(Argv[I]);
     }
-    HaltReportTo(HaltReport::StandardError, "quorix");
     const DoorSetup Setup = LoadDoorSetup();
     LogRecordStops(Setup.Files);
     const SysopOutcome Outcome = RunSysopCommand(Setup.Files, Setup.Rules, Command, Name);

@@ -18,6 +18,7 @@
 #include "tests/support/door_session.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -148,6 +149,44 @@ TEST(E2eNotify, AnApplicationStored) {
     EXPECT_NE(Text.find("QUORIX_BY=caller\nQUORIX_EVENT=applied\nQUORIX_NAME=Newt Bright\n"),
               std::string::npos)
         << Text;
+}
+
+// A case waiting for the sysop, his decision on it, and a case /M sets
+// aside: a notice each.
+TEST(E2eNotify, TheSysopsCasesAndDecisions) {
+    DoorSession C;
+    Prepare(C, "Nora Quill", "");
+    std::filesystem::create_directories(C.Bbs.Root);
+    const std::string Path = WriteScript(C.Bbs, "notice.sh", Script);
+    C.Bbs.SettingsFile = "decide = sysop\nnotify = " + Path + "\n";
+    VoteYes(C);
+    const std::string Waiting = C.Bbs.Root + "notice.waiting_voted_in";
+    ASSERT_TRUE(Eventually([&] { return PathExists(Waiting); }));
+    EXPECT_NE(ReadFileBytes(Waiting).find("QUORIX_BY=votes\nQUORIX_EVENT=waiting_voted_in\n"
+                                          "QUORIX_NAME=Nora Quill\nQUORIX_NO=0\nQUORIX_YES=1\n"),
+              std::string::npos)
+        << ReadFileBytes(Waiting);
+    DetachedResult R = RunDetached({QUORIX_BINARY, {"--validate", "Nora Quill"}, C.Bbs.Root, {}});
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    const std::string Validated = C.Bbs.Root + "notice.validated";
+    ASSERT_TRUE(Eventually([&] { return PathExists(Validated); }));
+    EXPECT_NE(ReadFileBytes(Validated).find("QUORIX_BY=sysop\nQUORIX_EVENT=validated\n"),
+              std::string::npos)
+        << ReadFileBytes(Validated);
+    // Four votes and one voter: /M sets the case aside.
+    NuvRecord Stuffed = FixtureApplicant("Ben Ash");
+    Stuffed.NoVotes = 4;
+    Stuffed.Voters[1] = "Wren Hall";
+    C.Bbs.Applicants = {Stuffed};
+    C.Bbs.Users.push_back({.Name = "Ben Ash"});
+    FixtureWrite(C.Bbs);
+    EXPECT_EQ(RunDetached({QUORIX_BINARY, {"/M"}, C.Bbs.Root, {}}).ExitCode, 0);
+    const std::string Aside = C.Bbs.Root + "notice.set_aside";
+    ASSERT_TRUE(Eventually([&] { return PathExists(Aside); }));
+    EXPECT_NE(
+        ReadFileBytes(Aside).find("QUORIX_EVENT=set_aside\nQUORIX_NAME=Ben Ash\nQUORIX_NO=4\n"),
+        std::string::npos)
+        << ReadFileBytes(Aside);
 }
 
 // A command that fails or is missing: the log says so; the call and its
