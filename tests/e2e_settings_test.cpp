@@ -141,6 +141,28 @@ TEST(E2eSettings, CheckWarnsOfLinesNotTakenAndFailsOnValuesTheDoorCannotUse) {
         << R.Out;
 }
 
+// The sample board ships its commented QUORIX.INI, and uses the vote level.
+TEST(E2eSettings, TheSampleBoardsSettings) {
+    TempDir Dir;
+    const std::string Bbs = Dir / "BBS/";
+    ASSERT_EQ(PtyRunProgram(
+                  PtyCommand(QUORIX_SAMPLE_TOOL, {std::string(QUORIX_SOURCE_DIR) + "/sample", Bbs}))
+                  .ExitCode,
+              0);
+    DetachedResult R = RunDetached({QUORIX_BINARY, {"--check"}, Bbs, {}});
+    EXPECT_EQ(R.ExitCode, 0) << R.Out;
+    const std::vector<std::string> Lines = SettingLines(R.Out);
+    EXPECT_EQ(Lines.front(), "OK    QUORIX.INI: read; the environment wins where it sets a key");
+    bool Level = false;
+    for (const std::string& Line : Lines) {
+        EXPECT_TRUE(Line.starts_with("OK    ")) << Line;
+        Level = Level || (Line.find(": vote_level = 20: a caller below security level 20 may "
+                                    "not vote") != std::string::npos &&
+                          Line.starts_with("OK    QUORIX.INI line "));
+    }
+    EXPECT_TRUE(Level) << R.Out;
+}
+
 // A setting the door cannot use stops every mode at start-up, naming it.
 TEST(E2eSettings, AnUnusableSettingStopsTheDoor) {
     struct Case {
