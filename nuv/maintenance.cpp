@@ -78,9 +78,10 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
     return Cases;
 }
 
-} // namespace
-
-MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+// The pass itself, in one hold of the lock; the cases it set aside in
+// SetAside.
+MaintenanceCounts Reconciled(const Board& Board, const DoorRules& Rules, MaintenancePass Pass,
+                             std::vector<Notice>& SetAside) {
     MaintenanceCounts Counts;
     BoardLock Lock(Board);
     if (!NuvFileExists(Board)) {
@@ -108,7 +109,6 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
         }
     }
     HostStandingTable Users;
-    std::vector<Notice> SetAside;
     if (!OpenNames.empty()) {
         HostReadStandings(Lock, Rules.NewUserLevel, Users, OpenNames);
     }
@@ -154,6 +154,15 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
     }
     NuvClose(File);
     Lock.Commit();
+    return Counts;
+}
+
+} // namespace
+
+MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+    std::vector<Notice> SetAside;
+    const MaintenanceCounts Counts = Reconciled(Board, Rules, Pass, SetAside);
+    // Once the lock is let go.
     SendNotices(Board, Rules, SetAside);
     return Counts;
 }

@@ -96,8 +96,8 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
 // The caller's vote joined to the record as it is on disk, the thresholds
 // applied and the record written back, all in one hold of the node lock. A
 // vote not stored is logged.
-void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
-               const VoteQueueEntry& Entry, const TemplateCast& Cast) {
+std::vector<Notice> StoreVoteLocked(const Board& Board, const DoorRules& Rules, const Call& Call,
+                                    const VoteQueueEntry& Entry, const TemplateCast& Cast) {
     BoardLock Lock(Board);
     NuvFile File;
     NuvOpenExisting(Lock, File);
@@ -107,17 +107,22 @@ void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
     if (!Why.empty()) {
         WriteLog(Lock, Why);
         Lock.Commit();
-        return;
+        return {};
     }
     VoteMerge(Record, Cast, Call.Name);
     const NuvRecord Was = Record;
     ApplyVoteDecision(Lock, Rules, Record);
-    const std::vector<Notice> Notices = VoteNotices(Was, Record);
     NuvSeek(File, Entry.Number);
     NuvWrite(File, Record);
     NuvClose(File);
     Lock.Commit();
-    SendNotices(Board, Rules, Notices);
+    return VoteNotices(Was, Record);
+}
+
+// The notices of what the vote decided go out once the lock is let go.
+void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
+               const VoteQueueEntry& Entry, const TemplateCast& Cast) {
+    SendNotices(Board, Rules, StoreVoteLocked(Board, Rules, Call, Entry, Cast));
 }
 
 // The results of the caller's open cases, a pause, and the call ends with
