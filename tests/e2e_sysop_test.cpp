@@ -13,6 +13,7 @@
 #include "call/ending.h"
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
+#include "tests/support/enigma_board.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/run_detached.h"
@@ -314,6 +315,43 @@ TEST(E2eSysop, EachCommandOnACase) {
             EXPECT_TRUE(Now.Closed);
             EXPECT_EQ(Now.Waiting, NuvWait::None);
         }
+    }
+}
+
+// On ENiGMA½'s user database, the host and its groups named in QUORIX.INI:
+// the sysop's word activates the waiting applicant with the groups, or
+// disables him, as a vote's decision does.
+TEST(E2eSysop, TheCommandsOnAnEnigmaBoard) {
+    struct Case {
+        const char* Command;
+        int Status;
+        std::vector<std::string> Groups;
+        bool Blacklisted;
+    } Cases[] = {
+        {"--validate", 2, {"members", "users"}, false},
+        {"--vote-out", 0, {}, true},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Command);
+        TempDir Dir;
+        FixtureBbs B = FixtureDefault(Dir.Path());
+        Prepare(B, false);
+        B.Users.clear();
+        B.EnigmaUsers = std::vector<EnigmaFixtureUser>{
+            {"Wren Hall", 2, {"users"}}, {"Nora Quill", 1, {}}, {"Ben Ash", 1, {}}};
+        B.Applicants[0].Waiting = NuvWait::VotedIn;
+        B.Applicants[0].YesVotes = 1;
+        B.SettingsFile = "decide = sysop\nhost = " + FixtureHostSetting(B) +
+                         "\nenigma_groups = users, members\n";
+        FixtureWrite(B);
+        DetachedResult R = Sysop(B, K.Command, "Nora Quill");
+        EXPECT_EQ(R.ExitCode, 0) << R.Err;
+        const std::string Db = FixtureEnigmaDatabase(B);
+        EXPECT_EQ(EnigmaFixtureStatus(Db, "Nora Quill"), K.Status);
+        EXPECT_EQ(EnigmaFixtureGroups(Db, "Nora Quill"), K.Groups);
+        EXPECT_EQ(EnigmaFixtureStatus(Db, "Ben Ash"), 1);
+        EXPECT_EQ(PathExists(B.DataDir + "BLAKLIST.TXT"), K.Blacklisted);
+        EXPECT_TRUE(FixtureReadApplicants(B).at(0).Closed);
     }
 }
 
