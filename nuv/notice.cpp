@@ -1,5 +1,6 @@
 #include "nuv/notice.h"
 
+#include <cassert>
 #include <filesystem>
 
 #include "platform/os/detached.h"
@@ -82,6 +83,9 @@ void SendNotice(const Board& Board, const DoorRules& Rules, const Notice& N) {
     if (Rules.Notify.empty()) {
         return;
     }
+    // Never while the lock is held: the command would start inside the
+    // hold, and every other node would wait for its start.
+    assert(!NodeLockHeld());
     const std::string What = "NOTIFY " + NoticeEventWord(N.Event) + " " + N.Name + ": ";
     const CommandRun Run{Rules.Notify, NoticeEnvironment(N, BoardDirectory()), NoticeLimitMs};
     switch (DetachProcess()) {
