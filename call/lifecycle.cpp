@@ -1,7 +1,7 @@
 #include "call/lifecycle.h"
 
 #include "call/call_clock.h"
-#include "config/chain_file.h"
+#include "config/drop_file.h"
 #include "platform/line/line_wiring.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
@@ -86,7 +86,7 @@ Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts,
     {
         // The run's first lock: a journal left behind is finished here.
         BoardLock Lock(Board);
-        ReadChainFile(Board.DropDir, C.Caller);
+        ReadDropFile(DropFileOf(Board.DropDir, Board.DropPath), C.Caller);
     }
     // The time the drop file leaves the caller counts from here.
     C.Limits = CallLimitsOf(Settings.Text(IdleSecondsSetting), Settings.Text(IdleWarningSetting),

@@ -367,6 +367,7 @@ TEST(E2eSysop, NoMatchOrTwoIsAnErrorAndNothingIsWritten) {
         std::vector<NuvRecord> Applicants;
         std::vector<std::string> Args;
         std::string Err;
+        int Code = 1;
     } Cases[] = {
         {"no NUV file",
          {},
@@ -402,7 +403,8 @@ TEST(E2eSysop, NoMatchOrTwoIsAnErrorAndNothingIsWritten) {
         {"no name",
          {FixtureApplicant("Nora Quill")},
          {"--close"},
-         "quorix --close NAME: name the case\n"},
+         "quorix: --close takes the name of a case (quorix --help lists the options)\n",
+         2},
     };
     for (const Case& K : Cases) {
         SCOPED_TRACE(K.What);
@@ -417,7 +419,7 @@ TEST(E2eSysop, NoMatchOrTwoIsAnErrorAndNothingIsWritten) {
         }
         const std::map<std::string, std::string> Before = Files(B);
         DetachedResult R = RunDetached({QUORIX_BINARY, K.Args, B.Root, {}});
-        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.ExitCode, K.Code);
         EXPECT_EQ(R.Out, "");
         EXPECT_EQ(R.Err, K.Err);
         EXPECT_EQ(Files(B), Before);
@@ -462,8 +464,7 @@ TEST(E2eSysop, BackToTheVotesDeciding) {
     EXPECT_EQ(Listed.ExitCode, 0);
     const std::size_t NoraAt = Listed.Output.find("Nora Quill");
     EXPECT_LT(NoraAt, Listed.Output.find("Ben Ash"));
-    EXPECT_NE(Listed.Output.find("voted in, waiting for the sysop"), std::string::npos)
-        << Listed.Output;
+    EXPECT_NE(Listed.Output.find("voted in, to sysop"), std::string::npos) << Listed.Output;
     EXPECT_NE(Listed.Output.find(", 1 waiting for the sysop"), std::string::npos) << Listed.Output;
     DetachedResult Check = RunDetached({QUORIX_BINARY, {"--check"}, V.Bbs.Root, {}});
     EXPECT_EQ(Check.ExitCode, 0) << Check.Out;
