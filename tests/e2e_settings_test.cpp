@@ -267,6 +267,7 @@ TEST(E2eSettings, TheVoteLevel) {
         std::string Level; // CHAIN.TXT line 11
         bool Door32 = false;
         bool Votes;
+        bool DoorSys = false;
     } Cases[] = {
         {"below it", "vote_level = 20\n", {}, "19", false, false},
         {"at it", "vote_level = 20\n", {}, "20", false, true},
@@ -280,6 +281,8 @@ TEST(E2eSettings, TheVoteLevel) {
         {"the environment's over no file", "", {{"QUORIX_VOTE_LEVEL", "300"}}, "255", false, false},
         {"DOOR32.SYS line 8 below it", "vote_level = 60\n", {}, "", true, false},
         {"DOOR32.SYS line 8 at it", "vote_level = 50\n", {}, "", true, true},
+        {"DOOR.SYS line 15 below it", "vote_level = 60\n", {}, "50", false, false, true},
+        {"DOOR.SYS line 15 at it", "vote_level = 50\n", {}, "50", false, true, true},
     };
     for (const Case& K : Cases) {
         SCOPED_TRACE(K.What);
@@ -291,6 +294,15 @@ TEST(E2eSettings, TheVoteLevel) {
             C.Bbs.ChainLines.clear();
             C.Bbs.Door32Lines = {"1",         "0",  "2400", "Board", "3", "Wren Hall",
                                  "Wren Hall", "50", "60",   "1",     "1"};
+        }
+        if (K.DoorSys) {
+            C.Bbs.ChainLines.clear();
+            C.Bbs.DoorSysLines = std::vector<std::string>(31, "0");
+            C.Bbs.DoorSysLines[0] = "COM1:";
+            C.Bbs.DoorSysLines[1] = "2400";
+            C.Bbs.DoorSysLines[9] = "Wren Hall";
+            C.Bbs.DoorSysLines[14] = K.Level;
+            C.Bbs.DoorSysLines[17] = "3600";
         }
         ASSERT_TRUE(DoorSessionStart(C, QUORIX_BINARY, "/V"));
         if (K.Votes) {
