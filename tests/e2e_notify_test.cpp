@@ -245,9 +245,10 @@ TEST(E2eNotify, AHangingCommandDoesNotHoldTheCall) {
     for (const auto& Fd : std::filesystem::directory_iterator(Fds)) {
         EXPECT_EQ(std::filesystem::read_symlink(Fd.path()).string(), "/dev/null") << Fd.path();
     }
-    // Its own session: the BBS hanging up the door's does not reach it.
-    EXPECT_EQ(::getsid(Pid), ::getpgid(Pid) == Pid ? ::getsid(Pid) : -2);
+    // A session of its own, which the BBS hanging up the door's does not
+    // reach, and a process group of its own, which its time limit kills.
     EXPECT_NE(::getsid(Pid), ::getsid(0));
+    EXPECT_EQ(::getpgid(Pid), Pid);
     ::kill(Pid, SIGKILL);
 }
 
