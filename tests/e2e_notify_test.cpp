@@ -236,6 +236,7 @@ TEST(E2eNotify, AHangingCommandDoesNotHoldTheCall) {
     C.Bbs.SettingsFile = "notify = " + Path + "\n";
     const auto Start = std::chrono::steady_clock::now();
     VoteYes(C);
+    ASSERT_GT(C.S.Pid, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(8));
     const std::string PidFile = C.Bbs.Root + "hang.pid";
     ASSERT_TRUE(Eventually([&] { return PathExists(PidFile) && !ReadFileBytes(PidFile).empty(); }));
@@ -247,6 +248,7 @@ TEST(E2eNotify, AHangingCommandDoesNotHoldTheCall) {
     }
     // A session of its own, which the BBS hanging up the door's does not
     // reach, and a process group of its own, which its time limit kills.
+    EXPECT_NE(::getsid(Pid), C.S.Pid); // the door led its own session
     EXPECT_NE(::getsid(Pid), ::getsid(0));
     EXPECT_EQ(::getpgid(Pid), Pid);
     ::kill(Pid, SIGKILL);
