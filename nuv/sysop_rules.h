@@ -35,3 +35,6 @@ std::string SysopRefusal(SysopCommand Command, const NuvRecord& Record);
 
 // What the command did, in one line, from the record before and after.
 std::string SysopDoneLine(SysopCommand Command, const NuvRecord& Before, const NuvRecord& After);
+
+// What --validate or --vote-out did when the host had no user of the name.
+std::string SysopGoneLine(SysopCommand Command, const NuvRecord& After);
