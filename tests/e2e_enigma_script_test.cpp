@@ -1,9 +1,9 @@
 // The README's script for ENiGMA½ (quorix-enigma DROPFILE MODE [PORT]) run as
-// printed, its three places set to the test's board, ENiGMA½ directory and
-// door, as ENiGMA½ runs it, one QUORIX.CFG for every node: /N on a socket
-// door, /V and /N on standard I/O, /M from the event scheduler; and the
-// check between calls. Each run's door32.sys is written before it and
-// removed after it, as ENiGMA½ does.
+// printed, its two places set to the test's board and door, beside the
+// README's QUORIX.INI naming the test's ENiGMA½ directory, as ENiGMA½ runs
+// it, one QUORIX.CFG for every node: /N on a socket door, /V and /N on
+// standard I/O, /M from the event scheduler; and the check between calls. Each run's door32.sys is
+// written before it and removed after it, as ENiGMA½ does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,28 +29,39 @@ const std::string More = "Go on voting? (Y/n) ";
 
 // Replaces the one line Line of Text by With.
 void SetLine(std::string& Text, const std::string& Line, const std::string& With) {
-    const std::size_t At = Text.find("\n" + Line + "\n");
-    ASSERT_NE(At, std::string::npos) << "the script has no line " << Line;
-    ASSERT_EQ(Text.find("\n" + Line + "\n", At + 1), std::string::npos) << Line << " twice";
-    Text.replace(At + 1, Line.size(), With);
+    const std::string Lines = "\n" + Text;
+    const std::size_t At = Lines.find("\n" + Line + "\n");
+    ASSERT_NE(At, std::string::npos) << "no line " << Line << " in:\n" << Text;
+    ASSERT_EQ(Lines.find("\n" + Line + "\n", At + 1), std::string::npos) << Line << " twice";
+    Text.replace(At, Line.size(), With);
 }
 
-// The script's block in the README, with the places of this board.
-std::string ReadmeScript(const std::string& Board, const std::string& Enigma) {
+// The README's block that begins with Start (its fence and first line).
+std::string ReadmeBlock(const std::string& Start) {
     const std::string Readme = ReadFileBytes(std::string(QUORIX_SOURCE_DIR) + "/README.md");
-    const std::string Start =
-        "```sh\n#!/bin/sh\n# /bbs/quorix/quorix-enigma DROPFILE MODE [PORT]\n";
     const std::size_t At = Readme.find(Start);
-    EXPECT_NE(At, std::string::npos) << "the README has no quorix-enigma script";
+    EXPECT_NE(At, std::string::npos) << "the README has no block " << Start;
     if (At == std::string::npos) {
         return "";
     }
-    const std::size_t From = At + std::string("```sh\n").size();
-    std::string Script = Readme.substr(From, Readme.find("\n```\n", From) + 1 - From);
+    const std::size_t From = Readme.find('\n', At) + 1;
+    return Readme.substr(From, Readme.find("\n```\n", From) + 1 - From);
+}
+
+// The script, with the places of this board.
+std::string ReadmeScript(const std::string& Board) {
+    std::string Script =
+        ReadmeBlock("```sh\n#!/bin/sh\n# /bbs/quorix/quorix-enigma DROPFILE MODE [PORT]\n");
     SetLine(Script, "board=/bbs/quorix", "board=" + Board);
-    SetLine(Script, "enigma=/bbs/enigma-bbs", "enigma=" + Enigma);
     SetLine(Script, "door=/usr/local/bin/quorix", std::string("door=") + QUORIX_BINARY);
     return Script;
+}
+
+// QUORIX.INI, with this board's ENiGMA½ directory.
+std::string ReadmeSettings(const std::string& Enigma) {
+    std::string Ini = ReadmeBlock("```ini\nhost = enigma:/bbs/enigma-bbs/db\n");
+    SetLine(Ini, "host = enigma:/bbs/enigma-bbs/db", "host = enigma:" + Enigma + "/db");
+    return Ini;
 }
 
 // The board as the README sets it up: its QUORIX.CFG in Root/quorix, line 6
@@ -86,7 +97,8 @@ struct Recipe {
         fs::create_directories(Board);
         fs::rename(B.Root + "QUORIX.CFG", Board + "/QUORIX.CFG");
         Script = Board + "/quorix-enigma";
-        WriteFileBytes(Script, ReadmeScript(Board, Enigma));
+        WriteFileBytes(Script, ReadmeScript(Board));
+        WriteFileBytes(Board + "/QUORIX.INI", ReadmeSettings(Enigma));
         ::chmod(Script.c_str(), 0755);
     }
 
@@ -146,10 +158,9 @@ TEST(E2eEnigmaScript, TheReadmesScriptRunsEveryModeAsPrinted) {
     EXPECT_EQ(ReadFileBytes(R.B.DataDir + "Newt_Bri.USR"),
               "N=" + Save + "Newt Bright\x1b[u\x1b[C C=" + Save + "Leeds\x1b[u\x1b[C");
     {
-        // The check between calls, with the script's setting: all OK,
+        // The check between calls, its host from QUORIX.INI: all OK,
         // door32.sys gone included.
-        DetachedResult C = RunDetached(
-            {QUORIX_BINARY, {"--check"}, R.Board, {{"QUORIX_HOST", "enigma:" + R.Enigma + "/db"}}});
+        DetachedResult C = RunDetached({QUORIX_BINARY, {"--check"}, R.Board, {}});
         EXPECT_EQ(C.ExitCode, 0) << C.Out;
         EXPECT_NE(C.Out.find("\nOK    drop file: DropDir holds no DOOR32.SYS now"),
                   std::string::npos)
