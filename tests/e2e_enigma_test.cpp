@@ -17,6 +17,7 @@
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
 #include "tests/support/enigma_board.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/tcp_pair.h"
 
 namespace {
@@ -391,6 +392,26 @@ TEST(E2eEnigma, MaintenanceReadsWhatTheSysopDidInEnigma) {
         EXPECT_FALSE(R.Nuked);
         EXPECT_EQ(FileIsRegular(B.DataDir + R.InfoFileName), !W.Closed);
     }
+}
+
+// The sysop's own word goes through the vote's decision: Nora joins the
+// groups, her status as it was; Ben, voted out, is disabled.
+TEST(E2eEnigma, TheSysopsCommandsActAsTheVotesDo) {
+    DoorSession D;
+    Prepare(D, "Wren Hall");
+    FixtureWrite(D.Bbs);
+    for (const char* Command : {"--validate", "--vote-out"}) {
+        const std::string Name = Command == std::string("--validate") ? "Nora Quill" : "Ben Ash";
+        DetachedResult R = RunDetached({QUORIX_BINARY, {Command, Name}, D.Bbs.Root, D.Env});
+        EXPECT_EQ(R.ExitCode, 0) << R.Out << R.Err;
+    }
+    TempDir Dir;
+    std::vector<EnigmaFixtureUser> Changed = Users;
+    Changed[2].Groups = {"members", "newusers", "users"};
+    Changed[3].Status = 0;
+    EnigmaFixtureWrite(Dir / "user.sqlite3", Changed);
+    EXPECT_EQ(EnigmaFixtureDump(Database(D)), EnigmaFixtureDump(Dir / "user.sqlite3"));
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "BLAKLIST.TXT"), "Ben Ash\r\n");
 }
 
 // A setting or a database the door cannot use stops it at start-up, saying
