@@ -37,6 +37,7 @@ constexpr std::size_t ProfileNewOptionSet = 32;
 constexpr std::size_t ProfileShortAddend = 35;
 constexpr std::size_t ProfileLongAddend = 37;
 constexpr std::size_t ProfileLongSetting = 41;
+constexpr std::size_t ProfileSoftLetters = 44;
 constexpr std::size_t ProfileMergeOptions = 45;
 constexpr std::size_t ProfileNewText8 = 46;
 
@@ -178,6 +179,7 @@ ValidationProfile HostProfileOf(const HostSystemRecord& Record, char Letter) {
     P.ShortAddend = RecordGetI16(E + ProfileShortAddend);
     P.LongAddend = RecordGetI32(E + ProfileLongAddend);
     P.LongSetting = RecordGetU16(E + ProfileLongSetting);
+    P.SoftLetters = RecordGetBool(E + ProfileSoftLetters);
     P.MergeOptions = RecordGetBool(E + ProfileMergeOptions);
     P.NewText8 = RecordGetString(E + ProfileNewText8, HostText8Max);
     return P;
@@ -192,6 +194,7 @@ void HostProfilePut(HostSystemRecord& Record, char Letter, const ValidationProfi
     RecordPutI16(E + ProfileShortAddend, P.ShortAddend);
     RecordPutI32(E + ProfileLongAddend, P.LongAddend);
     RecordPutU16(E + ProfileLongSetting, P.LongSetting);
+    RecordUpdateBool(E + ProfileSoftLetters, P.SoftLetters);
     RecordUpdateBool(E + ProfileMergeOptions, P.MergeOptions);
     RecordUpdateString(E + ProfileNewText8, HostText8Max, P.NewText8);
 }

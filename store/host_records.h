@@ -77,7 +77,8 @@ struct ValidationProfile {
     HostOptionSet NewOptionSet{};    // 32
     std::int16_t ShortAddend = 0;    // 35
     std::int32_t LongAddend = 0;     // 37
-    std::uint16_t LongSetting = 0;   // 41
+    std::uint16_t LongSetting = 0;   // 41: days until the account expires, 0 never
+    bool SoftLetters = false;        // 44: the letters added, not put in place
     bool MergeOptions = false;       // 45: 0 false, any other value true
     std::string NewText8{};          // 46, string[8]
 };

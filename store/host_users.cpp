@@ -6,6 +6,7 @@
 #include "store/activity_log.h"
 #include "store/answer_files.h"
 #include "store/blacklist.h"
+#include "store/host_profile.h"
 #include "store/record_bytes.h"
 
 namespace {
@@ -61,40 +62,6 @@ HostSystemRecord ReadSystemRecord(const Board& Board) {
     FileReadAt(File, 0, Record.Image.data(), HostSystemSize);
     FileClose(File);
     return Record;
-}
-
-std::int16_t AddShortTotal(std::int16_t Total, std::int16_t Addend) {
-    std::int16_t Sum;
-    if (__builtin_add_overflow(Total, Addend, &Sum)) {
-        RunError(DosOverflow, "validating a user: ShortTotal " + std::to_string(Total) + " + " +
-                                  std::to_string(Addend));
-    }
-    return Sum;
-}
-
-std::int32_t AddLongTotal(std::int32_t Total, std::int32_t Addend) {
-    std::int32_t Sum;
-    if (__builtin_add_overflow(Total, Addend, &Sum)) {
-        RunError(DosOverflow, "validating a user: LongTotal " + std::to_string(Total) + " + " +
-                                  std::to_string(Addend));
-    }
-    return Sum;
-}
-
-// The profile's changes to the user record, in memory; a stop on the way
-// leaves the record on disk as it was.
-void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
-    User.ShortTotal = AddShortTotal(User.ShortTotal, Profile.ShortAddend);
-    User.SecurityLevel = Profile.NewLevel;
-    User.SecondLevel = Profile.NewSecondLevel;
-    User.LongTotal = AddLongTotal(User.LongTotal, Profile.LongAddend);
-    User.LongValue = static_cast<std::int32_t>(Profile.LongSetting);
-    HostUserSetText8(User, Profile.NewText8);
-    User.LetterSet = Profile.NewLetterSet;
-    for (std::size_t B = 0; B < User.OptionSet.size(); ++B) {
-        User.OptionSet[B] = Profile.MergeOptions ? (User.OptionSet[B] | Profile.NewOptionSet[B])
-                                                 : Profile.NewOptionSet[B];
-    }
 }
 
 // A deletion: USERS.DAT and, for the full form, the answer file, the
@@ -244,7 +211,7 @@ bool RenegadeValidate(BoardLock& Lock, const NuvRecord& Applicant, char ProfileL
         RunError(DosRangeError,
                  "validation profile letter " + Shown + " in QUORIX.CFG is not A to Z");
     }
-    ApplyProfile(Match.Record, HostProfileOf(System, Letter));
+    ApplyValidationProfile(Match.Record, HostProfileOf(System, Letter), ClockNow());
     HostWriteUser(Users, Match.Number, Match.Record);
     BoardClose(Users);
     return true;

@@ -82,8 +82,10 @@ TEST(ValidateHostUser, AppliesTheProfileToTheUsersRecord) {
         HostOptionSet OptionsAfter;
     };
     const Case Cases[] = {
-        {true, {0x11, 0x20, 0x80}},  // every bit set before stays set
-        {false, {0x01, 0x00, 0x80}}, // the profile's options replace them
+        {true, {0x11, 0x20, 0x80}}, // every bit set before stays set
+        // The restrictions and special flags are the profile's; the user's
+        // own settings (elements 10-19, here 13) stay.
+        {false, {0x01, 0x20, 0x80}},
     };
     for (const Case& C : Cases) {
         TempDir Dir;
@@ -108,7 +110,9 @@ TEST(ValidateHostUser, AppliesTheProfileToTheUsersRecord) {
         EXPECT_EQ(U.SecondLevel, 40);
         EXPECT_EQ(U.ShortTotal, 70);
         EXPECT_EQ(U.LongTotal, 995);
-        EXPECT_EQ(U.LongValue, 65535); // taken as unsigned, not -1
+        // 65535 days from now (taken as unsigned, not -1) lie past what the
+        // expiry date holds.
+        EXPECT_EQ(U.LongValue, 2147483647);
         EXPECT_EQ(U.Text8, "VALIDATD");
         EXPECT_EQ(U.LetterSet, (HostLetterSet{0x00, 0x02, 0x00, 0x80}));
         EXPECT_EQ(U.OptionSet, C.OptionsAfter) << C.MergeOptions;
