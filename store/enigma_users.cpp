@@ -167,7 +167,8 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
         return Path + ": " + Missing;
     }
     sqlite3* Raw = nullptr;
-    int Code = Sql().OpenV2(Path.c_str(), &Raw, SQLITE_OPEN_READWRITE, nullptr);
+    int Code =
+        Sql().OpenV2(Path.c_str(), &Raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     EnigmaDb Opened(Raw);
     if (Code != SQLITE_OK) {
         return Path + ": " + (Raw != nullptr ? Sql().ErrMsg(Raw) : "cannot be opened");

@@ -1,5 +1,6 @@
 #include "store/journal_files.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,19 +26,44 @@ void ApplyWrite(const JournalEntry& E) {
     FileClose(File);
 }
 
+// A directory from the root with every link in it resolved, ending in "/";
+// empty when it cannot be resolved.
+std::string Resolved(const std::string& Dir) {
+    char* Real = ::realpath(Dir.c_str(), nullptr);
+    if (Real == nullptr) {
+        return "";
+    }
+    std::string Result(Real);
+    std::free(Real);
+    if (Result.empty() || Result.back() != '/') {
+        Result += '/';
+    }
+    return Result;
+}
+
+// The file's directory, resolved, is one of the board's, exactly: on Linux
+// a directory spelled in other letter case is another directory.
 bool InBoard(const std::string& Path, const JournalPlace& Place) {
     std::size_t Slash = Path.rfind('/');
     if (Slash == std::string::npos || Path.find("/../") != std::string::npos ||
         Path.find("/./") != std::string::npos) {
         return false;
     }
-    std::string Dir = Path.substr(0, Slash + 1);
+    std::string Dir = Resolved(Path.substr(0, Slash + 1));
+    if (Dir.empty()) {
+        return false;
+    }
     for (const std::string& Board : Place.BoardDirs) {
-        if (JournalSamePath(Dir, Board)) {
+        if (Dir == Board) {
             return true;
         }
     }
     return false;
+}
+
+bool IsLink(const std::string& Path) {
+    struct stat Info {};
+    return ::lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
 }
 
 bool Writable(const std::string& Path) {
@@ -65,7 +91,9 @@ JournalPlace JournalPlaceOf(std::string_view DataDir, const std::vector<std::str
         if (!Disk.empty() && Disk.back() != '/') {
             Disk += '/';
         }
-        Place.BoardDirs.push_back(Disk);
+        // Resolved once, here; a directory not there yet keeps its name.
+        std::string Real = Resolved(Disk);
+        Place.BoardDirs.push_back(Real.empty() ? Disk : Real);
     }
     return Place;
 }
@@ -99,7 +127,8 @@ JournalIdentity JournalIdentityOf(int Fd) {
 
 JournalIdentity JournalIdentityAt(const std::string& Path) {
     struct stat Info {};
-    if (::stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    // A link is no regular file of the board's, whatever it names.
+    if (::lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
         return {};
     }
     return IdentityFrom(Info);
@@ -161,6 +190,12 @@ std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const Jour
              (E.Kind == JournalKind::Move && !InBoard(E.Target, Place)))) {
             return "it names " + Shown + (E.Kind == JournalKind::Move ? " or its new name" : "") +
                    ", outside this board's directories";
+        }
+        for (const std::string* Named : {&E.Path, &E.Target}) {
+            if (!Named->empty() && IsLink(*Named)) {
+                return "it names " + FileReportPath(*Named) +
+                       ", a symbolic link: the door writes no file through one";
+            }
         }
         if (JournalIsUserChange(E.Kind)) {
             std::string Why = JournalUserUnusable(E);

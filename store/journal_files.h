@@ -12,7 +12,8 @@
 
 // A board's journal: QUORIX.JNL beside the lock file in DataDir, and the
 // directories whose files it may change (the board's DataDir, KeepDir and
-// HostDataDir) as disk paths from the root, each ending in "/".
+// HostDataDir) as disk paths from the root with their links resolved, each
+// ending in "/".
 struct JournalPlace {
     std::string Dir; // DataDir as the configuration names it
     std::vector<std::string> BoardDirs;
@@ -46,8 +47,9 @@ void JournalAppendNow(const std::string& Disk, std::string_view Bytes);
 // Makes the change an entry names.
 void JournalMakeEntry(const JournalEntry& Entry);
 
-// Why the entries cannot be made as they stand, or "". Inside: every path
-// must also lie in one of the place's directories.
+// Why the entries cannot be made as they stand, or "": a path that is a
+// symbolic link among the reasons. Inside: every path must also lie in one
+// of the place's directories, compared exactly.
 enum class JournalBoardCheck { Inside, Anywhere };
 std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
                             JournalBoardCheck Check);

@@ -36,7 +36,10 @@ void OpenLockFile(std::string_view Name) {
     // Every node's user must be able to lock it, whatever the umask leaves.
     // Through the file operation table, as every file of the board is, so
     // that a fault test can fail the lock too.
-    int Fd = FileOps.Open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int Fd = FileOps.Open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Fd < 0 && errno == ELOOP) {
+        FileRefuseLink(Path);
+    }
     if (Fd < 0) {
         RunError(DosErrorOf(errno, DosOperation::Create), "create " + FileReportPath(Path));
     }

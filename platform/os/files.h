@@ -48,9 +48,15 @@ bool FileIsRegular(std::string_view Path);
 // with FileIsRegular instead.
 std::string FindFile(std::string_view Name, std::string_view DirList);
 
+// Opened for reading and writing (or appending), the file is never reached
+// through a symbolic link in its last part: one there is the access-denied
+// stop naming it (FileRefuseLink), with nothing written.
 PlatformFile FileOpen(std::string_view Path, FileMode Mode);
-// Creates the file, or empties an existing one of that name.
+// Creates the file new (O_CREAT | O_EXCL | O_NOFOLLOW), after erasing a
+// regular file of that name; a link or anything else there is a stop.
 PlatformFile FileCreate(std::string_view Path);
+// The stop for a symbolic link where the door was to write a file.
+[[noreturn]] void FileRefuseLink(const std::string& DiskPath);
 void FileClose(PlatformFile& File);
 std::uint64_t FileSize(const PlatformFile& File);
 // One positioned read of exactly Size bytes; fewer is the read-past-end stop.
