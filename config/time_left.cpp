@@ -40,5 +40,9 @@ std::optional<std::int32_t> TimeLeftNumber(std::string_view Line) {
     if (Pos < Line.size() && !IsBlank(Line[Pos])) {
         return std::nullopt;
     }
+    // Boards and hand-written drop files that keep no time leave 0 here.
+    if (Value == 0) {
+        return std::nullopt;
+    }
     return static_cast<std::int32_t>(Value);
 }

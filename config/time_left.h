@@ -12,5 +12,6 @@
 // skipped, a fraction after a point is dropped, and the number ends at a
 // blank or at the end of the line, the rest being ignored. Nothing - no
 // limit - for an empty line, a sign, a word, a number glued to other
-// characters, and a number above 2147483647.
+// characters, a number above 2147483647, and a time left of 0: boards that
+// keep no time write 0, so it is a time not known.
 std::optional<std::int32_t> TimeLeftNumber(std::string_view Line);

@@ -13,7 +13,12 @@ TEST(TimeLeftNumber, WholeNumbersReadAndTheRestIsNoLimit) {
         std::optional<std::int32_t> Value;
     } Cases[] = {
         {"3600", 3600},
-        {"0", 0},
+        // A board that keeps no time writes 0: no limit, not a call ended.
+        {"0", None},
+        {"0.000000", None},
+        {"  0.00", None},
+        {"0.99", None},
+        {"1", 1},
         {"   3600.00", 3600}, // as a WWIV board writes its seconds
         {"\t59.99", 59},      // the fraction dropped, not rounded
         {"90.", 90},

@@ -62,9 +62,10 @@ TEST(E2eDoor32, AVotedInApplicantCallsBackOnTheSocketHandle) {
     EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
 }
 
-// No minutes left on line 9: the call ends at its first wait, told to the
-// caller on his socket, and logged; the open case stays as it was.
-TEST(E2eDoor32, NoMinutesLeftEndsTheCallAtItsFirstWait) {
+// No minutes left on line 9: a board that keeps no time writes 0, so the
+// call has no limit and goes on past its first wait to its end; the open
+// case stays as it was.
+TEST(E2eDoor32, NoMinutesLeftIsNoLimit) {
     DoorSession D;
     FixtureBbs& B = D.Bbs;
     B.ChainLines.clear();
@@ -83,15 +84,17 @@ TEST(E2eDoor32, NoMinutesLeftEndsTheCallAtItsFirstWait) {
     ASSERT_TRUE(PtyStart(D.S, Run));
     close(D.DoorFd);
     D.DoorFd = -1;
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
     EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
 
     EXPECT_EQ(DoorSessionCallerBytes(D),
               Save + "Nora Quill\x1b[10D" + Past + " " + Save + "0" + Past + Save + "0" + Past +
-                  " " + Save + Past + "\r\nP7" + Pause + "\r\nYour time is up: the call ends.\r\n");
+                  " " + Save + Past + "\r\nP7" + Pause + "Bye\r\n" + std::string(CreditFirstHalf) +
+                  std::string(CreditSecondHalf) + Pause);
     EXPECT_EQ(NuvDifference(FixtureReadApplicants(D.Bbs).at(0), FixtureApplicant("Nora Quill")),
               "");
-    EXPECT_EQ(FixtureLogMessages(B),
-              std::vector<std::string>{"Nora Quill OUT OF TIME, call ended"});
+    EXPECT_TRUE(FixtureLogMessages(B).empty());
     EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
 }
 

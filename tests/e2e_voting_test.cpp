@@ -696,4 +696,22 @@ TEST_P(E2eVoting, TheSecondsLeftInTheDropFileEndTheCall) {
     EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
 }
 
+// CHAIN.TXT line 16 holding 0 (or 0.000000), as boards that keep no time
+// write it: no limit, the call goes on past its first pause.
+TEST_P(E2eVoting, ATimeLeftOfZeroIsNoLimit) {
+    for (const char* Left : {"0", "0.000000"}) {
+        SCOPED_TRACE(Left);
+        VoteCall C;
+        Prepare(C);
+        C.Bbs.ChainLines[15] = Left;
+        ASSERT_TRUE(Start(C));
+        At(C, Pause, "x");
+        At(C, "More? ", "n");
+        At(C, Pause, "x");
+        EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+        EXPECT_EQ(CallerBytes(C).find(OutOfTime), std::string::npos);
+        EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
+    }
+}
+
 } // namespace
