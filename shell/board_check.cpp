@@ -34,6 +34,7 @@
 #include "store/journal_recovery.h"
 #include "store/nuv_record.h"
 #include "store/record_bytes.h"
+#include "term/template_screen.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ struct Check {
     std::array<bool, 6> Usable{};
     DoorRules Rules;
     bool ProfileLetterGood = false;
+    // The votes a voter casts on the board's NUVVOTE.ANS.
+    int VotesPerVoter = 1;
 
     void Add(CheckFinding F) { Findings.push_back(std::move(F)); }
     void Add(CheckVerdict Verdict, std::string Item, std::string Text) {
@@ -395,13 +398,22 @@ void CheckScreens(Check& C, const Board& B) {
         C.Item(Screen.Name, [&] {
             const bool Present = KindOf(Path) == PathKind::File;
             std::optional<CheckStop> Stop;
+            const bool Vote = Screen.Name == "NUVVOTE.ANS";
             if (Present) {
                 Stop = StopIn([&] {
                     PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
                     FileClose(File);
+                    if (Vote) {
+                        C.VotesPerVoter = TemplateVotesPerShowing(FileReadAll(Path));
+                    }
                 });
             }
-            C.Add(ScreenFinding(Screen, Present, Stop, C.Rules.EnforceBlacklist, Where(Path)));
+            CheckFinding Found =
+                ScreenFinding(Screen, Present, Stop, C.Rules.EnforceBlacklist, Where(Path));
+            if (Vote && Present && !Stop) {
+                Found.Text += VotesPerVoterText(C.VotesPerVoter);
+            }
+            C.Add(std::move(Found));
         });
     }
 }
@@ -539,8 +551,8 @@ void CheckNuvFile(Check& C, const Board& B, const std::optional<std::set<std::st
             }
             const bool Answers = !Case.Closed && AnswerFileNameIsPlain(Case.InfoFileName) &&
                                  KindOf(B.DataDir + Case.InfoFileName) == PathKind::File;
-            for (CheckFinding& F :
-                 NuvRecordFindings(static_cast<std::uint32_t>(I + 1), Case, InUsers, Answers)) {
+            for (CheckFinding& F : NuvRecordFindings(static_cast<std::uint32_t>(I + 1), Case,
+                                                     InUsers, Answers, C.VotesPerVoter)) {
                 C.Add(std::move(F));
             }
         }

@@ -311,7 +311,7 @@ TEST(BoardCheckRules, RecordsAPassOrAVoterWillTripOver) {
          {"not in USERS.DAT", "is not in DataDir", "holds 4 votes"}},
     };
     for (const Case& C : Cases) {
-        std::vector<CheckFinding> Found = NuvRecordFindings(3, C.Record, C.InUsers, C.Answers);
+        std::vector<CheckFinding> Found = NuvRecordFindings(3, C.Record, C.InUsers, C.Answers, 1);
         ASSERT_EQ(Found.size(), C.Warnings.size()) << C.What << ": " << CheckReport(Found);
         for (std::size_t I = 0; I < Found.size(); ++I) {
             EXPECT_EQ(Found[I].Item, "quorix.DAT record 3");

@@ -57,7 +57,7 @@ std::string Json(const std::string& Text) {
 std::string JsonFields(const NuvListEntry& E) {
     const NuvRecord& R = E.Record;
     return "\"number\": " + std::to_string(E.Number) + ", \"name\": " + Json(R.Name) +
-           ", \"state\": " + Json(NuvListState(R)) +
+           ", \"state\": " + Json(NuvListState(R, E.VotesPerVoter)) +
            ", \"state_token\": " + Json(NuvListStateToken(R)) +
            ", \"yes\": " + std::to_string(R.YesVotes) + ", \"no\": " + std::to_string(R.NoVotes) +
            ", \"abstain\": " + std::to_string(R.AbstainVotes) +
@@ -90,7 +90,7 @@ std::string NuvListStateToken(const NuvRecord& R) {
     return R.Nuked ? "nuked_waiting" : "open";
 }
 
-std::string NuvListState(const NuvRecord& R) {
+std::string NuvListState(const NuvRecord& R, int VotesPerVoter) {
     if (R.Closed) {
         return "closed";
     }
@@ -101,7 +101,7 @@ std::string NuvListState(const NuvRecord& R) {
         return "voted out, waiting for callback";
     }
     // Voting leaves such a record alone.
-    return VoteCountsPlausible(R) ? "open" : "open, more votes than voters";
+    return VoteCountsPlausible(R, VotesPerVoter) ? "open" : "open, more votes than voters";
 }
 
 int NuvListVoterCount(const NuvRecord& R) {
@@ -137,7 +137,7 @@ std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharse
     int Open = 0, Validated = 0, VotedOut = 0, Closed = 0;
     for (const NuvListEntry& E : Entries) {
         const NuvRecord& R = E.Record;
-        std::string State = NuvListState(R);
+        std::string State = NuvListState(R, E.VotesPerVoter);
         Open += State == "open";
         Closed += R.Closed;
         Validated += !R.Closed && R.Validated;
@@ -161,7 +161,7 @@ std::string NuvListRecord(const NuvListEntry& E, std::uint32_t Count, NuvListCol
     const NuvRecord& R = E.Record;
     std::string Out = "Record " + std::to_string(E.Number) + " of " + std::to_string(Count) + "\n";
     Out += "Name         " + Shown(R.Name, Charset) + "\n";
-    Out += "State        " + NuvListState(R) + "\n";
+    Out += "State        " + NuvListState(R, E.VotesPerVoter) + "\n";
     Out += "Votes        " + std::to_string(R.YesVotes) + " of " + std::to_string(Thresholds.Yes) +
            " YES, " + std::to_string(R.NoVotes) + " of " + std::to_string(Thresholds.No) + " NO, " +
            std::to_string(R.AbstainVotes) + " ABSTAIN\n";

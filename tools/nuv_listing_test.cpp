@@ -29,13 +29,21 @@ TEST(NuvList, StateAsTheCallbackWouldFinishTheCase) {
     };
     NuvRecord Stuffed = NuvNew();
     Stuffed.YesVotes = 200;
-    EXPECT_EQ(NuvListState(Stuffed), "open, more votes than voters");
+    EXPECT_EQ(NuvListState(Stuffed, 1), "open, more votes than voters");
+    // Two votes from each of two voters, on a screen that asks twice.
+    NuvRecord Twice = NuvNew();
+    Twice.YesVotes = 3;
+    Twice.NoVotes = 1;
+    Twice.Voters[1] = "Ann";
+    Twice.Voters[2] = "Bo";
+    EXPECT_EQ(NuvListState(Twice, 1), "open, more votes than voters");
+    EXPECT_EQ(NuvListState(Twice, 2), "open");
     for (const Case& C : Cases) {
         NuvRecord R = NuvNew();
         R.Closed = C.Closed;
         R.Nuked = C.Nuked;
         R.Validated = C.Validated;
-        EXPECT_EQ(NuvListState(R), C.State) << C.Closed << C.Nuked << C.Validated;
+        EXPECT_EQ(NuvListState(R, 1), C.State) << C.Closed << C.Nuked << C.Validated;
     }
 }
 
