@@ -487,7 +487,7 @@ std::optional<std::set<std::string>> CheckHostUsers(Check& C, const Board& B) {
             return;
         }
         const std::string Bytes = FileReadAll(B.UsersFile);
-        CheckFinding F = UsersFileFinding(Bytes.size(), Writable(B.UsersFile, Kind));
+        CheckFinding F = UsersFileFinding(Bytes, Writable(B.UsersFile, Kind));
         if (Bytes.size() % HostUserSize == 0) {
             Names.emplace();
             for (std::size_t At = 0; At < Bytes.size(); At += HostUserSize) {

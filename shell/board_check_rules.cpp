@@ -367,11 +367,13 @@ CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
     return Ok("RENEGADE.DAT", Which);
 }
 
-CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable) {
-    if (Size % HostUserSize != 0) {
-        return Fail("USERS.DAT", Counted(Size, "byte", "bytes") + ", not a whole number of " +
-                                     std::to_string(HostUserSize) +
-                                     "-byte records (a file of another host version?): the door "
+CheckFinding UsersFileFinding(std::string_view Bytes, bool Writable) {
+    const std::uint64_t Size = Bytes.size();
+    const std::string Fault =
+        HostUsersFault(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+    if (!Fault.empty()) {
+        return Fail("USERS.DAT", Counted(Size, "byte", "bytes") + ", " + Fault +
+                                     " (a file of another host version?): the door "
                                      "stops with error 100 before it reads or writes a user");
     }
     const std::uint64_t Users = Size / HostUserSize;
@@ -386,8 +388,13 @@ CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable) {
                                      ": an applicant beyond record 32767 stops the maintenance "
                                      "pass with error 201");
     }
+    const std::uint64_t Tail = Size % HostUserSize;
     return Ok("USERS.DAT", Counted(Users, "user", "users") + " of " + std::to_string(HostUserSize) +
-                               " bytes, writable");
+                               " bytes" +
+                               (Tail != 0 ? " and " + Counted(Tail, "byte", "bytes") +
+                                                " of one the host is writing now"
+                                          : "") +
+                               ", writable");
 }
 
 CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable) {

@@ -98,7 +98,7 @@ CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
 
 // USERS.DAT by its size, USERS.IDX by its bytes (the layout checks the door
 // makes before it writes either), and whether this user may write them.
-CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable);
+CheckFinding UsersFileFinding(std::string_view Bytes, bool Writable);
 CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable);
 // What is wrong with a quorix.DAT of Size bytes, with the door's stop: ""
 // when it is whole records, at most 255 of them.

@@ -165,6 +165,38 @@ std::string HostIndexFault(const std::uint8_t* Bytes, std::size_t Size) {
     return "";
 }
 
+std::string HostUsersFault(const std::uint8_t* Bytes, std::size_t Size) {
+    if (Size % HostUserSize == 0) {
+        return "";
+    }
+    const std::string Odd =
+        "not a whole number of " + std::to_string(HostUserSize) + "-byte records";
+    const std::size_t Whole = Size / HostUserSize;
+    if (Whole == 0) {
+        return Odd;
+    }
+    // The size alone no longer tells the layout: the whole records do.
+    for (std::size_t Record = 0; Record < Whole; ++Record) {
+        const std::uint8_t* R = Bytes + Record * HostUserSize;
+        std::string Why;
+        if (R[UserName] > HostNameMax) {
+            Why = "a name length of " + std::to_string(R[UserName]);
+        } else if (R[UserText8] > HostText8Max) {
+            Why = "a Text8 length of " + std::to_string(R[UserText8]);
+        }
+        if (!Why.empty()) {
+            return Odd + ", and record " + std::to_string(Record) + " has " + Why;
+        }
+    }
+    // What follows them is the start of a record.
+    const std::uint8_t* Tail = Bytes + Whole * HostUserSize;
+    if (Tail[UserName] > HostNameMax) {
+        return Odd + ", and the part of a record after them has a name length of " +
+               std::to_string(Tail[UserName]);
+    }
+    return "";
+}
+
 bool HostIndexIsOf(const HostIndexRecord& Entry, std::uint32_t UserNumber) {
     return Entry.Number >= 0 && static_cast<std::uint32_t>(Entry.Number) == UserNumber;
 }

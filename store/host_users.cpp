@@ -17,10 +17,19 @@ namespace {
                                " (a file of another host version?)");
 }
 
-void CheckWholeRecords(const PlatformFile& File, std::string_view Label, std::size_t Size) {
-    if (FileSize(File) % Size != 0) {
-        RefuseLayout(File, Label,
-                     "is not a whole number of " + std::to_string(Size) + "-byte records");
+// A USERS.DAT the host is appending to as the door reads holds part of a
+// record after the whole ones: the door reads the whole ones, once they
+// show the host's layout.
+void CheckUsersLayout(const PlatformFile& File) {
+    const std::uint64_t Size = FileSize(File);
+    if (Size % HostUserSize == 0) {
+        return;
+    }
+    std::vector<std::uint8_t> Bytes(Size);
+    FileReadAt(File, 0, Bytes.data(), Bytes.size());
+    const std::string Why = HostUsersFault(Bytes.data(), Bytes.size());
+    if (!Why.empty()) {
+        RefuseLayout(File, "USERS.DAT", "is " + Why);
     }
 }
 
@@ -95,7 +104,7 @@ bool DeleteUserRecord(BoardLock& Lock, std::string_view Name, bool Full,
 
 BoardFile HostOpenUsers(BoardLock& Lock, FileMode Mode) {
     BoardFile File = BoardOpen(Lock, Lock.Files().UsersFile, Mode);
-    CheckWholeRecords(File.File, "USERS.DAT", HostUserSize);
+    CheckUsersLayout(File.File);
     return File;
 }
 

@@ -10,11 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -558,6 +563,47 @@ TEST(E2eMaintenance, FilesOfAShapeTheDoorNeverWritesAreLeftAlone) {
         EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
         EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
     }
+}
+
+// The host signs a user up while /M reads USERS.DAT: it appends his record
+// in one write and takes no lock of the door's. The part of it there so far
+// is a record being written: the pass reads the whole records and goes on.
+TEST(E2eMaintenance, AHostAppendingAUserWhileThePassReadsIsNoStop) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back({.Name = "Jane Doe"});
+    Bbs.Users.push_back({.Name = "Late Comer"});
+    Bbs.Applicants = {FixtureApplicant("Jane Doe")};
+    FixtureWrite(Bbs);
+    const std::string Users = Bbs.HostDataDir + "USERS.DAT";
+    const std::string Whole = ReadFileBytes(Users);
+    const std::string Record = Whole.substr(2 * HostUserSize);
+    // Caught with 700 bytes of the new record written.
+    WriteFileBytes(Users, Whole.substr(0, 2 * HostUserSize + 700));
+    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 0));
+    EXPECT_EQ(ReadFileBytes(Users), Whole.substr(0, 2 * HostUserSize + 700));
+    EXPECT_EQ(NuvBytes(Bbs), ImageOf(FixtureApplicant("Jane Doe")));
+
+    // A host appending records in one write each, racing the passes.
+    WriteFileBytes(Users, Whole.substr(0, 2 * HostUserSize));
+    std::atomic<bool> Done{false};
+    std::thread Host([&] {
+        const int Fd = ::open(Users.c_str(), O_WRONLY | O_APPEND);
+        for (int N = 0; N < 2000 && !Done; ++N) {
+            EXPECT_EQ(::write(Fd, Record.data(), Record.size()),
+                      static_cast<ssize_t>(Record.size()));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::close(Fd);
+    });
+    for (int Run = 0; Run < 20; ++Run) {
+        PtyResult R = RunDoor(Bbs);
+        EXPECT_EQ(R.ExitCode, 0) << R.Output;
+    }
+    Done = true;
+    Host.join();
+    EXPECT_EQ(ReadFileBytes(Users).size() % HostUserSize, 0u);
+    EXPECT_EQ(NuvBytes(Bbs), ImageOf(FixtureApplicant("Jane Doe")));
 }
 
 } // namespace
