@@ -17,11 +17,12 @@
 
 namespace {
 
-// Voting opens the port under the lock and tells the sysop so on the
-// console; its purges run whether or not a carrier was found.
-void OpenVotingPort(const Board& Board, Call& Call) {
+// Voting tells the sysop on the console that it opens the port; its purges
+// run whether or not a carrier was found. The line is opened outside the
+// node lock: a connect: line may take seconds to answer, and every other
+// node would wait for it.
+void OpenVotingPort(Call& Call) {
     std::uint16_t Result = 0;
-    BoardLock Lock(Board);
     ConsoleWriteLine("Installing Fossil");
     PortOpen(Call.Port, Result, true);
     ConsoleWriteLine("Fossil Installed");
@@ -81,7 +82,7 @@ Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts) {
     }
     if (C.Caller.Baud > 0) {
         if (Mode == 'V') {
-            OpenVotingPort(Board, C);
+            OpenVotingPort(C);
         } else {
             OpenQuietPort(C);
             if (Mode == 'C') {

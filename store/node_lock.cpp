@@ -1,7 +1,6 @@
 #include "store/node_lock.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -51,8 +50,11 @@ void OpenLockFile(std::string_view Name) {
 
 NodeLock::NodeLock(std::string_view Path, int WaitMs) {
     // A second hold in one process would share the first's flock and drop
-    // it when it ends.
-    assert(!Held);
+    // it when it ends: a fault of the door's, stopped in every build.
+    if (Held) {
+        RunError(DosLockViolation, "node lock " + FileReportPath(FileDiskPath(Path)) +
+                                       " taken a second time while this run holds it");
+    }
     OpenLockFile(Path);
     using Clock = std::chrono::steady_clock;
     const auto Start = Clock::now();

@@ -5,7 +5,16 @@
 // is a telnet one.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,6 +201,88 @@ TEST_P(E2eRawSocket, AnAddressNobodyAnswersIsAMissingLine) {
     EXPECT_EQ(Refused.Log, Missing.Log);
     EXPECT_EQ(Refused.Answers, "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
     EXPECT_EQ(Refused.Answers, Missing.Answers);
+}
+
+// The connections to Port (network byte order) that wait for an answer
+// (SYN_SENT in /proc/net/tcp).
+int Dialling(std::uint16_t Port) {
+    std::ifstream Table("/proc/net/tcp");
+    std::string Line;
+    std::getline(Table, Line);
+    char Want[8];
+    std::snprintf(Want, sizeof Want, ":%04X", ntohs(Port));
+    int Count = 0;
+    while (std::getline(Table, Line)) {
+        std::istringstream Fields(Line);
+        std::string Slot, Local, Remote, State;
+        Fields >> Slot >> Local >> Remote >> State;
+        Count += Remote.ends_with(Want) && State == "02";
+    }
+    return Count;
+}
+
+// A voting call whose connect: line takes its time to answer (the board's
+// listener has its queue full): the door dials outside the node lock, so
+// another node takes the lock meanwhile. The call is then ended.
+TEST(E2eConnectLine, TheNodeLockIsFreeWhileTheLineIsDialled) {
+    const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(Listener, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+    ASSERT_EQ(::listen(Listener, 0), 0);
+    socklen_t Size = sizeof Address;
+    ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size), 0);
+    // Two connections nobody accepts fill the queue: the door's is not
+    // answered.
+    int Fillers[2];
+    for (int& Filler : Fillers) {
+        Filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(Filler, reinterpret_cast<sockaddr*>(&Address), sizeof Address);
+    }
+    ::usleep(100000);
+    DoorSession D;
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines = FixtureChainLines("Wren Hall", 3, 2400, 1);
+    B.Users.push_back({.Name = "Wren Hall", .SecurityLevel = 50});
+    FixtureWrite(B);
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/V"}, B.Root);
+    Run.Env.push_back(
+        {"QUORIX_COM1", "connect:127.0.0.1:" + std::to_string(ntohs(Address.sin_port))});
+    const int Before = Dialling(Address.sin_port);
+    ASSERT_TRUE(PtyStart(D.S, Run));
+    // The door is dialling once one more connection to the port waits for
+    // its answer.
+    bool Dials = false;
+    for (int Try = 0; Try < 500 && !Dials; ++Try) {
+        Dials = Dialling(Address.sin_port) > Before;
+        if (!Dials) {
+            ::usleep(10000);
+        }
+    }
+    ASSERT_TRUE(Dials) << "the door never dialled";
+
+    const int Lock = ::open((B.DataDir + "QUORIX.LCK").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(Lock, 0);
+    bool Taken = false;
+    for (int Try = 0; Try < 200 && !Taken; ++Try) {
+        Taken = ::flock(Lock, LOCK_EX | LOCK_NB) == 0;
+        if (!Taken) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_TRUE(Taken) << "the node lock was held while the line was dialled";
+    ::flock(Lock, LOCK_UN);
+    ::close(Lock);
+    // Still dialling: the line has not answered.
+    EXPECT_GT(Dialling(Address.sin_port), Before);
+    ::kill(D.S.Pid, SIGKILL);
+    PtyFinish(D.S, WaitMs);
+    for (int Filler : Fillers) {
+        ::close(Filler);
+    }
+    ::close(Listener);
 }
 
 } // namespace
