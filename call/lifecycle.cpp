@@ -3,9 +3,12 @@
 #include <cstdlib>
 
 #include "call/call_clock.h"
+#include "call/ending.h"
 #include "config/chain_file.h"
+#include "platform/line/line_problem.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
+#include "platform/os/exit_chain.h"
 #include "platform/os/files.h"
 #include "platform/os/keyboard.h"
 #include "platform/os/signals.h"
@@ -41,6 +44,19 @@ void OpenQuietPort(Call& Call) {
         PortPurgeInput();
         PortPurgeOutput();
     }
+}
+
+// A remote call whose line cannot be had ends at once, as a lost carrier
+// does: the local screen (or standard error, with none) and the log say
+// why, rather than a local call waiting in silence for a key.
+void StopWithoutLine(const Call& Call) {
+    const std::string Why = LineProblem();
+    if (Call.Line.RemoteActive || Why.empty()) {
+        return;
+    }
+    HaltWithReport(CallExitCode(CallEnding::CarrierLost), "No line for the caller",
+                   CutText(Call.Name + " on port " + std::to_string(Call.Port) + ": " + Why +
+                           "; the call ends"));
 }
 
 // A screen file shown unchanged, up to its end or a Ctrl-Z: escape
@@ -85,9 +101,10 @@ Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts) {
             OpenVotingPort(C);
         } else {
             OpenQuietPort(C);
-            if (Mode == 'C') {
-                CreateInUseFlag(Board);
-            }
+        }
+        StopWithoutLine(C);
+        if (Mode == 'C') {
+            CreateInUseFlag(Board);
         }
     } else {
         C.Line.RemoteActive = false;

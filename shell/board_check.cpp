@@ -17,6 +17,7 @@
 #include "config/config.h"
 #include "config/door32_file.h"
 #include "config/prompt_file.h"
+#include "platform/line/line_setting.h"
 #include "platform/os/drives.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/file_ops.h"
@@ -298,6 +299,31 @@ bool CheckConfig(Check& C) {
     return true;
 }
 
+// The line of a remote caller's port as its setting names it, when it can
+// be told before the call: a setting the door cannot read, or a device that
+// is not there.
+std::optional<CheckFinding> PortLineFinding(std::uint16_t Port) {
+    const std::string Name = "QUORIX_COM" + std::to_string(Port);
+    const char* Text = std::getenv(Name.c_str());
+    LineSettingRead Read;
+    if (Text != nullptr) {
+        Read = ReadLineSetting(Text);
+    } else if (Port >= 1 && Port <= 4) {
+        Read.Setting.Kind = LineKind::Device;
+        Read.Setting.Path = "/dev/ttyS" + std::to_string(Port - 1);
+    } else {
+        Read.Error = "not set";
+    }
+    const std::string Ends = ": a remote call ends at once with \"No line for the caller\"";
+    if (!Read.Error.empty()) {
+        return Finding(CheckVerdict::Fail, Name, Read.Error + Ends);
+    }
+    if (Read.Setting.Kind == LineKind::Device && KindOf(Read.Setting.Path) == PathKind::Missing) {
+        return Finding(CheckVerdict::Fail, Name, Read.Setting.Path + " is not there" + Ends);
+    }
+    return std::nullopt;
+}
+
 void CheckDropFile(Check& C, const Board& B) {
     if (!C.Usable[DropLine]) {
         return;
@@ -325,6 +351,13 @@ void CheckDropFile(Check& C, const Board& B) {
                   "caller " + Caller.UserName +
                       (Caller.Baud > 0 ? ", remote, on port " + std::to_string(Caller.ComPort)
                                        : ", at the local keyboard"));
+            // CHAIN.TXT's caller is on the port's setting; a device it names
+            // that is not there ends every remote call at once.
+            if (Chain && Caller.Baud > 0) {
+                if (std::optional<CheckFinding> F = PortLineFinding(Caller.ComPort)) {
+                    C.Add(std::move(*F));
+                }
+            }
         }
     });
 }

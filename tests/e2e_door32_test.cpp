@@ -98,4 +98,31 @@ TEST(E2eDoor32, NoMinutesLeftIsNoLimit) {
     EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
 }
 
+// DOOR32.SYS names a socket handle the BBS did not hand over: the call ends
+// at once, as a lost carrier does, the local screen and the log naming the
+// handle, rather than waiting in silence for a local key.
+TEST(E2eDoor32, ASocketHandleNotOpenInTheDoorEndsTheCallSayingSo) {
+    DoorSession D;
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines.clear();
+    B.Door32Lines = {"2",  "7", "115200", "Some BBS 3.19", "3", "Nora Q. Real", "Nora Quill", "10",
+                     "60", "1", "2"};
+    B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"}, {"NUVFINAL.ANS", "Bye\r\n"}};
+    B.Users.push_back({.Name = "Nora Quill"});
+    B.Applicants = {FixtureApplicant("Nora Quill")};
+    FixtureWrite(B);
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/C"}, B.Root);
+    Run.Env.push_back({"QUORIX_COM1", "/nonexistent/line"});
+    ASSERT_TRUE(PtyStart(D.S, Run));
+    PtyResult R = PtyFinish(D.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    const std::string Why = "Nora Quill on port 1: DOOR32.SYS names socket handle 7, which is not "
+                            "open in the door; the call ends";
+    EXPECT_NE(R.Output.find("No line for the caller\r\n" + Why + "\r\n"), std::string::npos)
+        << R.Output;
+    EXPECT_EQ(FixtureLogMessages(B), std::vector<std::string>{"No line for the caller: " + Why});
+    EXPECT_EQ(NuvDifference(FixtureReadApplicants(B).at(0), FixtureApplicant("Nora Quill")), "");
+    EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/tcp_pair.h"
 
 namespace {
@@ -157,50 +158,53 @@ TEST_P(E2eRawSocket, EveryByteIsDataAndAHangUpIsACarrierLoss) {
     }
 }
 
-// A connection that cannot be made leaves the port without a line, as a
-// missing device does: the call goes on at the local keyboard. Only the
-// local screen's line naming the address tells them apart.
-TEST_P(E2eRawSocket, AnAddressNobodyAnswersIsAMissingLine) {
+// A remote call whose line cannot be had - a connection refused, a device
+// that is not there - ends at once as a lost carrier does, the local screen
+// and the log saying why; with no local screen, standard error says it.
+TEST_P(E2eRawSocket, ALineThatCannotBeHadEndsTheCallSayingWhy) {
     int Port = 0;
     close(TcpLoopbackListener(TcpFamily::V4, Port));
     const std::string Address = "127.0.0.1:" + std::to_string(Port);
-    const std::string Said =
-        "QUORIX_COM1: cannot connect to " + Address + ": Connection refused\r\n";
-    struct Run {
-        std::string Screen;
-        int ExitCode = -1;
-        std::vector<std::string> Log;
-        std::string Answers;
+    struct Case {
+        std::string Setting;
+        std::string Why;
     };
-    auto Call = [](const std::string& Setting) {
+    const Case Cases[] = {
+        {"connect:" + Address,
+         "QUORIX_COM1: cannot connect to " + Address + ": Connection refused"},
+        {"/nonexistent/line", "QUORIX_COM1=" + PortSetting(DoorCallBackEnd, "/nonexistent/line") +
+                                  ": No such file or directory"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Setting);
+        const std::string Said =
+            "No line for the caller\r\nNewt Bright on port 1: " + C.Why + "; the call ends\r\n";
         DoorSession D;
         Prepare(D);
         FixtureWrite(D.Bbs);
         PtyRun Door = PtyCommand(QUORIX_BINARY, {"/N"}, D.Bbs.Root);
-        Door.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, Setting)});
-        Run R;
-        EXPECT_TRUE(PtyStart(D.S, Door));
-        DoorSessionAt(D, "City\xff: " + Save, "Leeds\r");
-        DoorSessionAt(D, Pause, "x");
-        DoorSessionAt(D, Pause, "x");
+        Door.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, C.Setting)});
+        ASSERT_TRUE(PtyStart(D.S, Door));
         PtyResult Ended = PtyFinish(D.S, WaitMs);
-        R.Screen = Ended.Output;
-        R.ExitCode = Ended.ExitCode;
-        R.Log = FixtureLogMessages(D.Bbs);
-        R.Answers = ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR");
-        return R;
-    };
-    const Run Missing = Call("/nonexistent/line");
-    Run Refused = Call("connect:" + Address);
-    const std::size_t At = Refused.Screen.find(Said);
-    ASSERT_NE(At, std::string::npos) << Refused.Screen;
-    Refused.Screen.erase(At, Said.size());
-    EXPECT_EQ(Refused.Screen, Missing.Screen);
-    EXPECT_EQ(Refused.ExitCode, Missing.ExitCode);
-    EXPECT_EQ(Refused.ExitCode, 0);
-    EXPECT_EQ(Refused.Log, Missing.Log);
-    EXPECT_EQ(Refused.Answers, "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
-    EXPECT_EQ(Refused.Answers, Missing.Answers);
+        EXPECT_EQ(Ended.ExitCode, 1);
+        EXPECT_NE(Ended.Output.find(Said), std::string::npos) << Ended.Output;
+        EXPECT_EQ(FixtureLogMessages(D.Bbs),
+                  (std::vector<std::string>{"Newt Bright APPLIED",
+                                            "No line for the caller: Newt Bright on port 1: " +
+                                                C.Why + "; the call ends"}));
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "Newt_Bri.USR"));
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
+
+        DetachedResult Detached =
+            RunDetached({QUORIX_BINARY,
+                         {"/V"},
+                         D.Bbs.Root,
+                         {{"QUORIX_COM1", PortSetting(DoorCallBackEnd, C.Setting)}}});
+        EXPECT_EQ(Detached.ExitCode, 1);
+        EXPECT_NE(Detached.Err.find("No line for the caller\nNewt Bright on port 1: " + C.Why),
+                  std::string::npos)
+            << Detached.Err;
+    }
 }
 
 // The connections to Port (network byte order) that wait for an answer

@@ -4,8 +4,17 @@
 #include <fcntl.h>
 #include <string>
 
+#include "platform/line/line_problem.h"
+
 void FossilUseHandle(std::uint16_t Port, int Handle) {
-    if (Handle < 0 || ::fcntl(Handle, F_GETFD) == -1) {
+    if (Handle < 0) {
+        return;
+    }
+    if (::fcntl(Handle, F_GETFD) == -1) {
+        // The BBS named a handle it did not hand over: said when the port
+        // then finds no line.
+        LineHandleProblemSet("DOOR32.SYS names socket handle " + std::to_string(Handle) +
+                             ", which is not open in the door");
         return;
     }
     const std::string Name = "QUORIX_COM" + std::to_string(Port);
