@@ -1,7 +1,10 @@
 #include "store/journal_recovery.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/os/files.h"
@@ -30,6 +33,21 @@ void MoveAside(const JournalPlace& Place, const std::string& Path, const std::st
     FileRename(Path, Place.Dir + Name);
     Tell(Report,
          std::string(JournalFileName) + " not applied, " + Why + ": moved aside as " + Name);
+}
+
+// When the journal was written, on the local clock as the log counts it.
+std::string WrittenAt(const std::string& Path) {
+    struct stat Info {};
+    if (::stat(FileDiskPath(Path).c_str(), &Info) != 0) {
+        return "an unknown time";
+    }
+    std::tm Local{};
+    const std::time_t Time = Info.st_mtime;
+    localtime_r(&Time, &Local);
+    char Text[96];
+    std::snprintf(Text, sizeof Text, "%02d/%02d/%04d %02d:%02d", Local.tm_mon + 1, Local.tm_mday,
+                  Local.tm_year + 1900, Local.tm_hour, Local.tm_min);
+    return Text;
 }
 
 // Finishes one entry left by a run that ended inside its bracket.
@@ -135,10 +153,13 @@ void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
         MoveAside(Place, Path, Why, Report);
         return;
     }
+    const std::string When = WrittenAt(Path);
     for (const JournalEntry& E : Entries) {
         Finish(E, Report);
     }
     FileErase(Path);
+    // The sysop learns that a call was cut short and finished, and when.
+    Tell(Report, "finished the changes of an interrupted call of " + When);
 }
 
 bool JournalPending(const JournalPlace& Place) {

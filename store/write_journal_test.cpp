@@ -268,10 +268,13 @@ TEST_F(JournalFiles, RecoveryFinishesTheGroup) {
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/BLAKLIST.TXT"), "Old One\r\nBen\r\n");
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.LOG"), Log.New);
     EXPECT_FALSE(JournalLeft());
-    ASSERT_EQ(Reports.size(), 1u);
+    ASSERT_EQ(Reports.size(), 2u);
     EXPECT_NE(Reports[0].find("USERS.DAT at byte 100 was changed since, left alone"),
               std::string::npos)
         << Reports[0];
+    // One line says a call was cut short and finished, and when.
+    EXPECT_TRUE(Reports[1].starts_with("finished the changes of an interrupted call of "))
+        << Reports[1];
     // Applied again (a second kill during recovery): nothing changes.
     WriteJournal(Group);
     std::string Users1 = ReadFileBytes(Users());

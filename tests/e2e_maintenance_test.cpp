@@ -453,11 +453,20 @@ TEST(E2eMaintenance, ACopiedBoardsJournalTouchesNeitherBoard) {
               std::string::npos)
         << Log[0];
 
-    // The journal finished Jane's case before the pass began.
-    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 0));
+    // The journal finished Jane's case before the pass began, and one line
+    // says so.
+    const std::string Finished = "finished the changes of an interrupted call of ";
+    PtyResult Done = RunDoor(Bbs);
+    EXPECT_EQ(Done.ExitCode, 0);
+    EXPECT_TRUE(Done.Output.starts_with(MaintenanceBanner + Finished)) << Done.Output;
+    EXPECT_TRUE(Done.Output.ends_with(Summary(1, 0, 0, 0))) << Done.Output;
     EXPECT_EQ(ReadFileBytes(NuvPath(Bbs)), WithFlags(BusyApplicant("Jane Doe"), {ClosedByte}));
     EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.JNL"));
-    EXPECT_TRUE(FixtureLogMessages(Bbs).empty());
+    std::vector<std::string> Told = FixtureLogMessages(Bbs);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Told[0].starts_with(Finished)) << Told[0];
+    // Its date is the log's: MM/DD/YYYY HH:MM.
+    EXPECT_EQ(Told[0].size(), Finished.size() + 16) << Told[0];
     EXPECT_EQ(ReadFileBytes(NuvPath(CopyBbs)), Nuv);
 }
 
