@@ -615,4 +615,22 @@ TEST(E2eMaintenance, AHostAppendingAUserWhileThePassReadsIsNoStop) {
     EXPECT_EQ(NuvBytes(Bbs), ImageOf(FixtureApplicant("Jane Doe")));
 }
 
+// A NUV record whose name length byte is larger than its 36 characters: the
+// name is its field, and the field's unused NUL bytes stay out of the log.
+TEST(E2eMaintenance, ANameLengthBeyondItsFieldPutsNoNulIntoTheLog) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    FixtureWrite(Bbs);
+    NuvRecord Jane = FixtureApplicant("Jane Doe");
+    NuvEncode(Jane);
+    Jane.Image[0] = 200;
+    WriteFileBytes(NuvPath(Bbs),
+                   std::string(reinterpret_cast<const char*>(Jane.Image.data()), NuvRecordSize));
+    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 1));
+    const std::string Log = ReadFileBytes(Bbs.DataDir + "QUORIX.LOG");
+    EXPECT_EQ(Log.find('\0'), std::string::npos);
+    EXPECT_EQ(FixtureLogMessages(Bbs),
+              std::vector<std::string>{"Jane Doe not in user file, removing from NUV"});
+}
+
 } // namespace
