@@ -372,4 +372,20 @@ TEST(E2eApplicationNodes, EightApplicationsAtOnceAreAllStored) {
     EXPECT_EQ(std::unique(Files.begin(), Files.end()), Files.end());
 }
 
+// At the local keyboard the cursor and function keys (which it gives as
+// 0 and a scan code) are no part of an answer, as a caller's are not.
+TEST(E2eApplicationLocal, CursorAndFunctionKeysAreSwallowedAtTheKeyboard) {
+    DoorSession D;
+    Prepare(D);
+    D.Caller = -1;
+    D.Bbs.ChainLines = FixtureChainLines("Newt Bright", 3, 0, 0);
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, "City: " + Save, "Le\x1b[De\x1b[Hd\x1bOPs\x1b[1;5C\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
+}
+
 } // namespace
