@@ -116,7 +116,11 @@ std::string AnswerFileText(const Board& Board, const AnswerList& Answers) {
 void WriteAnswerFile(const Board& Board, const NuvRecord& Record, const std::string& Text) {
     PlatformFile Answer = FileCreate(Board.DataDir + Record.InfoFileName);
     FileAppendBytes(Answer, Text);
+    // The record that names it is committed next: the answers are on the
+    // disk first, under their name.
+    FileSync(Answer);
     FileClose(Answer);
+    FileSyncDirectoryOf(Board.DataDir + Record.InfoFileName);
 }
 
 void StampApplication(NuvRecord& Record) {

@@ -1,6 +1,7 @@
 #include "store/journal_files.h"
 
 #include <cstdlib>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,47 @@ void JournalMakeEntry(const JournalEntry& E) {
     case JournalKind::UserDisable:
         JournalMakeUserChange(E);
         break;
+    }
+}
+
+void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
+    std::set<std::string> Files, Dirs;
+    for (const JournalEntry& E : Entries) {
+        switch (E.Kind) {
+        case JournalKind::Write:
+            Files.insert(E.Path);
+            break;
+        case JournalKind::Append:
+            Files.insert(E.Path);
+            Dirs.insert(E.Path);
+            break;
+        case JournalKind::Move:
+            Dirs.insert(E.Path);
+            Dirs.insert(E.Target);
+            break;
+        case JournalKind::Erase:
+            Dirs.insert(E.Path);
+            break;
+        case JournalKind::UserActivate:
+        case JournalKind::UserDisable:
+            // SQLite's own transaction is on the disk once it is made.
+            break;
+        }
+    }
+    for (const std::string& Path : Files) {
+        // A file a recovery found gone (erased since) has nothing to sync.
+        if (FileIsRegular(Path)) {
+            PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
+            FileSync(File);
+            FileClose(File);
+        }
+    }
+    std::set<std::string> Synced;
+    for (const std::string& Path : Dirs) {
+        const std::string Dir = Path.substr(0, Path.rfind('/') + 1);
+        if (Synced.insert(Dir).second) {
+            FileSyncDirectoryOf(Path);
+        }
     }
 }
 

@@ -46,6 +46,11 @@ void JournalAppendNow(const std::string& Disk, std::string_view Bytes);
 
 // Makes the change an entry names.
 void JournalMakeEntry(const JournalEntry& Entry);
+// Waits until the changes of Entries are on the disk: every file written or
+// appended to synced, and the directory of every append (which may have
+// made its file), move (both) and erasure. The journal is erased only after
+// this, so a power cut never leaves a change it promised unmade.
+void JournalSyncEntries(const std::vector<JournalEntry>& Entries);
 
 // Why the entries cannot be made as they stand, or "": a path that is a
 // symbolic link among the reasons. Inside: every path must also lie in one

@@ -31,6 +31,7 @@ void MoveAside(const JournalPlace& Place, const std::string& Path, const std::st
         }
     }
     FileRename(Path, Place.Dir + Name);
+    FileSyncDirectoryOf(Place.Dir + Name);
     Tell(Report,
          std::string(JournalFileName) + " not applied, " + Why + ": moved aside as " + Name);
 }
@@ -157,6 +158,7 @@ void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
     for (const JournalEntry& E : Entries) {
         Finish(E, Report);
     }
+    JournalSyncEntries(Entries);
     FileErase(Path);
     // The sysop learns that a call was cut short and finished, and when.
     Tell(Report, "finished the changes of an interrupted call of " + When);

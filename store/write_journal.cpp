@@ -262,6 +262,7 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     if (Made.size() == 1 &&
         (Made[0].Kind == JournalKind::Append || JournalIsUserChange(Made[0].Kind))) {
         JournalMakeEntry(Made[0]);
+        JournalSyncEntries(Made);
         return;
     }
     // A target the door cannot write is found before the first change, so
@@ -277,6 +278,8 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     for (const JournalEntry& E : Made) {
         JournalMakeEntry(E);
     }
+    // Every change on the disk before the journal that promises it goes.
+    JournalSyncEntries(Made);
     ::FileErase(JournalPath(Place));
 }
 

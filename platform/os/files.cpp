@@ -223,7 +223,7 @@ PlatformFile FileCreate(std::string_view Path) {
     // Created new: a regular file of that name goes first, anything else
     // (a link above all) is a stop; the name made new never follows one.
     struct stat Info {};
-    if (FileOps.Lstat(Disk.c_str(), &Info) == 0) {
+    if (Found(FileOps.Lstat(Disk.c_str(), &Info), Disk)) {
         if (S_ISLNK(Info.st_mode)) {
             FileRefuseLink(Disk);
         }
@@ -358,6 +358,28 @@ void FileSync(const PlatformFile& File) {
     }
 }
 
+void FileSyncDirectoryOf(std::string_view Path) {
+    const std::string Dir = ParentOf(FileDiskPath(Path));
+    int Fd;
+    do {
+        Fd = FileOps.Open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    } while (Fd < 0 && errno == EINTR);
+    if (Fd < 0) {
+        Fail(errno, DosOperation::Write, "sync the directory", Dir);
+    }
+    // A file system that keeps no directory apart from its files says so
+    // with EINVAL: nothing more to wait for there.
+    const int Synced = FileOps.Sync(Fd);
+    const int Err = errno;
+    const int Closed = FileOps.Close(Fd);
+    if (Synced != 0 && Err != EINVAL) {
+        Fail(Err, DosOperation::Write, "sync the directory", Dir);
+    }
+    if (Closed != 0 && errno != EINTR) {
+        Fail(errno, DosOperation::Write, "close", Dir);
+    }
+}
+
 std::string FileReadAll(std::string_view Path) {
     PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
     std::string Data;
@@ -414,4 +436,5 @@ void FileCreateWhole(std::string_view Path, std::string_view TempPath, const std
     FileSync(Temp);
     FileClose(Temp);
     FileRename(TempPath, Path);
+    FileSyncDirectoryOf(Path);
 }

@@ -76,9 +76,14 @@ void FileAppendBytes(const PlatformFile& File, std::string_view Bytes);
 void FileTruncate(const PlatformFile& File, std::uint64_t Size);
 // Waits until the file's data are on the disk.
 void FileSync(const PlatformFile& File);
+// Waits until the directory holding Path has its entries on the disk: a
+// file created, renamed into it or erased there survives a power cut only
+// then.
+void FileSyncDirectoryOf(std::string_view Path);
 // Creates Path holding Data and nothing else, or not at all: the bytes go
-// under TempPath (in the same directory) first, which is then renamed to
-// Path without replacing anything there.
+// under TempPath (in the same directory) first and are synced, which is then
+// renamed to Path without replacing anything there, and the directory
+// synced: once it returns the file is there after a power cut too.
 void FileCreateWhole(std::string_view Path, std::string_view TempPath, const std::uint8_t* Data,
                      std::size_t Size);
 // Opens, reads the whole file and closes it.
