@@ -183,7 +183,9 @@ void JournalMakeEntry(const JournalEntry& E) {
 }
 
 void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
-    std::set<std::string> Files, Dirs;
+    // A move's new directory goes first: a cut between the two syncs leaves
+    // the file under both names, which recovery ends, never under none.
+    std::set<std::string> Files, Targets, Dirs;
     for (const JournalEntry& E : Entries) {
         switch (E.Kind) {
         case JournalKind::Write:
@@ -194,8 +196,8 @@ void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
             Dirs.insert(E.Path);
             break;
         case JournalKind::Move:
+            Targets.insert(E.Target);
             Dirs.insert(E.Path);
-            Dirs.insert(E.Target);
             break;
         case JournalKind::Erase:
             Dirs.insert(E.Path);
@@ -215,10 +217,12 @@ void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
         }
     }
     std::set<std::string> Synced;
-    for (const std::string& Path : Dirs) {
-        const std::string Dir = Path.substr(0, Path.rfind('/') + 1);
-        if (Synced.insert(Dir).second) {
-            FileSyncDirectoryOf(Path);
+    for (const std::set<std::string>* Each : {&Targets, &Dirs}) {
+        for (const std::string& Path : *Each) {
+            const std::string Dir = Path.substr(0, Path.rfind('/') + 1);
+            if (Synced.insert(Dir).second) {
+                FileSyncDirectoryOf(Path);
+            }
         }
     }
 }

@@ -104,8 +104,14 @@ void Finish(const JournalEntry& E, const JournalReport& Report) {
     }
     case JournalKind::Move: {
         bool From = FileIsRegular(E.Path), To = FileIsRegular(E.Target);
+        const JournalIdentity Was = JournalIdentityAt(FileDiskPath(E.Path));
+        const JournalIdentity Now = JournalIdentityAt(FileDiskPath(E.Target));
         if (From && !To) {
             FileRename(E.Path, E.Target);
+        } else if (From && To && Was.Device == Now.Device && Was.Inode == Now.Inode) {
+            // A power cut between the two directories' syncs left the one
+            // file under both names: the move is made, its old name goes.
+            FileErase(E.Path);
         } else if (From && To) {
             Tell(Report, std::string(JournalFileName) + ": " + Shown + " not moved, " +
                              FileReportPath(E.Target) + " is taken, left alone");
