@@ -23,6 +23,7 @@
 #include "shell/maintenance_summary.h"
 #include "store/activity_log.h"
 #include "store/door_setup.h"
+#include "store/enigma_users.h"
 #include "term/door_output.h"
 
 namespace {
@@ -116,7 +117,12 @@ int RunDoorCall(char Mode) {
     const DoorSetup Setup = LoadDoorSetup();
     LogRecordStops(Setup.Files);
     Call C = StartDoor(Mode, Setup.Files, Setup.Prompts);
-    return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
+    // A decision that waits for ENiGMA½'s database tells the caller why his
+    // line is quiet.
+    EnigmaSetBusyNotice([&C] { DoorWrite(C.Line, std::string(EnigmaBusyText)); });
+    const int Exit = EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
+    EnigmaSetBusyNotice({});
+    return Exit;
 }
 
 } // namespace

@@ -182,6 +182,17 @@ void JournalMakeEntry(const JournalEntry& E) {
     }
 }
 
+void JournalMakeEntries(const std::vector<JournalEntry>& Entries,
+                        const std::function<void(const JournalEntry&)>& Make) {
+    for (bool Users : {true, false}) {
+        for (const JournalEntry& E : Entries) {
+            if (JournalIsUserChange(E.Kind) == Users) {
+                Make(E);
+            }
+        }
+    }
+}
+
 void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
     // A move's new directory goes first: a cut between the two syncs leaves
     // the file under both names, which recovery ends, never under none.

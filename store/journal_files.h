@@ -4,6 +4,7 @@
 // it may change, a file's identity, an entry made, and whether a list of
 // entries can be made as it stands.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ void JournalAppendNow(const std::string& Disk, std::string_view Bytes);
 
 // Makes the change an entry names.
 void JournalMakeEntry(const JournalEntry& Entry);
+// Makes each change of Entries with Make, an ENiGMA½ user's first: the one
+// that may have to wait for another writer, or stop on it, comes before the
+// log line that tells of the decision.
+void JournalMakeEntries(const std::vector<JournalEntry>& Entries,
+                        const std::function<void(const JournalEntry&)>& Make = JournalMakeEntry);
 // Waits until the changes of Entries are on the disk: every file written or
 // appended to synced, and the directory of every append (which may have
 // made its file), move (both) and erasure. The journal is erased only after

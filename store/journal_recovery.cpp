@@ -161,9 +161,7 @@ void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
         return;
     }
     const std::string When = WrittenAt(Path);
-    for (const JournalEntry& E : Entries) {
-        Finish(E, Report);
-    }
+    JournalMakeEntries(Entries, [&Report](const JournalEntry& E) { Finish(E, Report); });
     JournalSyncEntries(Entries);
     FileErase(Path);
     // The sysop learns that a call was cut short and finished, and when.

@@ -275,9 +275,7 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     std::string Bytes = JournalBytes(Made);
     FileCreateWhole(JournalPath(Place), Place.Dir + std::string(TempName),
                     reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
-    for (const JournalEntry& E : Made) {
-        JournalMakeEntry(E);
-    }
+    JournalMakeEntries(Made);
     // Every change on the disk before the journal that promises it goes.
     JournalSyncEntries(Made);
     ::FileErase(JournalPath(Place));

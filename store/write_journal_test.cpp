@@ -392,4 +392,19 @@ TEST_F(JournalFiles, ANewNuvFileIsWholeOrAbsent) {
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.dat"), "");
 }
 
+// An ENiGMA½ user's change, which may wait for or stop on another writer,
+// is made before the rest of its group: the log line that tells of the
+// decision is made only once the decision is.
+TEST(JournalEntryOrder, AUserChangeIsMadeBeforeTheRestOfItsGroup) {
+    std::vector<JournalEntry> Entries(4);
+    Entries[0].Kind = JournalKind::Append;
+    Entries[1].Kind = JournalKind::UserActivate;
+    Entries[2].Kind = JournalKind::Write;
+    Entries[3].Kind = JournalKind::UserDisable;
+    std::string Order;
+    JournalMakeEntries(Entries,
+                       [&Order](const JournalEntry& E) { Order += static_cast<char>(E.Kind); });
+    EXPECT_EQ(Order, "VDAW");
+}
+
 } // namespace
