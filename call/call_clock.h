@@ -8,9 +8,10 @@
 #include <optional>
 #include <string>
 
-// The settings that change the idle limit, and their defaults.
-inline constexpr const char* IdleSecondsSetting = "QUORIX_IDLE_SECONDS";
-inline constexpr const char* IdleWarningSetting = "QUORIX_IDLE_WARNING_SECONDS";
+// The settings that change the idle limit (config/door_settings.h), and
+// their defaults.
+inline constexpr const char* IdleSecondsSetting = "idle_seconds";
+inline constexpr const char* IdleWarningSetting = "idle_warning_seconds";
 inline constexpr std::int32_t IdleSecondsDefault = 180;
 inline constexpr std::int32_t IdleWarningDefault = 60;
 
@@ -52,3 +53,15 @@ ClockTurn CallClockTurn(const CallLimits& Limits, const IdleWatch& Idle, std::in
 
 // The warning as it goes to both screens: a line of its own.
 std::string IdleWarningText(std::int32_t WarningSeconds);
+
+// The caller's time by the drop file: he is told once, on both screens, when
+// this much of it is left (or at his first wait, when he came with less),
+// as boards warn.
+inline constexpr std::int64_t TimeLeftWarningMs = 2 * 60 * 1000;
+enum class TimeLeftWarning { NotYet, Given };
+// Whether the warning is due at NowMs: a limit, not yet warned, its time
+// come and not yet up.
+bool TimeLeftWarningDue(const CallLimits& Limits, TimeLeftWarning Warned, std::int64_t NowMs);
+// The warning, MsLeft before the end: the minutes left rounded up, or less
+// than a minute.
+std::string TimeLeftWarningText(std::int64_t MsLeft);

@@ -1,6 +1,6 @@
-// The fault and kill driver: each mode runs on a small board from scripted
-// keys while the file operation table fails its N-th operation (EIO, ENOSPC
-// or EACCES, once or from then on), cuts it short, or kills the door just
+// The fault and kill driver: each mode, and each of the sysop's commands on
+// one case, runs on a small board from scripted keys while the file operation table fails its N-th
+// operation (EIO, ENOSPC or EACCES, once or from then on), cuts it short, or kills the door just
 // before or after it, for every N the mode makes. After each run: a failure
 // ended in the run-time error stop; nothing outside DataDir and KeepDir (and
 // the host's user files) changed. Then the host signs a new caller up, a
@@ -50,6 +50,8 @@ struct Board {
     std::vector<std::string> OtherCaller;
     char OtherMode;
     std::string OtherKeys;
+    // A sysop's command line in place of the mode (quorix --validate NAME).
+    std::vector<std::string> Command{};
 };
 
 // Kim Kay, a member at level 50 who votes NO on everyone still open, or
@@ -90,6 +92,21 @@ void WithAnswers(FixtureBbs& Bbs, const std::string& Name, std::uint8_t Level,
     NuvRecord R = FixtureApplicant(Name);
     Bbs.Applicants.push_back(R);
     Bbs.DataFiles[R.InfoFileName] = Name + "'s answers\r\n";
+}
+
+// A board where the sysop decides: Ann Archer voted in and waiting for him,
+// Bob Baker open; Kim Kay's NO votes reach no threshold.
+void SysopDecides(FixtureBbs& Bbs) {
+    Bbs.SettingsFile = "decide = sysop\r\n";
+    WithKim(Bbs);
+    WithAnswers(Bbs, "Ann Archer", 10);
+    WithAnswers(Bbs, "Bob Baker", 10);
+    NuvRecord& Ann = Bbs.Applicants[0];
+    Ann.Waiting = NuvWait::VotedIn;
+    Ann.YesVotes = 1;
+    Ann.Voters[1] = "Jane Doe";
+    Bbs.ConfigLines[6] = "1";
+    Bbs.Profiles = {{'A', CountingProfile()}};
 }
 
 const Board Boards[] = {
@@ -170,6 +187,42 @@ const Board Boards[] = {
          Bbs.ConfigLines[7] = "1";
      },
      " y yn y yn   ", Kim, 'V', KimVotesNo},
+    {"SysopValidatesAWaitingCase",
+     "--validate a waiting case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--validate", "Ann Archer"}},
+    {"SysopVotesOutAnOpenCase",
+     "--vote-out an open case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--vote-out", "Bob Baker"}},
+    {"SysopReopensAWaitingCase",
+     "--reopen a waiting case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--reopen", "Ann Archer"}},
+    {"SysopClosesACase",
+     "--close a waiting case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--close", "Ann Archer"}},
 };
 
 // The rows of ENiGMA½'s user tables in a snapshot, under this name rather
@@ -201,7 +254,7 @@ struct DoorRun {
 };
 
 DoorRun RunDoor(const FixtureBbs& Bbs, char Mode, const std::string& Keys, FaultPlan Plan,
-                const std::string& Scratch) {
+                const std::string& Scratch, const std::vector<std::string>& Command = {}) {
     Plan.CountFile = Scratch + "count";
     Plan.FiredFile = Scratch + "fired";
     std::filesystem::remove(Plan.CountFile);
@@ -216,10 +269,17 @@ DoorRun RunDoor(const FixtureBbs& Bbs, char Mode, const std::string& Keys, Fault
             unsetenv("QUORIX_HOST");
         }
         FaultInstall(Plan);
-        char Program[] = "quorix";
-        char Switch[] = {'/', Mode, 0};
-        char* Argv[] = {Program, Switch, nullptr};
-        return QuorixMain(2, Argv);
+        std::vector<std::string> Words = {"quorix", std::string{'/', Mode}};
+        if (!Command.empty()) {
+            Words.resize(1);
+            Words.insert(Words.end(), Command.begin(), Command.end());
+        }
+        std::vector<char*> Argv;
+        for (std::string& Word : Words) {
+            Argv.push_back(Word.data());
+        }
+        Argv.push_back(nullptr);
+        return QuorixMain(static_cast<int>(Words.size()), Argv.data());
     });
     DoorRun R;
     R.Exit = O.ExitCode;
@@ -399,7 +459,8 @@ std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
                               [&](const HostUserRecord& U) { return U.Name == R.Name; });
         const int Validations = CountLines(Log, R.Name + " VALIDATED 0 NO") +
                                 CountLines(Log, R.Name + " VALIDATED 1 NO") +
-                                CountLines(Log, R.Name + " VALIDATED 2 NO");
+                                CountLines(Log, R.Name + " VALIDATED 2 NO") +
+                                CountLines(Log, R.Name + " VALIDATED by the sysop");
         const int Deletions = CountLines(Log, R.Name + " DELETED   ");
         const int Listed = static_cast<int>(std::count(Banned.begin(), Banned.end(), R.Name));
         if (Validations > 1 || Deletions > 1 || Listed > 1) {
@@ -485,7 +546,7 @@ Figures Drive(const Board& B) {
     Files Clean;
     {
         FixtureBbs Bbs = FreshBoard(B, Dir.Path());
-        DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, {}, S);
+        DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, {}, S, B.Command);
         Fig.Ops = R.Ops;
         Clean = Snapshot(Bbs.Root);
         EXPECT_TRUE(R.Exit == 0 || R.Exit == 1) << B.Name << ": " << R.Exit;
@@ -501,7 +562,7 @@ Figures Drive(const Board& B) {
             FixtureBbs Bbs = FreshBoard(B, Dir.Path());
             Files Before = Snapshot(Bbs.Root);
             FaultPlan Plan{.Kind = K, .At = N, .Errno = Errnos[N % 3]};
-            DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, Plan, S);
+            DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, Plan, S, B.Command);
             if (!R.Fired) {
                 continue;
             }
@@ -573,8 +634,8 @@ struct CutRun {
     std::vector<std::uint64_t> Acks;
 };
 
-CutRun RunCut(const FixtureBbs& Bbs, char Mode, const std::string& Keys, std::uint64_t At,
-              const std::string& Scratch, bool Snapshots) {
+CutRun RunCut(const FixtureBbs& Bbs, const Board& B, std::uint64_t At, const std::string& Scratch,
+              bool Snapshots) {
     PowerCutPlan Plan{.At = At,
                       .Root = Bbs.Root,
                       .Attic = Scratch + "attic",
@@ -587,16 +648,23 @@ CutRun RunCut(const FixtureBbs& Bbs, char Mode, const std::string& Keys, std::ui
         std::filesystem::remove_all(Old);
     }
     std::filesystem::create_directories(Plan.Attic);
-    ScriptOutcome O = ScriptRun(ScriptCall::Local, ScriptLocalKeys(Keys), [&] {
+    ScriptOutcome O = ScriptRun(ScriptCall::Local, ScriptLocalKeys(B.Keys), [&] {
         if (chdir(Bbs.Root.c_str()) != 0) {
             return 90;
         }
         unsetenv("QUORIX_HOST");
         PowerCutInstall(Plan);
-        char Program[] = "quorix";
-        char Switch[] = {'/', Mode, 0};
-        char* Argv[] = {Program, Switch, nullptr};
-        return QuorixMain(2, Argv);
+        std::vector<std::string> Words = {"quorix", std::string{'/', B.Mode}};
+        if (!B.Command.empty()) {
+            Words.resize(1);
+            Words.insert(Words.end(), B.Command.begin(), B.Command.end());
+        }
+        std::vector<char*> Argv;
+        for (std::string& Word : Words) {
+            Argv.push_back(Word.data());
+        }
+        Argv.push_back(nullptr);
+        return QuorixMain(static_cast<int>(Words.size()), Argv.data());
     });
     CutRun R;
     R.Exit = O.ExitCode;
@@ -706,7 +774,7 @@ CutFigures DriveCuts(const Board& B) {
     {
         FixtureBbs Bbs = FreshBoard(B, Dir.Path());
         Acked.push_back(Snapshot(Bbs.Root));
-        CutRun R = RunCut(Bbs, B.Mode, B.Keys, 0, S, true);
+        CutRun R = RunCut(Bbs, B, 0, S, true);
         EXPECT_TRUE(R.Exit == 0 || R.Exit == 1) << B.Name << ": " << R.Exit;
         Fig.Points = R.Ops;
         AckAt = R.Acks;
@@ -719,7 +787,7 @@ CutFigures DriveCuts(const Board& B) {
     // One more point than the operations: the cut after the door's end.
     for (std::uint64_t N = 1; N <= Fig.Points + 1; ++N) {
         FixtureBbs Bbs = FreshBoard(B, Dir.Path());
-        CutRun R = RunCut(Bbs, B.Mode, B.Keys, N, S, false);
+        CutRun R = RunCut(Bbs, B, N, S, false);
         if (!R.Fired) {
             continue;
         }
@@ -764,6 +832,20 @@ CutFigures DriveCuts(const Board& B) {
     return Fig;
 }
 
+// SQLite syncs an ENiGMA½ database itself, outside the door's table: the
+// boards on Renegade files.
+std::vector<std::size_t> RenegadeBoards() {
+    std::vector<std::size_t> Of;
+    for (std::size_t I = 0; I < std::size(Boards); ++I) {
+        FixtureBbs Probe = FixtureDefault("/nonexistent/");
+        Boards[I].Setup(Probe);
+        if (!Probe.EnigmaUsers) {
+            Of.push_back(I);
+        }
+    }
+    return Of;
+}
+
 class PowerCutDriver : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PowerCutDriver, KeepsWhatWasAcknowledged) {
@@ -773,10 +855,7 @@ TEST_P(PowerCutDriver, KeepsWhatWasAcknowledged) {
     EXPECT_EQ(Fig.Consistent, Fig.Cuts) << B.Name;
 }
 
-// SQLite syncs an ENiGMA½ database itself, outside the door's table: the
-// boards on Renegade files.
-INSTANTIATE_TEST_SUITE_P(Modes, PowerCutDriver,
-                         ::testing::Range<std::size_t>(0, std::size(Boards) - 1),
+INSTANTIATE_TEST_SUITE_P(Modes, PowerCutDriver, ::testing::ValuesIn(RenegadeBoards()),
                          [](const ::testing::TestParamInfo<std::size_t>& Info) {
                              return std::string(Boards[Info.param].Id);
                          });

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "nuv/decisions.h"
+#include "nuv/notice.h"
 #include "nuv/screens.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
-#include "store/answer_files.h"
-#include "store/blacklist.h"
 #include "store/board_lock.h"
 #include "store/host_ops.h"
 #include "store/nuv_record.h"
@@ -24,8 +24,7 @@ constexpr std::uint32_t MaintenanceMaxNumber = 32767;
 // may not apply again.
 void CloseDeleted(BoardLock& Lock, NuvCase& Applicant) {
     Applicant.Closed = true;
-    DisposeInfoFile(Lock, Applicant.InfoFileName, InfoFileDisposal::Discard);
-    AppendBlacklist(Lock, Applicant.Name);
+    ForgetDeletedApplicant(Lock, Applicant.Name, Applicant.InfoFileName);
 }
 
 // What the sysop changed in the host's record of an open applicant.
@@ -80,9 +79,10 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
     return Cases;
 }
 
-} // namespace
-
-MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+// The pass itself, in one hold of the lock; the cases it set aside in
+// SetAside.
+MaintenanceCounts Reconciled(const Board& Board, const DoorRules& Rules, MaintenancePass Pass,
+                             std::vector<Notice>& SetAside) {
     MaintenanceCounts Counts;
     // The sysop's pass names the records whose counts no voters made: each
     // casts the votes the board's vote screen asks for.
@@ -142,6 +142,9 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
                     WriteLog(Lock,
                              Applicant.Name + " holds more votes than voters, left for the sysop");
                     ++Counts.Implausible;
+                    SetAside.push_back(
+                        NoticeOf(NoticeEvent::SetAside, NoticeBy::Votes,
+                                 NuvDecode(Bytes.data() + std::size_t{I} * NuvRecordSize)));
                 }
                 const NuvCase Was = Applicant;
                 Reconcile(Lock, Applicant, HostStandingIn(Users, Applicant.Name));
@@ -155,5 +158,15 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
     }
     NuvClose(File);
     Lock.Commit();
+    return Counts;
+}
+
+} // namespace
+
+MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+    std::vector<Notice> SetAside;
+    const MaintenanceCounts Counts = Reconciled(Board, Rules, Pass, SetAside);
+    // Once the lock is let go.
+    SendNotices(Board, Rules, SetAside);
     return Counts;
 }

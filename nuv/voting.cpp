@@ -4,14 +4,14 @@
 
 #include "call/call_input.h"
 #include "call/lifecycle.h"
+#include "nuv/decisions.h"
 #include "nuv/maintenance.h"
+#include "nuv/notice.h"
 #include "nuv/screens.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
 #include "store/activity_log.h"
-#include "store/answer_files.h"
 #include "store/board_lock.h"
-#include "store/host_ops.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
 
@@ -65,41 +65,8 @@ bool ReadQueuedApplicant(const Board& Board, const Call& Call, const VoteQueueEn
         return false;
     }
     NuvClose(File);
-    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, Call.Name);
-}
-
-void LogGone(BoardLock& Lock, const NuvRecord& Record) {
-    WriteLog(Lock, Record.Name + " not in user file, removing from NUV");
-}
-
-// What the thresholds do to a record that has just taken a vote; the host
-// files and the answer file change here, the record's flags in Record.
-void ApplyDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
-    const bool Wait = Rules.WaitForCallback;
-    VoteDecision Decision = VoteDecide(Record, Rules.YesThreshold, Rules.NoThreshold);
-    bool Gone = false;
-    if (Decision.Validate) {
-        WriteLog(Lock, VoteValidatedText(Record));
-        if (!ValidateHostUser(Lock, Record, Rules.ProfileLetter)) {
-            LogGone(Lock, Record);
-            Gone = true;
-            Record.Closed = true;
-        } else if (!Wait) {
-            DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Keep);
-            Record.Closed = true;
-        }
-        Record.Validated = true;
-    }
-    if (Decision.Delete) {
-        WriteLog(Lock, VoteDeletedText(Record));
-        if (!Wait && !Gone) {
-            if (!DeleteHostUser(Lock, Record.Name, Record.InfoFileName)) {
-                LogGone(Lock, Record);
-            }
-            Record.Closed = true;
-        }
-        Record.Nuked = true;
-    }
+    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteIsWaiting(Record) &&
+           !VoteHasVoted(Record, Call.Name);
 }
 
 // Why a vote is not stored, or "": the record as it is on disk now is no
@@ -108,6 +75,9 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
                          const std::string& Caller, int VotesPerVoter) {
     if (!Read || Record.Name != Entry.Name) {
         return Entry.Name + " left the NUV file, vote of " + Caller + " not stored";
+    }
+    if (VoteIsWaiting(Record)) {
+        return Entry.Name + " waits for the sysop, vote of " + Caller + " not stored";
     }
     if (!VoteIsOpen(Record)) {
         // Another node or the sysop decided or closed the case while the
@@ -126,8 +96,9 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
 // The caller's vote joined to the record as it is on disk, the thresholds
 // applied and the record written back, all in one hold of the node lock. A
 // vote not stored is logged.
-void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
-               const VoteQueueEntry& Entry, const TemplateCast& Cast, int VotesPerVoter) {
+std::vector<Notice> StoreVoteLocked(const Board& Board, const DoorRules& Rules, const Call& Call,
+                                    const VoteQueueEntry& Entry, const TemplateCast& Cast,
+                                    int VotesPerVoter) {
     BoardLock Lock(Board);
     NuvFile File;
     NuvOpenExisting(Lock, File);
@@ -137,14 +108,22 @@ void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
     if (!Why.empty()) {
         WriteLog(Lock, Why);
         Lock.Commit();
-        return;
+        return {};
     }
     VoteMerge(Record, Cast, Call.Name);
-    ApplyDecision(Lock, Rules, Record);
+    const NuvRecord Was = Record;
+    ApplyVoteDecision(Lock, Rules, Record);
     NuvSeek(File, Entry.Number);
     NuvWrite(File, Record);
     NuvClose(File);
     Lock.Commit();
+    return VoteNotices(Was, Record);
+}
+
+// The notices of what the vote decided go out once the lock is let go.
+void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
+               const VoteQueueEntry& Entry, const TemplateCast& Cast, int VotesPerVoter) {
+    SendNotices(Board, Rules, StoreVoteLocked(Board, Rules, Call, Entry, Cast, VotesPerVoter));
 }
 
 // The results of the caller's open cases, a pause, and the call ends with
@@ -160,6 +139,12 @@ CallEnding EndWithResults(const Board& Board, const Call& Call) {
 } // namespace
 
 CallEnding RunVoting(const Board& Board, const DoorRules& Rules, Call& Call) {
+    // A caller below the board's vote level is told so and the call ends as
+    // a finished one: nothing is read, queued or stored for him.
+    if (!VoteLevelAllows(Call.Caller.SecurityLevel, Rules.VoteLevel)) {
+        DoorWrite(Call.Line, VoteLevelRefusal(Rules.VoteLevel));
+        return CallEnding::Finish;
+    }
     RunMaintenance(Board, Rules);
     ShowIntro(Board, Call);
     CloseOwnRecords(Board, Call);

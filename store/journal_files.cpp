@@ -8,24 +8,9 @@
 #include "platform/os/ascii_case.h"
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
-#include "store/journal_users.h"
+#include "store/journal_kinds.h"
 
 namespace {
-
-// The file at Path is the one the entry was planned on.
-bool SameFile(const JournalEntry& E, const JournalIdentity& Id) {
-    return Id.Found && Id.Device == E.Device && Id.Inode == E.Inode;
-}
-
-void ApplyWrite(const JournalEntry& E) {
-    PlatformFile File = FileOpen(E.Path, FileMode::ReadWrite);
-    if (!SameFile(E, JournalIdentityOf(File.Fd))) {
-        RunError(DosAccessDenied, "journal: " + FileReportPath(E.Path) +
-                                      " was replaced by another file while the node lock was held");
-    }
-    FileWriteAt(File, E.Offset, reinterpret_cast<const std::uint8_t*>(E.New.data()), E.New.size());
-    FileClose(File);
-}
 
 // A directory from the root with every link in it resolved, ending in "/";
 // empty when it cannot be resolved.
@@ -65,16 +50,6 @@ bool InBoard(const std::string& Path, const JournalPlace& Place) {
 bool IsLink(const std::string& Path) {
     struct stat Info {};
     return ::lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
-}
-
-bool Writable(const std::string& Path) {
-    return ::access(Path.c_str(), W_OK) == 0;
-}
-
-// Something that is not a regular file has the name.
-bool PathTaken(const std::string& Path) {
-    struct stat Info {};
-    return ::stat(Path.c_str(), &Info) == 0;
 }
 
 JournalIdentity IdentityFrom(const struct stat& Info) {
@@ -160,26 +135,7 @@ void JournalAppendNow(const std::string& Disk, std::string_view Bytes) {
 }
 
 void JournalMakeEntry(const JournalEntry& E) {
-    switch (E.Kind) {
-    case JournalKind::Write:
-        ApplyWrite(E);
-        break;
-    case JournalKind::Append:
-        JournalAppendNow(E.Path, E.New);
-        break;
-    case JournalKind::Move:
-        FileRename(E.Path, E.Target);
-        break;
-    case JournalKind::Erase:
-        if (FileIsRegular(E.Path)) {
-            FileErase(E.Path);
-        }
-        break;
-    case JournalKind::UserActivate:
-    case JournalKind::UserDisable:
-        JournalMakeUserChange(E);
-        break;
-    }
+    JournalKindOf(E.Kind)->Make(E);
 }
 
 void JournalMakeEntries(const std::vector<JournalEntry>& Entries,
@@ -194,32 +150,11 @@ void JournalMakeEntries(const std::vector<JournalEntry>& Entries,
 }
 
 void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
-    // A move's new directory goes first: a cut between the two syncs leaves
-    // the file under both names, which recovery ends, never under none.
-    std::set<std::string> Files, Targets, Dirs;
+    JournalDurable Sync;
     for (const JournalEntry& E : Entries) {
-        switch (E.Kind) {
-        case JournalKind::Write:
-            Files.insert(E.Path);
-            break;
-        case JournalKind::Append:
-            Files.insert(E.Path);
-            Dirs.insert(E.Path);
-            break;
-        case JournalKind::Move:
-            Targets.insert(E.Target);
-            Dirs.insert(E.Path);
-            break;
-        case JournalKind::Erase:
-            Dirs.insert(E.Path);
-            break;
-        case JournalKind::UserActivate:
-        case JournalKind::UserDisable:
-            // SQLite's own transaction is on the disk once it is made.
-            break;
-        }
+        JournalKindOf(E.Kind)->Durable(E, Sync);
     }
-    for (const std::string& Path : Files) {
+    for (const std::string& Path : Sync.Files) {
         // A file a recovery found gone (erased since) has nothing to sync.
         if (FileIsRegular(Path)) {
             PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
@@ -228,7 +163,7 @@ void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
         }
     }
     std::set<std::string> Synced;
-    for (const std::set<std::string>* Each : {&Targets, &Dirs}) {
+    for (const std::set<std::string>* Each : {&Sync.FirstDirs, &Sync.Dirs}) {
         for (const std::string& Path : *Each) {
             const std::string Dir = Path.substr(0, Path.rfind('/') + 1);
             if (Synced.insert(Dir).second) {
@@ -243,8 +178,7 @@ std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const Jour
     for (const JournalEntry& E : Entries) {
         std::string Shown = FileReportPath(E.Path);
         if (Check == JournalBoardCheck::Inside &&
-            (!InBoard(E.Path, Place) ||
-             (E.Kind == JournalKind::Move && !InBoard(E.Target, Place)))) {
+            (!InBoard(E.Path, Place) || (!E.Target.empty() && !InBoard(E.Target, Place)))) {
             return "it names " + Shown + (E.Kind == JournalKind::Move ? " or its new name" : "") +
                    ", outside this board's directories";
         }
@@ -254,24 +188,9 @@ std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const Jour
                        ", a symbolic link: the door writes no file through one";
             }
         }
-        if (JournalIsUserChange(E.Kind)) {
-            std::string Why = JournalUserUnusable(E);
-            if (!Why.empty()) {
-                return Why;
-            }
-        } else if (E.Kind == JournalKind::Write) {
-            if (!SameFile(E, JournalIdentityAt(E.Path))) {
-                return "it was written for another file than " + Shown + " is now";
-            }
-            if (!Writable(E.Path)) {
-                return "the door cannot write " + Shown;
-            }
-        } else if (E.Kind == JournalKind::Append) {
-            std::string Dir = E.Path.substr(0, E.Path.rfind('/') + 1);
-            bool Regular = FileIsRegular(E.Path);
-            if (Regular ? !Writable(E.Path) : PathTaken(E.Path) || !Writable(Dir)) {
-                return "the door cannot write " + Shown;
-            }
+        std::string Why = JournalKindOf(E.Kind)->Unusable(E);
+        if (!Why.empty()) {
+            return Why;
         }
     }
     return "";

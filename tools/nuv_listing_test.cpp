@@ -38,6 +38,16 @@ TEST(NuvList, StateAsTheCallbackWouldFinishTheCase) {
     Twice.Voters[2] = "Bo";
     EXPECT_EQ(NuvListState(Twice, 1), "open, more votes than voters");
     EXPECT_EQ(NuvListState(Twice, 2), "open");
+    NuvRecord Waiting = NuvNew();
+    Waiting.Waiting = NuvWait::VotedIn;
+    EXPECT_EQ(NuvListState(Waiting, 1), "voted in, waiting for the sysop");
+    EXPECT_EQ(NuvListStateToken(Waiting), "voted_in_waiting_sysop");
+    Waiting.Waiting = NuvWait::VotedOut;
+    EXPECT_EQ(NuvListState(Waiting, 1), "voted out, waiting for the sysop");
+    EXPECT_EQ(NuvListStateToken(Waiting), "voted_out_waiting_sysop");
+    // Decided by other means since: the flags tell.
+    Waiting.Validated = true;
+    EXPECT_EQ(NuvListState(Waiting, 1), "validated, waiting for callback");
     for (const Case& C : Cases) {
         NuvRecord R = NuvNew();
         R.Closed = C.Closed;
@@ -114,15 +124,43 @@ TEST(NuvList, TheTableOneLinePerRecordAndTheCounts) {
         std::string(20, ' ') + "0 -\n";
     const std::string Counts = "4 records: 1 open, 1 validated waiting for callback, 1 voted out "
                                "waiting for callback, 1 closed\n";
-    EXPECT_EQ(NuvListTable(Board(), NuvListCharset::Cp437), Head + Lines + Counts);
+    EXPECT_EQ(NuvListTable(Board(), NuvListCharset::Cp437, NuvListWidth::Wide),
+              Head + Lines + Counts);
     // In UTF-8 the columns stay where they are.
-    std::string Utf8 = NuvListTable(Board(), NuvListCharset::Utf8);
+    std::string Utf8 = NuvListTable(Board(), NuvListCharset::Utf8, NuvListWidth::Wide);
     EXPECT_NE(Utf8.find("  2 J\xc3\xa9r\xc3\xb4me                               validated"),
               std::string::npos)
         << Utf8;
-    EXPECT_EQ(NuvListTable({}, NuvListCharset::Cp437),
+    EXPECT_EQ(NuvListTable({}, NuvListCharset::Cp437, NuvListWidth::Wide),
               Head + "0 records: 0 open, 0 validated waiting for callback, 0 voted out waiting "
                      "for callback, 0 closed\n");
+}
+
+// By default the table fits an 80-column terminal: a long name cut, the
+// states in short, where the answer file is.
+TEST(NuvList, TheTableWithin80Columns) {
+    std::vector<NuvListEntry> All = Board();
+    All[0].Record.Name = "Bartholomew Fitzgerald-Hawthorne"; // 32 characters
+    All[0].Record.YesVotes = 9;                              // more votes than voters
+    const std::string Table = NuvListTable(All, NuvListCharset::Cp437, NuvListWidth::Narrow);
+    EXPECT_EQ(Table,
+              "No. Name                  State              Yes  No Abs Applied       Answers\n"
+              "  1 Bartholomew Fitzger.. open, votes>voters   9   0   1 7/4 9:05pm    there\n"
+              "  2 J\x82r\x93me                voted in, waiting    3   0   0 7/4 9:05pm    kept\n"
+              "  3 Ivy Calder            voted out, waiting   0 255   0 7/4 9:05pm    missing\n"
+              "  4 TEMP                  closed               0   0   0               -\n"
+              "4 records: 0 open, 1 voted in and 1 voted out waiting for callback, 1 closed\n");
+    std::size_t Start = 0;
+    while (Start < Table.size()) {
+        const std::size_t End = Table.find('\n', Start);
+        EXPECT_LE(End - Start, 80u) << Table.substr(Start, End - Start);
+        Start = End + 1;
+    }
+    // A name of 36 characters, the NUV file's longest, in UTF-8 keeps the
+    // columns too.
+    All[1].Record.Name = std::string(34, 'x') + "\x82\x93";
+    const std::string Utf8 = NuvListTable(All, NuvListCharset::Utf8, NuvListWidth::Narrow);
+    EXPECT_NE(Utf8.find("  2 " + std::string(19, 'x') + ".. voted in"), std::string::npos) << Utf8;
 }
 
 TEST(NuvList, OneRecordInFull) {
@@ -167,6 +205,35 @@ TEST(NuvList, JsonForScripts) {
     EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Show, Thresholds),
               Fields + "\"\\u001b[1;37;40mWren\\u001b[0;37;40m (Y): Say \\\"hi\\\" \\\\ "
                        "\\u001b[1;31;40mnow\"]}\n");
+}
+
+TEST(NuvList, TheCasesWaitingForTheSysopFirst) {
+    std::vector<NuvListEntry> Entries;
+    for (const char* Name : {"Ann", "Bob", "Cy", "Dee"}) {
+        Entries.push_back(
+            {static_cast<std::uint32_t>(Entries.size() + 1), Applicant(Name, "X.USR")});
+    }
+    Entries[1].Record.Waiting = NuvWait::VotedOut;
+    Entries[3].Record.Waiting = NuvWait::VotedIn;
+    std::vector<std::uint32_t> Order;
+    for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
+        Order.push_back(E.Number);
+    }
+    EXPECT_EQ(Order, (std::vector<std::uint32_t>{2, 4, 1, 3}));
+    const std::string Table = NuvListTable(Entries, NuvListCharset::Cp437, NuvListWidth::Wide);
+    EXPECT_LT(Table.find("Bob"), Table.find("Ann"));
+    EXPECT_NE(Table.find("4 records: 2 open, 0 validated waiting for callback, 0 voted out waiting "
+                         "for callback, 0 closed, 2 waiting for the sysop\n"),
+              std::string::npos)
+        << Table;
+    const std::string Narrow = NuvListTable(Entries, NuvListCharset::Cp437, NuvListWidth::Narrow);
+    EXPECT_LT(Narrow.find("Dee"), Narrow.find("Cy"));
+    EXPECT_NE(Narrow.find("voted out, to sysop"), std::string::npos) << Narrow;
+    EXPECT_NE(Narrow.find("voted in, to sysop "), std::string::npos) << Narrow;
+    EXPECT_NE(Narrow.find("0 closed, 2 waiting for the sysop\n"), std::string::npos) << Narrow;
+    const std::string Json = NuvListTableJson(Entries, {});
+    EXPECT_LT(Json.find("\"Dee\""), Json.find("\"Ann\""));
+    EXPECT_NE(Json.find("voted_out_waiting_sysop"), std::string::npos);
 }
 
 } // namespace

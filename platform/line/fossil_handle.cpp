@@ -1,10 +1,10 @@
 #include "platform/line/fossil_handle.h"
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 
 #include "platform/line/line_problem.h"
+#include "platform/line/line_wiring.h"
 
 void FossilUseHandle(std::uint16_t Port, int Handle) {
     if (Handle < 0) {
@@ -17,7 +17,5 @@ void FossilUseHandle(std::uint16_t Port, int Handle) {
                              ", which is not open in the door");
         return;
     }
-    const std::string Name = "QUORIX_COM" + std::to_string(Port);
-    const std::string Setting = "fd:" + std::to_string(Handle);
-    ::setenv(Name.c_str(), Setting.c_str(), 1);
+    LineRewire(Port, "fd:" + std::to_string(Handle));
 }

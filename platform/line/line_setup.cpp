@@ -14,6 +14,7 @@
 #include "platform/line/line_linux.h"
 #include "platform/line/line_problem.h"
 #include "platform/line/line_setting.h"
+#include "platform/line/line_wiring.h"
 #include "platform/os/console.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/keyboard.h"
@@ -32,13 +33,14 @@ bool CanWrite(int Fd) {
 
 // The setting of port Index + 1; an unset one of ports 1 to 4 is their
 // serial device.
-bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
+bool SettingFor(std::uint16_t Index, std::string& Name, std::string& Text, LineSettingRead& Read) {
     Name = "QUORIX_COM" + std::to_string(Index + 1);
-    const char* Text = std::getenv(Name.c_str());
-    if (Text != nullptr) {
-        Read = ReadLineSetting(Text);
+    if (const std::optional<LineWire> Wire = LineWiredFor(static_cast<std::uint16_t>(Index + 1))) {
+        Name = Wire->Named;
+        Text = Wire->Text;
+        Read = ReadLineSetting(Wire->Text);
         if (!Read.Error.empty()) {
-            Read.Error = Name + "=" + Text + ": " + Read.Error;
+            Read.Error = Wire->Named + "=" + Wire->Text + ": " + Read.Error;
         }
         return true;
     }
@@ -47,6 +49,7 @@ bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
     }
     Read.Setting.Kind = LineKind::Device;
     Read.Setting.Path = "/dev/ttyS" + std::to_string(Index);
+    Text = Read.Setting.Path;
     return true;
 }
 
@@ -55,9 +58,9 @@ bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
 // is found only for the UART, and every other setting only for the FOSSIL
 // service.
 bool FindLine(LinuxLine& Line, std::uint16_t Index, LineUser User) {
-    std::string Name;
+    std::string Name, Text;
     LineSettingRead Read;
-    if (!SettingFor(Index, Name, Read)) {
+    if (!SettingFor(Index, Name, Text, Read)) {
         LineProblemSet(Name + " is not set: the port has no line");
         return false;
     }
@@ -73,8 +76,7 @@ bool FindLine(LinuxLine& Line, std::uint16_t Index, LineUser User) {
         return false;
     }
     const LineSetting& Setting = Read.Setting;
-    const char* Text = std::getenv(Name.c_str());
-    const std::string Shown = Name + "=" + (Text != nullptr ? Text : Setting.Path);
+    const std::string Shown = Name + "=" + Text;
     Line.Protocol = Setting.Protocol;
     int Fd = -1;
     switch (Setting.Kind) {

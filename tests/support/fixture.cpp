@@ -231,11 +231,17 @@ void FixtureWrite(const FixtureBbs& B) {
         std::filesystem::create_directories(*Dir);
     }
     WriteFileBytes(B.Root + "QUORIX.CFG", FixtureLines(B.ConfigLines, B.LineEnd));
+    if (B.SettingsFile) {
+        WriteFileBytes(B.Root + "QUORIX.INI", *B.SettingsFile);
+    }
     if (!B.ChainLines.empty()) {
         WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureLines(B.ChainLines, B.LineEnd));
     }
     if (!B.Door32Lines.empty()) {
         WriteFileBytes(B.DropDir + "DOOR32.SYS", FixtureLines(B.Door32Lines, B.LineEnd));
+    }
+    if (!B.DoorSysLines.empty()) {
+        WriteFileBytes(B.DropDir + "DOOR.SYS", FixtureLines(B.DoorSysLines, B.LineEnd));
     }
     WriteFileBytes(B.DataDir + "nuvstr.ans", FixtureLines(B.Prompts, B.LineEnd));
 

@@ -70,6 +70,8 @@ struct FixtureBbs {
     std::vector<std::string> ChainLines;
     // DOOR32.SYS in DropDir, written when not empty.
     std::vector<std::string> Door32Lines;
+    // DOOR.SYS in DropDir, written when not empty.
+    std::vector<std::string> DoorSysLines;
     // nuvstr.ans in DataDir, one prompt a line (11 lines by default).
     std::vector<std::string> Prompts;
     // STRING.DAT in HostDataDir.
@@ -98,6 +100,8 @@ struct FixtureBbs {
     // RENEGADE.DAT) is written. The door is told by FixtureHostSetting.
     std::string EnigmaDir;
     std::optional<std::vector<EnigmaFixtureUser>> EnigmaUsers;
+    // QUORIX.INI beside QUORIX.CFG, its bytes as given; none when unset.
+    std::optional<std::string> SettingsFile;
     // The line end of QUORIX.CFG, CHAIN.TXT, DOOR32.SYS and nuvstr.ans: CR LF
     // as a DOS board writes them, or "\n" as a Linux editor or board does.
     std::string LineEnd = "\r\n";
