@@ -12,6 +12,7 @@
 
 #include "store/journal_format.h"
 #include "tests/support/door_session.h"
+#include "tests/support/enigma_board.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/temp_dir.h"
@@ -48,8 +49,12 @@ TEST(E2eBoardLinks, AMaintenancePassStopsAtALinkWhereItWrites) {
         bool Dangling;
         bool NuvFile;
     };
+    // With a NUV file, the pass finds Jane deleted by the sysop (it
+    // blacklists her) and Eve gone from USERS.DAT (it logs that).
     const Case Cases[] = {
         {"QUORIX.LCK", false, true},
+        {"QUORIX.LOG", false, true},
+        {"BLAKLIST.TXT", true, true},
         {"quorix.DAT", false, false},
         // With no NUV file the pass makes one under this name first.
         {"QUORIX.NEW", false, false},
@@ -61,7 +66,8 @@ TEST(E2eBoardLinks, AMaintenancePassStopsAtALinkWhereItWrites) {
         TempDir Dir;
         FixtureBbs B = FixtureDefault(Dir.Path());
         if (C.NuvFile) {
-            B.Applicants = {FixtureApplicant("Sysop")};
+            B.Users.push_back({.Name = "Jane Doe", .StatusSet = HostStatusDeleted});
+            B.Applicants = {FixtureApplicant("Jane Doe"), FixtureApplicant("Eve Gone")};
         }
         FixtureWrite(B);
         const std::string Planted = B.DataDir + C.Name;
@@ -69,7 +75,10 @@ TEST(E2eBoardLinks, AMaintenancePassStopsAtALinkWhereItWrites) {
 
         PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, B.Root));
         EXPECT_EQ(R.ExitCode, 5) << R.Output;
-        EXPECT_NE(R.Output.find(Planted + " is a symbolic link"), std::string::npos) << R.Output;
+        // Named by the file layer, or by the commit's check before anything.
+        EXPECT_TRUE(R.Output.find(Planted + " is a symbolic link") != std::string::npos ||
+                    R.Output.find(Planted + ", a symbolic link") != std::string::npos)
+            << R.Output;
         Out.Unchanged();
         EXPECT_TRUE(IsLink(Planted));
         if (!C.NuvFile && std::string(C.Name) != "quorix.DAT") {
@@ -169,6 +178,42 @@ TEST(E2eBoardLinks, RecoveryAppliesNoEntryOutsideTheBoard) {
             << Lines[0];
         EXPECT_NE(Lines[0].find(C.Why), std::string::npos) << Lines[0];
     }
+}
+
+// A journal's ENiGMA½ user change naming a link in DataDir to another
+// board's database, with that database's identity: moved aside, the other
+// board's users as they were.
+TEST(E2eBoardLinks, RecoveryChangesNoOtherBoardsDatabase) {
+    TempDir Other;
+    const std::string Database = Other.Path() + "user.sqlite3";
+    EnigmaFixtureWrite(Database, {{"Nora Quill", 1}});
+    const std::string Before = EnigmaFixtureDump(Database);
+    TempDir Dir;
+    FixtureBbs B = FixtureDefault(Dir.Path());
+    B.Applicants = {NuvPlaceholder()};
+    FixtureWrite(B);
+    const std::string Named = B.DataDir + "user.sqlite3";
+    Link(Database, Named);
+    JournalEntry E;
+    E.Kind = JournalKind::UserActivate;
+    E.Path = Named;
+    E.Inode = Inode(Database, &E.Device);
+    E.Offset = 1;
+    E.Old = "1";
+    E.New = "users";
+    JournalEntry Log;
+    Log.Kind = JournalKind::Append;
+    Log.Path = B.DataDir + "QUORIX.LOG";
+    Log.New = "12/31/2026 10:00 a line\r\n";
+    WriteFileBytes(B.DataDir + "QUORIX.JNL", JournalBytes({Log, E}));
+
+    PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, B.Root));
+    EXPECT_EQ(R.ExitCode, 0) << R.Output;
+    EXPECT_EQ(EnigmaFixtureDump(Database), Before);
+    EXPECT_TRUE(PathExists(B.DataDir + "QUORIX.BAD"));
+    std::vector<std::string> Lines = FixtureLogMessages(B);
+    ASSERT_EQ(Lines.size(), 1u);
+    EXPECT_NE(Lines[0].find(Named + ", a symbolic link"), std::string::npos) << Lines[0];
 }
 
 } // namespace
