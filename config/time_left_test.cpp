@@ -42,4 +42,12 @@ TEST(TimeLeftNumber, WholeNumbersReadAndTheRestIsNoLimit) {
     }
 }
 
+// A level read leniently keeps its 0: only a time left of 0 is none.
+TEST(LenientNumber, ZeroIsANumber) {
+    EXPECT_EQ(LenientNumber("0"), 0);
+    EXPECT_EQ(LenientNumber("  0.00"), 0);
+    EXPECT_EQ(LenientNumber("30"), 30);
+    EXPECT_EQ(LenientNumber("lots"), std::nullopt);
+}
+
 } // namespace
