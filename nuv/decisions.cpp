@@ -43,22 +43,26 @@ bool RemoveVotedOut(BoardLock& Lock, std::string_view Name, std::string_view Inf
     return true;
 }
 
-void VoteOutApplicant(BoardLock& Lock, const NuvRecord& Applicant, std::string_view Log,
-                      AnswerFileNow Answers) {
+HostHasUser VoteOutApplicant(BoardLock& Lock, const NuvRecord& Applicant, std::string_view Log,
+                             AnswerFileNow Answers) {
     WriteLog(Lock, std::string(Log));
     if (Answers == AnswerFileNow::Dispose &&
         !RemoveVotedOut(Lock, Applicant.Name, Applicant.InfoFileName)) {
         LogGone(Lock, Applicant.Name);
+        return HostHasUser::No;
     }
+    return HostHasUser::Yes;
 }
 
 namespace {
 
 // The decisions Decision names carried out on Record, logged as Validated
 // and Deleted say: the host's records, the answer file and the record's
-// flags (Closed unless the decision waits for his callback).
-void CarryOut(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record, VoteDecision Decision,
-              const std::string& Validated, const std::string& Deleted) {
+// flags (Closed unless the decision waits for his callback). No when the
+// host had no user of his name.
+HostHasUser CarryOut(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record,
+                     VoteDecision Decision, const std::string& Validated,
+                     const std::string& Deleted) {
     const AnswerFileNow Answers =
         Rules.WaitForCallback ? AnswerFileNow::LeaveForCallback : AnswerFileNow::Dispose;
     bool Gone = false;
@@ -70,12 +74,15 @@ void CarryOut(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record, VoteDe
     if (Decision.Delete) {
         // A validation that found him gone has said so: the deletion is not
         // tried again.
-        VoteOutApplicant(Lock, Record, Deleted, Gone ? AnswerFileNow::LeaveForCallback : Answers);
+        const HostHasUser Host = VoteOutApplicant(Lock, Record, Deleted,
+                                                  Gone ? AnswerFileNow::LeaveForCallback : Answers);
         if (Answers == AnswerFileNow::Dispose && !Gone) {
             Record.Closed = true;
         }
+        Gone = Gone || Host == HostHasUser::No;
         Record.Nuked = true;
     }
+    return Gone ? HostHasUser::No : HostHasUser::Yes;
 }
 
 } // namespace
@@ -93,12 +100,12 @@ void ApplyVoteDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Recor
     CarryOut(Lock, Rules, Record, Decision, VoteValidatedText(Record), VoteDeletedText(Record));
 }
 
-void ApplySysopDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record,
-                        SysopVerdict Verdict) {
+HostHasUser ApplySysopDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record,
+                               SysopVerdict Verdict) {
     const bool Validate = Verdict == SysopVerdict::Validate;
     Record.Waiting = NuvWait::None;
-    CarryOut(Lock, Rules, Record, {Validate, !Validate}, SysopDecisionText(Record, true),
-             SysopDecisionText(Record, false));
+    return CarryOut(Lock, Rules, Record, {Validate, !Validate}, SysopDecisionText(Record, true),
+                    SysopDecisionText(Record, false));
 }
 
 void FinishValidatedCallback(BoardLock& Lock, const NuvRecord& Applicant) {

@@ -34,14 +34,19 @@ SysopOutcome RunSysopCommand(const Board& Board, const DoorRules& Rules, SysopCo
             return {1, Why + ": nothing done"};
         }
         const NuvRecord Before = Record;
+        HostHasUser Host = HostHasUser::Yes;
         switch (Command) {
         case SysopCommand::Validate:
-            ApplySysopDecision(Lock, Rules, Record, SysopVerdict::Validate);
-            Notices.push_back(NoticeOf(NoticeEvent::Validated, NoticeBy::Sysop, Record));
+            Host = ApplySysopDecision(Lock, Rules, Record, SysopVerdict::Validate);
+            Notices.push_back(
+                NoticeOf(Host == HostHasUser::Yes ? NoticeEvent::Validated : NoticeEvent::Closed,
+                         NoticeBy::Sysop, Record));
             break;
         case SysopCommand::VoteOut:
-            ApplySysopDecision(Lock, Rules, Record, SysopVerdict::VoteOut);
-            Notices.push_back(NoticeOf(NoticeEvent::VotedOut, NoticeBy::Sysop, Record));
+            Host = ApplySysopDecision(Lock, Rules, Record, SysopVerdict::VoteOut);
+            Notices.push_back(
+                NoticeOf(Host == HostHasUser::Yes ? NoticeEvent::VotedOut : NoticeEvent::Closed,
+                         NoticeBy::Sysop, Record));
             break;
         case SysopCommand::Reopen:
             WriteLog(Lock, SysopReopenedText(Record));
@@ -58,7 +63,13 @@ SysopOutcome RunSysopCommand(const Board& Board, const DoorRules& Rules, SysopCo
         NuvWrite(File, Record);
         NuvClose(File);
         Lock.Commit();
-        Outcome.Line = SysopDoneLine(Command, Before, Record);
+        if (Host == HostHasUser::No) {
+            // The case is closed as the maintenance pass closes it, but what
+            // the sysop asked of the host was not done: a script must see it.
+            Outcome = {1, SysopGoneLine(Command, Record)};
+        } else {
+            Outcome.Line = SysopDoneLine(Command, Before, Record);
+        }
     }
     SendNotices(Board, Rules, Notices);
     return Outcome;

@@ -125,3 +125,9 @@ std::string SysopDoneLine(SysopCommand Command, const NuvRecord& Before, const N
     }
     return "closed " + After.Name + Counts + ": the host's records left as they are";
 }
+
+std::string SysopGoneLine(SysopCommand Command, const NuvRecord& After) {
+    return After.Name + " is not in the host's user file: nothing " +
+           (Command == SysopCommand::Validate ? "validated" : "voted out") +
+           (After.Closed ? ", the case is closed" : "");
+}

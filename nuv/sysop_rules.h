@@ -36,3 +36,6 @@ std::string SysopRefusal(SysopCommand Command, const NuvRecord& Record, int Vote
 
 // What the command did, in one line, from the record before and after.
 std::string SysopDoneLine(SysopCommand Command, const NuvRecord& Before, const NuvRecord& After);
+
+// What --validate or --vote-out did when the host had no user of the name.
+std::string SysopGoneLine(SysopCommand Command, const NuvRecord& After);

@@ -426,6 +426,31 @@ TEST(E2eSysop, NoMatchOrTwoIsAnErrorAndNothingIsWritten) {
     }
 }
 
+// The sysop took Nora out of the user file by hand before his command: the
+// case is closed as the maintenance pass closes it, but nothing validated or
+// voted out is claimed: exit code 1, and the host's files untouched.
+TEST(E2eSysop, AUserGoneFromTheHostIsNotReportedDone) {
+    for (const char* Command : {"--validate", "--vote-out"}) {
+        SCOPED_TRACE(Command);
+        TempDir Dir;
+        FixtureBbs B = FixtureDefault(Dir.Path());
+        Prepare(B, false);
+        std::erase_if(B.Users, [](const FixtureUser& U) { return U.Name == "Nora Quill"; });
+        FixtureWrite(B);
+        const std::string Users = ReadFileBytes(B.HostDataDir + "USERS.DAT");
+        DetachedResult R = RunDetached({QUORIX_BINARY, {Command, "Nora Quill"}, B.Root, {}});
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.Out, "");
+        EXPECT_EQ(R.Err,
+                  std::string("quorix: Nora Quill is not in the host's user file: nothing ") +
+                      (std::string(Command) == "--validate" ? "validated" : "voted out") +
+                      ", the case is closed\n");
+        EXPECT_TRUE(ReadFileBytes(B.HostDataDir + "USERS.DAT") == Users);
+        EXPECT_TRUE(FixtureReadApplicants(B).at(0).Closed);
+        EXPECT_FALSE(PathExists(B.DataDir + "BLAKLIST.TXT"));
+    }
+}
+
 // The name may come as the words of it; the board may go back to the votes
 // deciding: its waiting cases stay waiting for the sysop, the others are
 // voted on as before, and quorix-nuv and --check read the file.
