@@ -5,6 +5,7 @@
 // A new kind is a letter in JournalKind (store/journal_format.h) and a row
 // here.
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@
 
 // Where recovery's reports go: the log and the local screen.
 using JournalReport = std::function<void(std::string_view Message)>;
+
+// What must be on the disk before a journal is erased: the files to sync,
+// and the directories holding the paths to sync (FirstDirs before Dirs: a
+// move's new directory first, so that a cut between leaves the file under
+// both names, never under none).
+struct JournalDurable {
+    std::set<std::string> Files, FirstDirs, Dirs;
+};
 
 // What an entry of the kind changes of an ENiGMA½ user: nothing (it is no
 // user change), his groups alone, or his account_status with them.
@@ -29,6 +38,8 @@ struct JournalKindOps {
     void (*Finish)(const JournalEntry& Entry, const JournalReport& Report);
     // Why the change cannot be made on the files as they are, or "".
     std::string (*Unusable)(const JournalEntry& Entry);
+    // What the made change needs synced.
+    void (*Durable)(const JournalEntry& Entry, JournalDurable& Sync);
     JournalUserPart User = JournalUserPart::None;
     int Status = -1; // the account_status a status change sets
 };
