@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <thread>
@@ -24,7 +25,23 @@ std::string LockPath;
 bool Held = false;
 std::int64_t LongestWaitUs = 0;
 
+// A forked child is a run of its own: it starts with no lock file, as a
+// new program does, so that it makes the same file operations whatever its
+// parent had opened (the parent's flock is the parent's; closing the copy
+// here leaves it alone).
+void ForgetInChild() {
+    if (LockFd >= 0) {
+        ::close(LockFd);
+    }
+    LockFd = -1;
+    LockPath.clear();
+    Held = false;
+    LongestWaitUs = 0;
+}
+
 void OpenLockFile(std::string_view Name) {
+    static const bool Registered = ::pthread_atfork(nullptr, nullptr, ForgetInChild) == 0;
+    (void)Registered;
     std::string Path = FileDiskPath(Name);
     if (LockFd >= 0 && Path == LockPath) {
         return;
