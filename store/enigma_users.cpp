@@ -1,5 +1,8 @@
 #include "store/enigma_users.h"
 
+#include <unordered_map>
+
+#include "platform/os/ascii_case.h"
 #include "store/sqlite_library.h"
 
 namespace {
@@ -42,17 +45,94 @@ std::string Exec(sqlite3* Db, const char* Text, int* Code = nullptr) {
     return "";
 }
 
-// The name as a LIKE pattern that matches it alone: % and _ stand for
-// themselves.
-std::string LikePattern(std::string_view Name) {
-    std::string Out;
-    for (char Ch : Name) {
-        if (Ch == '%' || Ch == '_' || Ch == '\\') {
-            Out += '\\';
+// The board's user names as a LIKE on an escaped name matches them: ASCII
+// letters folded, each name with the first user by id that bears it. Read in
+// one pass over the table at a connection's first look-up, and again once
+// another connection has committed (PRAGMA data_version), so that a pass over
+// many applicants reads the table once instead of scanning it for each.
+struct UserNames {
+    sqlite3* Db = nullptr;
+    std::int64_t Version = -1;
+    std::unordered_map<std::string, std::int64_t> FirstId;
+    // Kept prepared for the connection; finalized when it closes (or another
+    // takes its place), never at the program's end.
+    sqlite3_stmt* VersionQuery = nullptr;
+    sqlite3_stmt* UserQuery = nullptr; // id, user_name, account_status of one id
+};
+UserNames Names;
+
+void ForgetNames() {
+    for (sqlite3_stmt* S : {Names.VersionQuery, Names.UserQuery}) {
+        if (S != nullptr) {
+            Sql().Finalize(S);
         }
-        Out += Ch;
+    }
+    Names = {};
+}
+
+std::string PrepareKept(sqlite3* Db, const char* Text, sqlite3_stmt*& Kept) {
+    Statement S;
+    std::string Why = Prepare(Db, Text, S);
+    Kept = S.release();
+    return Why;
+}
+
+std::string Folded(std::string_view Name) {
+    std::string Out(Name);
+    for (char& Ch : Out) {
+        Ch = AsciiUpper(Ch);
     }
     return Out;
+}
+
+std::string ReadNames(sqlite3* Db) {
+    if (Names.Db != Db) {
+        ForgetNames();
+        std::string Why = PrepareKept(Db, "PRAGMA data_version", Names.VersionQuery);
+        if (Why.empty()) {
+            Why = PrepareKept(Db,
+                              "SELECT u.id, u.user_name, p.prop_value FROM user u "
+                              "LEFT JOIN user_property p ON p.user_id = u.id AND "
+                              "p.prop_name = 'account_status' WHERE u.id = ?",
+                              Names.UserQuery);
+        }
+        if (!Why.empty()) {
+            ForgetNames();
+            return Why;
+        }
+        Names.Db = Db;
+    }
+    sqlite3_stmt* V = Names.VersionQuery;
+    const int Step = Sql().Step(V);
+    const std::int64_t Version = Step == SQLITE_ROW ? Sql().ColumnInt64(V, 0) : -1;
+    Sql().Reset(V);
+    if (Step != SQLITE_ROW) {
+        return Error(Db, "read the data version");
+    }
+    if (Version == Names.Version) {
+        return "";
+    }
+    Names.FirstId.clear();
+    Names.Version = -1;
+    Statement All;
+    std::string Why = Prepare(Db, "SELECT id, user_name FROM user ORDER BY id", All);
+    if (!Why.empty()) {
+        return Why;
+    }
+    int Row;
+    while ((Row = Sql().Step(All.get())) == SQLITE_ROW) {
+        const unsigned char* Text = Sql().ColumnText(All.get(), 1);
+        if (Text != nullptr) {
+            Names.FirstId.try_emplace(Folded(reinterpret_cast<const char*>(Text)),
+                                      Sql().ColumnInt64(All.get(), 0));
+        }
+    }
+    if (Row != SQLITE_DONE) {
+        Names.FirstId.clear();
+        return Error(Db, "read the user names");
+    }
+    Names.Version = Version;
+    return "";
 }
 
 // One transaction: BEGIN IMMEDIATE takes the write lock at once (waiting up
@@ -153,6 +233,9 @@ std::string ReadUser(sqlite3* Db, sqlite3_stmt* S, const std::string& What, Enig
 } // namespace
 
 void EnigmaDbClose::operator()(sqlite3* Db) const {
+    if (Names.Db == Db) {
+        ForgetNames();
+    }
     Sql().CloseV2(Db);
 }
 
@@ -195,19 +278,19 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
 
 std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User) {
     User = {};
-    Statement S;
-    std::string Why = Prepare(Db,
-                              "SELECT u.id, u.user_name, p.prop_value FROM user u "
-                              "LEFT JOIN user_property p ON p.user_id = u.id AND "
-                              "p.prop_name = 'account_status' "
-                              "WHERE u.user_name LIKE ? ESCAPE '\\' ORDER BY u.id LIMIT 1",
-                              S);
+    std::string Why = ReadNames(Db);
     if (!Why.empty()) {
         return Why;
     }
-    const std::string Pattern = LikePattern(Name);
-    Sql().BindText(S.get(), 1, Pattern.c_str(), -1, SQLITE_TRANSIENT);
-    return ReadUser(Db, S.get(), "find " + std::string(Name), User);
+    const auto Named = Names.FirstId.find(Folded(Name));
+    if (Named == Names.FirstId.end()) {
+        return "";
+    }
+    sqlite3_stmt* S = Names.UserQuery;
+    Sql().BindInt64(S, 1, Named->second);
+    Why = ReadUser(Db, S, "find " + std::string(Name), User);
+    Sql().Reset(S);
+    return Why;
 }
 
 std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
