@@ -21,7 +21,8 @@ namespace {
 // The process's one lock: the lock file stays open for the rest of the run
 // once it is made; only the flock on it comes and goes.
 int LockFd = -1;
-std::string LockPath;
+std::string LockName; // as the board names it
+std::string LockPath; // as it was found on disk
 bool Held = false;
 std::int64_t LongestWaitUs = 0;
 
@@ -34,6 +35,7 @@ void ForgetInChild() {
         ::close(LockFd);
     }
     LockFd = -1;
+    LockName.clear();
     LockPath.clear();
     Held = false;
     LongestWaitUs = 0;
@@ -42,8 +44,14 @@ void ForgetInChild() {
 void OpenLockFile(std::string_view Name) {
     static const bool Registered = ::pthread_atfork(nullptr, nullptr, ForgetInChild) == 0;
     (void)Registered;
+    // The file opened for the same name before serves every later hold:
+    // nothing is looked up again.
+    if (LockFd >= 0 && Name == LockName) {
+        return;
+    }
     std::string Path = FileDiskPath(Name);
     if (LockFd >= 0 && Path == LockPath) {
+        LockName = Name;
         return;
     }
     if (LockFd >= 0) {
@@ -58,6 +66,7 @@ void OpenLockFile(std::string_view Name) {
         RunError(DosErrorOf(errno, DosOperation::Create), "create " + FileReportPath(Path));
     }
     LockFd = Fd;
+    LockName = Name;
     LockPath = Path;
 }
 

@@ -165,6 +165,21 @@ bool FileIsRegular(std::string_view Path) {
     return !Disk.empty() && Found(FileOps.Stat(Disk.c_str(), &Info), Disk) && S_ISREG(Info.st_mode);
 }
 
+bool FileIsRegularNamed(std::string_view Dir, std::string_view Name) {
+    const std::string HostDir = HostPath(Dir);
+    const std::string Exact = HostDir + std::string(Name);
+    struct stat Info {};
+    if (Found(FileOps.Stat(Exact.c_str(), &Info), Exact)) {
+        return S_ISREG(Info.st_mode);
+    }
+    // The directory spelt as on disk: the file is not there under its name.
+    if (HostDir.empty() || Found(FileOps.Stat(HostDir.c_str(), &Info), HostDir)) {
+        return false;
+    }
+    const std::string InDisk = FileDiskPath(Dir) + std::string(Name);
+    return Found(FileOps.Stat(InDisk.c_str(), &Info), InDisk) && S_ISREG(Info.st_mode);
+}
+
 std::string FindFile(std::string_view Name, std::string_view DirList) {
     if (Name.empty()) {
         return "";

@@ -40,6 +40,10 @@ std::string FileReportPath(const std::string& DiskPath);
 
 // True when Path names an existing regular file (not a directory).
 bool FileIsRegular(std::string_view Path);
+// The same for a file the door names itself and only ever makes under that
+// spelling, Name in Dir: Dir is found without regard to case as any path
+// is, but no directory is read for Name's own spelling.
+bool FileIsRegularNamed(std::string_view Dir, std::string_view Name);
 
 // FindFile(Name, DirList): Name as written, then Name in each directory of
 // DirList (";"-separated). The first candidate that is a regular file is

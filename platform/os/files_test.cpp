@@ -39,6 +39,29 @@ TEST(Files, EveryDirectoryOfAPathIgnoresCase) {
     EXPECT_EQ(FileDiskPath(Dir.Path() + "nowhere/Data/x"), Dir / "nowhere/Data/x");
 }
 
+// A file the door only ever makes under its own spelling: its directory is
+// found whatever the case it is named in, the name is taken as spelt.
+TEST(Files, ANameTheDoorSpellsItselfIsLookedForAsSpelt) {
+    TempDir Dir;
+    mkdir((Dir / "DATA").c_str(), 0777);
+    mkdir((Dir / "DATA/SUB.JNL").c_str(), 0777);
+    WriteFileBytes(Dir / "DATA/QUORIX.JNL", "j");
+    WriteFileBytes(Dir / "DATA/other.jnl", "o");
+    struct Case {
+        std::string Dir;
+        const char* Name;
+        bool Regular;
+    };
+    const Case Cases[] = {
+        {Dir / "DATA/", "QUORIX.JNL", true}, {Dir.Path() + "data\\", "QUORIX.JNL", true},
+        {Dir / "DATA/", "OTHER.JNL", false}, {Dir.Path() + "Data/", "OTHER.JNL", false},
+        {Dir / "DATA/", "SUB.JNL", false},   {Dir / "NOWHERE/", "QUORIX.JNL", false},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(FileIsRegularNamed(C.Dir, C.Name), C.Regular) << C.Dir << C.Name;
+    }
+}
+
 TEST(Files, BackslashesAreSeparators) {
     TempDir Dir;
     mkdir((Dir / "NUV").c_str(), 0777);
