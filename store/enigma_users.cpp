@@ -59,15 +59,20 @@ struct UserNames {
     sqlite3_stmt* VersionQuery = nullptr;
     sqlite3_stmt* UserQuery = nullptr; // id, user_name, account_status of one id
 };
-UserNames Names;
+// Made at the first look-up and never freed: a door that never opens a
+// database pays nothing for it at start-up or at its end.
+UserNames& Names() {
+    static UserNames* const Made = new UserNames;
+    return *Made;
+}
 
 void ForgetNames() {
-    for (sqlite3_stmt* S : {Names.VersionQuery, Names.UserQuery}) {
+    for (sqlite3_stmt* S : {Names().VersionQuery, Names().UserQuery}) {
         if (S != nullptr) {
             Sql().Finalize(S);
         }
     }
-    Names = {};
+    Names() = {};
 }
 
 std::string PrepareKept(sqlite3* Db, const char* Text, sqlite3_stmt*& Kept) {
@@ -86,34 +91,34 @@ std::string Folded(std::string_view Name) {
 }
 
 std::string ReadNames(sqlite3* Db) {
-    if (Names.Db != Db) {
+    if (Names().Db != Db) {
         ForgetNames();
-        std::string Why = PrepareKept(Db, "PRAGMA data_version", Names.VersionQuery);
+        std::string Why = PrepareKept(Db, "PRAGMA data_version", Names().VersionQuery);
         if (Why.empty()) {
             Why = PrepareKept(Db,
                               "SELECT u.id, u.user_name, p.prop_value FROM user u "
                               "LEFT JOIN user_property p ON p.user_id = u.id AND "
                               "p.prop_name = 'account_status' WHERE u.id = ?",
-                              Names.UserQuery);
+                              Names().UserQuery);
         }
         if (!Why.empty()) {
             ForgetNames();
             return Why;
         }
-        Names.Db = Db;
+        Names().Db = Db;
     }
-    sqlite3_stmt* V = Names.VersionQuery;
+    sqlite3_stmt* V = Names().VersionQuery;
     const int Step = Sql().Step(V);
     const std::int64_t Version = Step == SQLITE_ROW ? Sql().ColumnInt64(V, 0) : -1;
     Sql().Reset(V);
     if (Step != SQLITE_ROW) {
         return Error(Db, "read the data version");
     }
-    if (Version == Names.Version) {
+    if (Version == Names().Version) {
         return "";
     }
-    Names.FirstId.clear();
-    Names.Version = -1;
+    Names().FirstId.clear();
+    Names().Version = -1;
     Statement All;
     std::string Why = Prepare(Db, "SELECT id, user_name FROM user ORDER BY id", All);
     if (!Why.empty()) {
@@ -123,15 +128,15 @@ std::string ReadNames(sqlite3* Db) {
     while ((Row = Sql().Step(All.get())) == SQLITE_ROW) {
         const unsigned char* Text = Sql().ColumnText(All.get(), 1);
         if (Text != nullptr) {
-            Names.FirstId.try_emplace(Folded(reinterpret_cast<const char*>(Text)),
-                                      Sql().ColumnInt64(All.get(), 0));
+            Names().FirstId.try_emplace(Folded(reinterpret_cast<const char*>(Text)),
+                                        Sql().ColumnInt64(All.get(), 0));
         }
     }
     if (Row != SQLITE_DONE) {
-        Names.FirstId.clear();
+        Names().FirstId.clear();
         return Error(Db, "read the user names");
     }
-    Names.Version = Version;
+    Names().Version = Version;
     return "";
 }
 
@@ -233,7 +238,7 @@ std::string ReadUser(sqlite3* Db, sqlite3_stmt* S, const std::string& What, Enig
 } // namespace
 
 void EnigmaDbClose::operator()(sqlite3* Db) const {
-    if (Names.Db == Db) {
+    if (Names().Db == Db) {
         ForgetNames();
     }
     Sql().CloseV2(Db);
@@ -282,11 +287,11 @@ std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User) {
     if (!Why.empty()) {
         return Why;
     }
-    const auto Named = Names.FirstId.find(Folded(Name));
-    if (Named == Names.FirstId.end()) {
+    const auto Named = Names().FirstId.find(Folded(Name));
+    if (Named == Names().FirstId.end()) {
         return "";
     }
-    sqlite3_stmt* S = Names.UserQuery;
+    sqlite3_stmt* S = Names().UserQuery;
     Sql().BindInt64(S, 1, Named->second);
     Why = ReadUser(Db, S, "find " + std::string(Name), User);
     Sql().Reset(S);
