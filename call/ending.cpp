@@ -5,6 +5,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/delay.h"
+#include "platform/os/idle.h"
 #include "serial/port.h"
 #include "store/activity_log.h"
 #include "term/door_output.h"
@@ -16,8 +17,8 @@ namespace {
 // call's clock at most (a caller who takes no more bytes holds it no longer).
 void LetOutputLeave() {
     const std::int64_t Until = ClockSteadyMs() + 5000;
-    while (!PortOutputDrained() && ClockSteadyMs() < Until) {
-        DelayMs(10);
+    for (int Pass = 0; !PortOutputDrained() && ClockSteadyMs() < Until; ++Pass) {
+        IdleWhileDraining(Pass);
     }
 }
 

@@ -163,14 +163,14 @@ WaitEnd PauseForKey(const DoorLine& Door, PauseShows Shows, std::string_view Pro
     // port open the answer is yes at once. A caller who takes no more bytes
     // holds the pause no longer than an idle one: the timer counts from here,
     // and the line is watched as in every pass.
-    while (!PortOutputDrained()) {
+    for (int Pass = 0; !PortOutputDrained(); ++Pass) {
         if (WaitEnd Watched = WatchLine(Door); Watched != WaitEnd::Input) {
             return Watched;
         }
         if (Timer.Pass(false) == TimerTurn::End) {
             return WaitEnd::TimeUp;
         }
-        IdleWhileDraining();
+        IdleWhileDraining(Pass);
     }
     DropInputBefore(Door);
     const std::string Lead = "\r\n\r\n";
