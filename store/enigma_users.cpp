@@ -1,6 +1,8 @@
 #include "store/enigma_users.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/os/ascii_case.h"
 #include "store/sqlite_library.h"
@@ -45,15 +47,44 @@ std::string Exec(sqlite3* Db, const char* Text, int* Code = nullptr) {
     return "";
 }
 
-// The board's user names as a LIKE on an escaped name matches them: ASCII
-// letters folded, each name with the first user by id that bears it. Read in
-// one pass over the table at a connection's first look-up, and again once
-// another connection has committed (PRAGMA data_version), so that a pass over
-// many applicants reads the table once instead of scanning it for each.
+// account_status as the door reads it: one digit, else -1 (none, or
+// another value).
+int StatusIn(sqlite3_stmt* S, int Column) {
+    if (Sql().ColumnType(S, Column) == SQLITE_NULL) {
+        return -1;
+    }
+    const unsigned char* Status = Sql().ColumnText(S, Column);
+    const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
+    return Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
+}
+
+// FNV-1a over the name with its ASCII letters folded.
+std::uint32_t FoldedHash(std::string_view Name) {
+    std::uint32_t Hash = 2166136261u;
+    for (char Ch : Name) {
+        Hash = (Hash ^ static_cast<std::uint8_t>(AsciiUpper(Ch))) * 16777619u;
+    }
+    return Hash;
+}
+
+// The board's users as a LIKE on an escaped name finds them: ASCII letters
+// folded, each name with the first user by id that bears it and his name as
+// ENiGMA½ spells it. Read in one pass over the table
+// at a connection's first look-up, and again once another connection has
+// committed (PRAGMA data_version), so that a pass over many applicants reads
+// the table once instead of scanning it for each. The names lie in one
+// buffer and the table is open addressing: no allocation for each user.
 struct UserNames {
     sqlite3* Db = nullptr;
     std::int64_t Version = -1;
-    std::unordered_map<std::string, std::int64_t> FirstId;
+    struct Entry {
+        std::uint32_t NameFrom = 0, NameTo = 0; // in Names
+        std::uint32_t Hash = 0;
+        std::int64_t Id = 0;
+    };
+    std::string NameBytes;
+    std::vector<Entry> Entries;
+    std::vector<std::uint32_t> Slots; // entry numbers + 1, 0 free; a power of two
     // Kept prepared for the connection; finalized when it closes (or another
     // takes its place), never at the program's end.
     sqlite3_stmt* VersionQuery = nullptr;
@@ -66,59 +97,95 @@ UserNames& Names() {
     return *Made;
 }
 
+// The connection is no longer read; the table's memory stays for the next.
 void ForgetNames() {
-    for (sqlite3_stmt* S : {Names().VersionQuery, Names().UserQuery}) {
+    UserNames& N = Names();
+    for (sqlite3_stmt*& S : {std::ref(N.VersionQuery), std::ref(N.UserQuery)}) {
         if (S != nullptr) {
             Sql().Finalize(S);
         }
+        S = nullptr;
     }
-    Names() = {};
+    N.Db = nullptr;
+    N.Version = -1;
 }
 
-std::string PrepareKept(sqlite3* Db, const char* Text, sqlite3_stmt*& Kept) {
-    Statement S;
-    std::string Why = Prepare(Db, Text, S);
-    Kept = S.release();
-    return Why;
+std::string_view NameOf(const UserNames& N, const UserNames::Entry& E) {
+    return std::string_view(N.NameBytes).substr(E.NameFrom, E.NameTo - E.NameFrom);
 }
 
-std::string Folded(std::string_view Name) {
-    std::string Out(Name);
-    for (char& Ch : Out) {
-        Ch = AsciiUpper(Ch);
+// The slot of Name (whose folded hash is Hash), or the free slot where it
+// would go.
+std::size_t SlotOf(const UserNames& N, std::string_view Name, std::uint32_t Hash) {
+    const std::size_t Mask = N.Slots.size() - 1;
+    std::size_t At = Hash & Mask;
+    for (std::uint32_t Slot; (Slot = N.Slots[At]) != 0; At = (At + 1) & Mask) {
+        const UserNames::Entry& E = N.Entries[Slot - 1];
+        if (E.Hash == Hash && AsciiSameIgnoringCase(NameOf(N, E), Name)) {
+            break;
+        }
     }
-    return Out;
+    return At;
+}
+
+void AddName(UserNames& N, std::string_view Name, std::int64_t Id) {
+    if (N.Entries.size() * 2 >= N.Slots.size()) {
+        N.Slots.assign(N.Slots.empty() ? 1024 : N.Slots.size() * 2, 0);
+        for (std::size_t E = 0; E < N.Entries.size(); ++E) {
+            const UserNames::Entry& Old = N.Entries[E];
+            N.Slots[SlotOf(N, NameOf(N, Old), Old.Hash)] = static_cast<std::uint32_t>(E + 1);
+        }
+    }
+    const std::uint32_t Hash = FoldedHash(Name);
+    std::uint32_t& Slot = N.Slots[SlotOf(N, Name, Hash)];
+    // A name found before keeps its first user by id.
+    if (Slot != 0) {
+        return;
+    }
+    UserNames::Entry E;
+    E.NameFrom = static_cast<std::uint32_t>(N.NameBytes.size());
+    N.NameBytes += Name;
+    E.NameTo = static_cast<std::uint32_t>(N.NameBytes.size());
+    E.Hash = Hash;
+    E.Id = Id;
+    N.Entries.push_back(E);
+    Slot = static_cast<std::uint32_t>(N.Entries.size());
 }
 
 std::string ReadNames(sqlite3* Db) {
-    if (Names().Db != Db) {
+    UserNames& N = Names();
+    if (N.Db != Db) {
         ForgetNames();
-        std::string Why = PrepareKept(Db, "PRAGMA data_version", Names().VersionQuery);
+        Statement Version, User;
+        std::string Why = Prepare(Db, "PRAGMA data_version", Version);
         if (Why.empty()) {
-            Why = PrepareKept(Db,
-                              "SELECT u.id, u.user_name, p.prop_value FROM user u "
-                              "LEFT JOIN user_property p ON p.user_id = u.id AND "
-                              "p.prop_name = 'account_status' WHERE u.id = ?",
-                              Names().UserQuery);
+            Why = Prepare(Db,
+                          "SELECT u.id, u.user_name, p.prop_value FROM user u "
+                          "LEFT JOIN user_property p ON p.user_id = u.id AND "
+                          "p.prop_name = 'account_status' WHERE u.id = ?",
+                          User);
         }
         if (!Why.empty()) {
-            ForgetNames();
             return Why;
         }
-        Names().Db = Db;
+        N.VersionQuery = Version.release();
+        N.UserQuery = User.release();
+        N.Db = Db;
     }
-    sqlite3_stmt* V = Names().VersionQuery;
+    sqlite3_stmt* V = N.VersionQuery;
     const int Step = Sql().Step(V);
     const std::int64_t Version = Step == SQLITE_ROW ? Sql().ColumnInt64(V, 0) : -1;
     Sql().Reset(V);
     if (Step != SQLITE_ROW) {
         return Error(Db, "read the data version");
     }
-    if (Version == Names().Version) {
+    if (Version == N.Version) {
         return "";
     }
-    Names().FirstId.clear();
-    Names().Version = -1;
+    N.Version = -1;
+    N.NameBytes.clear();
+    N.Entries.clear();
+    std::fill(N.Slots.begin(), N.Slots.end(), 0);
     Statement All;
     std::string Why = Prepare(Db, "SELECT id, user_name FROM user ORDER BY id", All);
     if (!Why.empty()) {
@@ -128,15 +195,13 @@ std::string ReadNames(sqlite3* Db) {
     while ((Row = Sql().Step(All.get())) == SQLITE_ROW) {
         const unsigned char* Text = Sql().ColumnText(All.get(), 1);
         if (Text != nullptr) {
-            Names().FirstId.try_emplace(Folded(reinterpret_cast<const char*>(Text)),
-                                        Sql().ColumnInt64(All.get(), 0));
+            AddName(N, reinterpret_cast<const char*>(Text), Sql().ColumnInt64(All.get(), 0));
         }
     }
     if (Row != SQLITE_DONE) {
-        Names().FirstId.clear();
         return Error(Db, "read the user names");
     }
-    Names().Version = Version;
+    N.Version = Version;
     return "";
 }
 
@@ -227,11 +292,7 @@ std::string ReadUser(sqlite3* Db, sqlite3_stmt* S, const std::string& What, Enig
     User.Id = Sql().ColumnInt64(S, 0);
     const unsigned char* Text = Sql().ColumnText(S, 1);
     User.Name = Text != nullptr ? reinterpret_cast<const char*>(Text) : "";
-    if (Sql().ColumnType(S, 2) != SQLITE_NULL) {
-        const unsigned char* Status = Sql().ColumnText(S, 2);
-        const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
-        User.Status = Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
-    }
+    User.Status = StatusIn(S, 2);
     return "";
 }
 
@@ -287,12 +348,17 @@ std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User) {
     if (!Why.empty()) {
         return Why;
     }
-    const auto Named = Names().FirstId.find(Folded(Name));
-    if (Named == Names().FirstId.end()) {
+    const UserNames& N = Names();
+    if (N.Slots.empty()) {
         return "";
     }
-    sqlite3_stmt* S = Names().UserQuery;
-    Sql().BindInt64(S, 1, Named->second);
+    const std::uint32_t Slot = N.Slots[SlotOf(N, Name, FoldedHash(Name))];
+    if (Slot == 0) {
+        return "";
+    }
+    // His row as it is now, the status with it.
+    sqlite3_stmt* S = N.UserQuery;
+    Sql().BindInt64(S, 1, N.Entries[Slot - 1].Id);
     Why = ReadUser(Db, S, "find " + std::string(Name), User);
     Sql().Reset(S);
     return Why;
