@@ -193,7 +193,7 @@ TEST_P(E2eLifecycle, ACallerWhoTakesNoMoreBytesIsTimedOutAtThePause) {
     Run.Env = {{"QUORIX_COM1", PortSetting(C.BackEnd, "fd:5,raw")},
                {"QUORIX_IDLE_SECONDS", "1"},
                {"QUORIX_IDLE_WARNING_SECONDS", "0"},
-               FastClockEnv(10)};
+               FastClockEnv(50)};
     Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = Ends[0]});
     ASSERT_TRUE(PtyStart(C.S, Run));
     close(Ends[0]);
