@@ -1,7 +1,6 @@
 #include "store/enigma_users.h"
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "platform/os/ascii_case.h"
@@ -69,16 +68,16 @@ std::uint32_t FoldedHash(std::string_view Name) {
 
 // The board's users as a LIKE on an escaped name finds them: ASCII letters
 // folded, each name with the first user by id that bears it and his name as
-// ENiGMA½ spells it. Read in one pass over the table
-// at a connection's first look-up, and again once another connection has
-// committed (PRAGMA data_version), so that a pass over many applicants reads
-// the table once instead of scanning it for each. The names lie in one
-// buffer and the table is open addressing: no allocation for each user.
+// ENiGMA½ spells it. Read in one pass over the table at a connection's first
+// look-up, and again once another connection has committed (PRAGMA
+// data_version), so that a pass over many applicants reads the table once
+// instead of scanning it for each. The names lie in one buffer and the table
+// is open addressing: no allocation for each user.
 struct UserNames {
     sqlite3* Db = nullptr;
     std::int64_t Version = -1;
     struct Entry {
-        std::uint32_t NameFrom = 0, NameTo = 0; // in Names
+        std::uint32_t NameFrom = 0, NameTo = 0; // in NameBytes
         std::uint32_t Hash = 0;
         std::int64_t Id = 0;
     };
@@ -100,12 +99,13 @@ UserNames& Names() {
 // The connection is no longer read; the table's memory stays for the next.
 void ForgetNames() {
     UserNames& N = Names();
-    for (sqlite3_stmt*& S : {std::ref(N.VersionQuery), std::ref(N.UserQuery)}) {
-        if (S != nullptr) {
-            Sql().Finalize(S);
-        }
-        S = nullptr;
+    if (N.VersionQuery != nullptr) {
+        Sql().Finalize(N.VersionQuery);
     }
+    if (N.UserQuery != nullptr) {
+        Sql().Finalize(N.UserQuery);
+    }
+    N.VersionQuery = N.UserQuery = nullptr;
     N.Db = nullptr;
     N.Version = -1;
 }
