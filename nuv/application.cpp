@@ -7,6 +7,7 @@
 #include "call/ending.h"
 #include "call/lifecycle.h"
 #include "nuv/application_rules.h"
+#include "nuv/decisions.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
@@ -14,7 +15,6 @@
 #include "store/activity_log.h"
 #include "store/blacklist.h"
 #include "store/board_lock.h"
-#include "store/host_ops.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
 #include "term/input.h"
@@ -42,7 +42,7 @@ CallEnding RefuseCaller(const Board& Board, const Call& Call) {
     // The host record is marked deleted only once the caller is gone; a
     // carrier loss before leaves it as it was, and he is refused again.
     BoardLock Lock(Board);
-    DeleteHostUser(Lock, Name);
+    RemoveRefusedCaller(Lock, Name);
     Lock.Commit();
     return CallEnding::HungUp;
 }

@@ -4,14 +4,11 @@
 
 #include "call/call_input.h"
 #include "call/ending.h"
+#include "nuv/decisions.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_rules.h"
-#include "store/activity_log.h"
-#include "store/answer_files.h"
-#include "store/blacklist.h"
 #include "store/board_lock.h"
-#include "store/host_ops.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
 
@@ -54,8 +51,7 @@ void FinishValidated(const Board& Board, const Call& Call, std::uint32_t Number,
         // The log line, the answer file and the closed case are one group:
         // all made, or (a stop before the group is whole) none.
         BoardLock Lock(Board);
-        WriteLog(Lock, Record.Name + " CALLED BACK he is validated");
-        DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Keep);
+        FinishValidatedCallback(Lock, Record);
         CloseRecord(Lock, Number, Record.Name);
         Lock.Commit();
     }
@@ -66,13 +62,7 @@ CallEnding FinishNuked(const Board& Board, const Call& Call, std::uint32_t Numbe
                        const NuvRecord& Record) {
     {
         BoardLock Lock(Board);
-        WriteLog(Lock, Record.Name + " CALLED BACK he is NUKED");
-        if (!DeleteHostUser(Lock, Record.Name, Record.InfoFileName)) {
-            // Gone from the user file already: the rest of the deletion
-            // still holds.
-            DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Discard);
-            AppendBlacklist(Lock, Record.Name);
-        }
+        FinishVotedOutCallback(Lock, Record);
         CloseRecord(Lock, Number, Record.Name);
         Lock.Commit();
     }

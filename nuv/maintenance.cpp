@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "nuv/decisions.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
-#include "store/answer_files.h"
-#include "store/blacklist.h"
 #include "store/board_lock.h"
 #include "store/host_ops.h"
 #include "store/nuv_record.h"
@@ -23,8 +22,7 @@ constexpr std::uint32_t MaintenanceMaxNumber = 32767;
 // may not apply again.
 void CloseDeleted(BoardLock& Lock, NuvCase& Applicant) {
     Applicant.Closed = true;
-    DisposeInfoFile(Lock, Applicant.InfoFileName, InfoFileDisposal::Discard);
-    AppendBlacklist(Lock, Applicant.Name);
+    ForgetDeletedApplicant(Lock, Applicant.Name, Applicant.InfoFileName);
 }
 
 // What the sysop changed in the host's record of an open applicant.

@@ -4,14 +4,13 @@
 
 #include "call/call_input.h"
 #include "call/lifecycle.h"
+#include "nuv/decisions.h"
 #include "nuv/maintenance.h"
 #include "nuv/screens.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
 #include "store/activity_log.h"
-#include "store/answer_files.h"
 #include "store/board_lock.h"
-#include "store/host_ops.h"
 #include "store/nuv_record.h"
 #include "term/door_output.h"
 
@@ -68,40 +67,6 @@ bool ReadQueuedApplicant(const Board& Board, const Call& Call, const VoteQueueEn
     return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, Call.Name);
 }
 
-void LogGone(BoardLock& Lock, const NuvRecord& Record) {
-    WriteLog(Lock, Record.Name + " not in user file, removing from NUV");
-}
-
-// What the thresholds do to a record that has just taken a vote; the host
-// files and the answer file change here, the record's flags in Record.
-void ApplyDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
-    const bool Wait = Rules.WaitForCallback;
-    VoteDecision Decision = VoteDecide(Record, Rules.YesThreshold, Rules.NoThreshold);
-    bool Gone = false;
-    if (Decision.Validate) {
-        WriteLog(Lock, VoteValidatedText(Record));
-        if (!ValidateHostUser(Lock, Record, Rules.ProfileLetter)) {
-            LogGone(Lock, Record);
-            Gone = true;
-            Record.Closed = true;
-        } else if (!Wait) {
-            DisposeInfoFile(Lock, Record.InfoFileName, InfoFileDisposal::Keep);
-            Record.Closed = true;
-        }
-        Record.Validated = true;
-    }
-    if (Decision.Delete) {
-        WriteLog(Lock, VoteDeletedText(Record));
-        if (!Wait && !Gone) {
-            if (!DeleteHostUser(Lock, Record.Name, Record.InfoFileName)) {
-                LogGone(Lock, Record);
-            }
-            Record.Closed = true;
-        }
-        Record.Nuked = true;
-    }
-}
-
 // Why a vote is not stored, or "": the record as it is on disk now is no
 // longer the queued applicant's open case the caller has not voted on.
 std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntry& Entry,
@@ -140,7 +105,7 @@ void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
         return;
     }
     VoteMerge(Record, Cast, Call.Name);
-    ApplyDecision(Lock, Rules, Record);
+    ApplyVoteDecision(Lock, Rules, Record);
     NuvSeek(File, Entry.Number);
     NuvWrite(File, Record);
     NuvClose(File);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,7 +16,7 @@
 
 #include "config/chain_file.h"
 #include "config/config.h"
-#include "config/door32_file.h"
+#include "config/drop_file.h"
 #include "config/prompt_file.h"
 #include "platform/os/drives.h"
 #include "platform/os/exit_chain.h"
@@ -72,40 +73,14 @@ CheckFinding Finding(CheckVerdict Verdict, std::string Item, std::string Text) {
     return {Verdict, std::move(Item), std::move(Text)};
 }
 
-enum class PathKind { Missing, File, Directory, Other };
-
-// What is at Path, found as the door finds files (letter case aside). A
-// disk that cannot say stops as the door's own examination does.
 PathKind KindOf(const std::string& Path) {
-    const std::string Disk = FileDiskPath(Path);
-    struct stat Info {};
-    if (FileOps.Stat(Disk.empty() ? "." : Disk.c_str(), &Info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return PathKind::Missing;
-        }
-        RunError(DosErrorOf(errno, DosOperation::Read), "examine " + FileReportPath(Disk));
-    }
-    return S_ISREG(Info.st_mode)   ? PathKind::File
-           : S_ISDIR(Info.st_mode) ? PathKind::Directory
-                                   : PathKind::Other;
+    return CheckPathKind(Path);
 }
-
-// Whether this user may write the file, or make and rename files in the
-// directory.
 bool Writable(const std::string& Path, PathKind Kind) {
-    const std::string Disk = FileDiskPath(Path);
-    return ::access(Disk.empty() ? "." : Disk.c_str(),
-                    Kind == PathKind::Directory ? W_OK | X_OK : W_OK) == 0;
+    return CheckWritable(Path, Kind);
 }
-
-// A path as the sysop finds it on disk, from the root.
 std::string Where(const std::string& Path) {
-    const std::string Disk = FileDiskPath(Path);
-    if (!Disk.empty()) {
-        return FileReportPath(Disk);
-    }
-    char Cwd[4096];
-    return ::getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" : std::string(".");
+    return CheckWhere(Path);
 }
 
 struct DirectoryRole {
@@ -133,6 +108,8 @@ struct Check {
     std::array<bool, 6> Usable{};
     DoorRules Rules;
     bool ProfileLetterGood = false;
+    // --drop's path: the drop file, or its directory, in DropDir's place.
+    std::string Drop;
 
     void Add(CheckFinding F) { Findings.push_back(std::move(F)); }
     void Add(CheckVerdict Verdict, std::string Item, std::string Text) {
@@ -175,6 +152,11 @@ void CheckDirectoryLine(Check& C, std::size_t Index) {
         const std::string Text = TextReadLine(File);
         const DirectoryLineReading Read = DirectoryLineOf(Present, Text);
         std::string Said = std::string(Role.Name) + (Text.empty() ? "" : " " + Text);
+        if (Index == DropLine && !C.Drop.empty()) {
+            C.Add(CheckVerdict::Ok, ConfigItem(Line),
+                  Said + ": not used, --drop names the drop file");
+            return;
+        }
         std::string Mapped;
         if (!DriveMapPath(Read.Dir, Mapped)) {
             const std::string Setting = DriveSettingName(DriveLetterOf(Read.Dir));
@@ -295,31 +277,73 @@ bool CheckConfig(Check& C) {
     return true;
 }
 
+// The drop files Dir holds, in the door's order of preference.
+std::vector<std::string> DropFilesIn(const std::string& Dir) {
+    std::vector<std::string> Present;
+    for (const DropFileName& F : DropFileNames) {
+        if (KindOf(Dir + std::string(F.Name)) == PathKind::File) {
+            Present.emplace_back(F.Name);
+        }
+    }
+    return Present;
+}
+
 void CheckDropFile(Check& C, const Board& B) {
-    if (!C.Usable[DropLine]) {
+    if (C.Drop.empty() && !C.Usable[DropLine]) {
         return;
     }
     C.Item("drop file", [&] {
-        const bool Chain = KindOf(B.DropDir + "CHAIN.TXT") == PathKind::File;
-        const bool Door32 = KindOf(B.DropDir + std::string(Door32FileName)) == PathKind::File;
-        if (std::optional<CheckFinding> F = DropFilesFinding(Chain, Door32)) {
-            C.Add(std::move(*F));
+        std::string Dir = B.DropDir;
+        std::string DirName = "DropDir";
+        if (!C.Drop.empty()) {
+            Dir = C.Drop;
+            if (KindOf(C.Drop) == PathKind::Directory) {
+                if (Dir.back() != '/' && Dir.back() != '\\') {
+                    Dir += '/';
+                }
+                DirName = "--drop " + C.Drop;
+            } else {
+                Dir.clear();
+            }
         }
-        if (!Chain && !Door32) {
+        if (!Dir.empty()) {
+            const std::vector<std::string> Present = DropFilesIn(Dir);
+            if (std::optional<CheckFinding> F = DropFilesFinding(Present, DirName)) {
+                C.Add(std::move(*F));
+            }
+            if (Present.empty()) {
+                return;
+            }
+        }
+        DropFile File;
+        if (std::optional<CheckStop> Stop = StopIn([&] { File = DropFileOf(B.DropDir, C.Drop); })) {
+            C.Add(CheckVerdict::Fail, "drop file",
+                  CheckStopText(*Stop) + " at the start of every call");
             return;
         }
-        const std::string Name = Chain ? "CHAIN.TXT" : std::string(Door32FileName);
+        const std::string Name(DropFileNameOf(File.Kind));
+        if (KindOf(File.Path) != PathKind::File) {
+            C.Add(CheckVerdict::Warn, "drop file",
+                  "--drop " + C.Drop +
+                      " is not there yet: the BBS writes it for each call (/V, /N and /C stop "
+                      "with error 2 without it; /M needs none)");
+            return;
+        }
+        const std::string Used = Where(File.Path);
         CallerRecord Caller;
-        if (std::optional<CheckStop> Stop = StopIn([&] { ReadChainFile(B.DropDir, Caller); })) {
+        if (std::optional<CheckStop> Stop = StopIn([&] { ReadDropFile(File, Caller); })) {
             C.Add(CheckVerdict::Fail, Name,
                   CheckStopText(*Stop) + " at the start of every call; the BBS writes the file");
         } else if (Caller.UserName.empty()) {
+            const char* NameLine = File.Kind == DropKind::Chain    ? "line 2 is"
+                                   : File.Kind == DropKind::Door32 ? "line 7 is"
+                                                                   : "lines 10 and 36 are";
             C.Add(CheckVerdict::Warn, Name,
-                  std::string("names no caller (line ") + (Chain ? "2" : "7") +
-                      " is empty): the call would run for a nameless caller");
+                  Used + " names no caller (" + NameLine +
+                      " empty): the call would run for a nameless caller");
         } else {
             C.Add(CheckVerdict::Ok, Name,
-                  "caller " + Caller.UserName +
+                  Used + ": caller " + Caller.UserName +
                       (Caller.Baud > 0 ? ", remote, on port " + std::to_string(Caller.ComPort)
                                        : ", at the local keyboard"));
         }
@@ -338,7 +362,19 @@ bool StartUpFileThere(Check& C, const std::string& Name, const std::string& Path
     return false;
 }
 
-void CheckPromptsAndStrings(Check& C, const Board& B, bool Renegade) {
+// What the check hands the host for its items.
+HostCheck HostCheckOf(Check& C) {
+    HostCheck H;
+    H.Item = [&C](std::string_view Name, const std::function<void()>& Body) { C.Item(Name, Body); };
+    H.Add = [&C](CheckFinding F) { C.Add(std::move(F)); };
+    H.Rules = C.Rules;
+    H.ProfileLetterGood = C.ProfileLetterGood;
+    H.SystemDirUsable = C.Usable[SystemLine];
+    H.HostDataDirUsable = C.Usable[HostDataLine];
+    return H;
+}
+
+void CheckPrompts(Check& C, const Board& B) {
     if (C.Usable[DataLine]) {
         C.Item("nuvstr.ans", [&] {
             if (!StartUpFileThere(C, "nuvstr.ans", B.PromptFile, "DataDir")) {
@@ -353,35 +389,9 @@ void CheckPromptsAndStrings(Check& C, const Board& B, bool Renegade) {
             C.Add(PromptLinesFinding(Lines));
         });
     }
-    if (Renegade && C.Usable[HostDataLine]) {
-        C.Item("STRING.DAT", [&] {
-            if (!StartUpFileThere(C, "STRING.DAT", B.StringFile, "HostDataDir")) {
-                return;
-            }
-            (void)HostReadStringFile(B.StringFile);
-            C.Add(CheckVerdict::Ok, "STRING.DAT",
-                  "the pause prompt and the yes/no question, from " + Where(B.StringFile));
-        });
-    }
-    if (Renegade && C.Usable[SystemLine]) {
-        C.Item("RENEGADE.DAT", [&] {
-            if (KindOf(B.SystemFile) != PathKind::File) {
-                C.Add(CheckVerdict::Fail, "RENEGADE.DAT",
-                      Where(B.SystemFile) +
-                          " is not there: validating an applicant stops with error 2; put the "
-                          "host's RENEGADE.DAT in HostSystemDir, QUORIX.CFG line 4");
-                return;
-            }
-            const HostSystemRecord System = HostReadSystemFile(B.SystemFile);
-            if (!C.ProfileLetterGood) {
-                C.Add(CheckVerdict::Ok, "RENEGADE.DAT",
-                      "read; no profile checked, as QUORIX.CFG line 10 names none");
-                return;
-            }
-            C.Add(ProfileFinding(C.Rules.ProfileLetter,
-                                 HostProfileOf(System, C.Rules.ProfileLetter),
-                                 C.Rules.NewUserLevel));
-        });
+    if (const auto Items = HostOf(B).CheckStartUp) {
+        HostCheck H = HostCheckOf(C);
+        Items(H, B);
     }
 }
 
@@ -458,48 +468,20 @@ void CheckJournal(Check& C, const Board& B) {
     });
 }
 
-// The names in USERS.DAT, as the door looks applicants up; empty when the
-// file could not be read whole.
-std::optional<std::set<std::string>> CheckHostUsers(Check& C, const Board& B) {
-    std::optional<std::set<std::string>> Names;
-    if (!C.Usable[HostDataLine]) {
-        return Names;
+// The host's users, read as the door reads them; whether a name is one of
+// them, when they could be read whole.
+std::optional<std::function<bool(std::string_view)>> CheckHostUsers(Check& C, const Board& B) {
+    const auto Items = HostOf(B).CheckUsers;
+    if (Items == nullptr) {
+        return std::nullopt;
     }
-    C.Item("USERS.DAT", [&] {
-        const PathKind Kind = KindOf(B.UsersFile);
-        if (Kind != PathKind::File) {
-            C.Add(CheckVerdict::Fail, "USERS.DAT",
-                  Where(B.UsersFile) +
-                      " is not there: a pass over an open applicant stops with error 2; put the "
-                      "host's USERS.DAT in HostDataDir, QUORIX.CFG line 5");
-            return;
-        }
-        const std::string Bytes = FileReadAll(B.UsersFile);
-        CheckFinding F = UsersFileFinding(Bytes.size(), Writable(B.UsersFile, Kind));
-        if (Bytes.size() % HostUserSize == 0) {
-            Names.emplace();
-            for (std::size_t At = 0; At < Bytes.size(); At += HostUserSize) {
-                Names->insert(RecordGetString(
-                    reinterpret_cast<const std::uint8_t*>(Bytes.data() + At), HostNameMax));
-            }
-        }
-        C.Add(std::move(F));
-    });
-    C.Item("USERS.IDX", [&] {
-        const PathKind Kind = KindOf(B.IndexFile);
-        if (Kind != PathKind::File) {
-            C.Add(CheckVerdict::Fail, "USERS.IDX",
-                  Where(B.IndexFile) +
-                      " is not there: a voted-out applicant's deletion stops with error 2; put "
-                      "the host's USERS.IDX in HostDataDir, QUORIX.CFG line 5");
-            return;
-        }
-        C.Add(IndexFileFinding(FileReadAll(B.IndexFile), Writable(B.IndexFile, Kind)));
-    });
-    return Names;
+    HostCheck H = HostCheckOf(C);
+    Items(H, B);
+    return H.HasUser;
 }
 
-void CheckNuvFile(Check& C, const Board& B, const std::optional<std::set<std::string>>& Users) {
+void CheckNuvFile(Check& C, const Board& B,
+                  const std::optional<std::function<bool(std::string_view)>>& Users) {
     C.Item("quorix.DAT", [&] {
         const PathKind Kind = KindOf(B.NuvFile);
         if (Kind == PathKind::Missing) {
@@ -535,7 +517,7 @@ void CheckNuvFile(Check& C, const Board& B, const std::optional<std::set<std::st
             const NuvCase& Case = Cases[I];
             std::optional<bool> InUsers;
             if (Users) {
-                InUsers = Users->count(Case.Name) != 0;
+                InUsers = (*Users)(Case.Name);
             }
             const bool Answers = !Case.Closed && AnswerFileNameIsPlain(Case.InfoFileName) &&
                                  KindOf(B.DataDir + Case.InfoFileName) == PathKind::File;
@@ -593,21 +575,21 @@ void CheckBoard(Check& C) {
         return;
     }
     const Board& B = *Files;
-    const bool Renegade = Host.Kind == HostKind::Renegade;
+    // A host with items of its own has its files checked there.
+    const bool OwnItems = HostOf(B).CheckUsers != nullptr;
     if (HostGood) {
         C.Item("host", [&] {
-            // Renegade's files have items of their own below.
-            const std::string Problem = Renegade ? "" : HostProblem(B);
+            const std::string Problem = OwnItems ? "" : HostProblem(B);
             if (Problem.empty()) {
                 C.Add(CheckVerdict::Ok, "host",
-                      HostDescription(B) + (Renegade ? "" : ": can be read and written"));
+                      HostDescription(B) + (OwnItems ? "" : ": can be read and written"));
             } else {
                 C.Add(CheckVerdict::Fail, "host", HostDescription(B) + ": " + Problem);
             }
         });
     }
     CheckDropFile(C, B);
-    CheckPromptsAndStrings(C, B, Renegade);
+    CheckPrompts(C, B);
     CheckScreens(C, B);
     // The files the door changes, read in one hold of the node lock.
     std::optional<BoardLock> Hold;
@@ -615,8 +597,7 @@ void CheckBoard(Check& C) {
         TakeLock(C, B, Hold);
         CheckJournal(C, B);
     }
-    const std::optional<std::set<std::string>> Users =
-        Renegade ? CheckHostUsers(C, B) : std::nullopt;
+    const std::optional<std::function<bool(std::string_view)>> Users = CheckHostUsers(C, B);
     if (C.Usable[DataLine]) {
         CheckNuvFile(C, B, Users);
         CheckAppendedFile(C, "QUORIX.LOG", B.LogFile, "its activity log");
@@ -626,8 +607,9 @@ void CheckBoard(Check& C) {
 
 } // namespace
 
-int RunBoardCheck() {
+int RunBoardCheck(const std::string& Drop) {
     Check C;
+    C.Drop = Drop;
     {
         const StopsComeBack Stops;
         C.Item("check", [&] { CheckBoard(C); });

@@ -288,16 +288,23 @@ DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line) {
     return Read;
 }
 
-std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32) {
-    if (!Chain && !Door32) {
-        return Warn("drop file", "DropDir holds no CHAIN.TXT or DOOR32.SYS yet: the BBS writes one "
-                                 "for each call (/V, /N and /C stop with error 2 without it; /M "
-                                 "needs none)");
+std::optional<CheckFinding> DropFilesFinding(const std::vector<std::string>& Present,
+                                             std::string_view Where) {
+    if (Present.empty()) {
+        return Warn("drop file", std::string(Where) +
+                                     " holds no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet: the BBS "
+                                     "writes one for each call (/V, /N and /C stop with error 2 "
+                                     "without it; /M needs none)");
     }
-    if (Chain && Door32) {
-        return Warn("drop file", "DropDir holds both CHAIN.TXT and DOOR32.SYS, and the door reads "
-                                 "CHAIN.TXT: remove the one your BBS does not write, or every "
-                                 "call reads a stale one");
+    if (Present.size() > 1) {
+        std::string Names;
+        for (std::size_t I = 0; I < Present.size(); ++I) {
+            Names += (I == 0 ? "" : I + 1 == Present.size() ? " and " : ", ") + Present[I];
+        }
+        return Warn("drop file", std::string(Where) + " holds " + Names + ", and the door reads " +
+                                     Present.front() +
+                                     ": remove the ones your BBS does not write, or every call "
+                                     "reads a stale one");
     }
     return std::nullopt;
 }
@@ -352,60 +359,6 @@ CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present,
                           "put the screen in " +
                           (Screen.Dir == ScreenDirectory::Data ? "DataDir, QUORIX.CFG line 1"
                                                                : "ScreenDir, QUORIX.CFG line 2"));
-}
-
-CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
-                            std::int16_t NewUserLevel) {
-    const std::string Which = std::string("profile ") + Letter + " gives security level " +
-                              std::to_string(Profile.NewLevel);
-    if (Profile.NewLevel <= NewUserLevel) {
-        return Warn("RENEGADE.DAT",
-                    Which + ", not above the new-user level " + std::to_string(NewUserLevel) +
-                        ": a validated applicant stays at the level of those in limbo; set the "
-                        "profile in the host, or QUORIX.CFG line 10 to another");
-    }
-    return Ok("RENEGADE.DAT", Which);
-}
-
-CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable) {
-    if (Size % HostUserSize != 0) {
-        return Fail("USERS.DAT", Counted(Size, "byte", "bytes") + ", not a whole number of " +
-                                     std::to_string(HostUserSize) +
-                                     "-byte records (a file of another host version?): the door "
-                                     "stops with error 100 before it reads or writes a user");
-    }
-    const std::uint64_t Users = Size / HostUserSize;
-    if (!Writable) {
-        return Fail("USERS.DAT", Counted(Users, "user", "users") +
-                                     ", not writable by this user: validating or deleting an "
-                                     "applicant stops with error 5; let the BBS's user write it");
-    }
-    // The maintenance pass counts users in 16 bits.
-    if (Users > 32768) {
-        return Warn("USERS.DAT", Counted(Users, "user", "users") +
-                                     ": an applicant beyond record 32767 stops the maintenance "
-                                     "pass with error 201");
-    }
-    return Ok("USERS.DAT", Counted(Users, "user", "users") + " of " + std::to_string(HostUserSize) +
-                               " bytes, writable");
-}
-
-CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable) {
-    const std::string Fault =
-        HostIndexFault(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
-    if (!Fault.empty()) {
-        return Fail("USERS.IDX", Fault +
-                                     " (a file of another host version?): a voted-out "
-                                     "applicant's deletion stops with error 100 before anything "
-                                     "is written");
-    }
-    const std::string Entries = Counted(Bytes.size() / HostIndexSize, "entry", "entries");
-    if (!Writable) {
-        return Fail("USERS.IDX", Entries +
-                                     ", not writable by this user: a voted-out applicant's "
-                                     "deletion stops with error 5; let the BBS's user write it");
-    }
-    return Ok("USERS.IDX", Entries + " of " + std::to_string(HostIndexSize) + " bytes, writable");
 }
 
 std::string NuvFileFault(std::uint64_t Size) {

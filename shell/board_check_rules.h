@@ -8,31 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "store/host_check.h"
 #include "store/host_records.h"
 #include "store/nuv_record.h"
-
-// OK: as the door needs it. WARN: works, but looks wrong. FAIL: the door
-// stops at it, or does not do what the board expects.
-enum class CheckVerdict { Ok, Warn, Fail };
-
-struct CheckFinding {
-    CheckVerdict Verdict = CheckVerdict::Ok;
-    std::string Item; // what was checked: "QUORIX.CFG line 7", "USERS.DAT"
-    std::string Text; // what was found, and for WARN and FAIL what to do
-    bool operator==(const CheckFinding&) const = default;
-};
+#include "store/renegade_check.h"
 
 // Every finding a line ("OK    Item: Text"), then a count of each verdict.
 std::string CheckReport(const std::vector<CheckFinding>& Findings);
 // 0 when no finding is FAIL, 1 otherwise.
 int CheckExitCode(const std::vector<CheckFinding>& Findings);
 
-// A door's stop met while reading: what its report says failed, and its
-// error number.
-struct CheckStop {
-    int Code = 0;
-    std::string What;
-};
 // "the door stops with error N" after what failed.
 std::string CheckStopText(const CheckStop& Stop);
 
@@ -65,8 +50,11 @@ struct DirectoryLineReading {
 };
 DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line);
 
-// DropDir's drop files: a WARN for neither and for both, nothing for one.
-std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32);
+// The drop files a directory holds, by name in the door's order of
+// preference (Where: "DropDir", or "--drop's directory"): a WARN for none
+// and for more than one, nothing for one.
+std::optional<CheckFinding> DropFilesFinding(const std::vector<std::string>& Present,
+                                             std::string_view Where = "DropDir");
 
 // nuvstr.ans by the number of lines the door's reader finds in it.
 CheckFinding PromptLinesFinding(int Lines);
@@ -92,14 +80,8 @@ CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present,
                            const std::optional<CheckStop>& Stop, bool RefusesBlacklist,
                            const std::string& Path);
 
-// The validation profile of QUORIX.CFG line 10 against the new-user level.
-CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
-                            std::int16_t NewUserLevel);
-
-// USERS.DAT by its size, USERS.IDX by its bytes (the layout checks the door
-// makes before it writes either), and whether this user may write them.
-CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable);
-CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable);
+// The host's own judgements (the validation profile, USERS.DAT and
+// USERS.IDX on Renegade files) are its own: store/renegade_check.h.
 // What is wrong with a quorix.DAT of Size bytes, with the door's stop: ""
 // when it is whole records, at most 255 of them.
 std::string NuvFileFault(std::uint64_t Size);

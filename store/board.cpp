@@ -2,13 +2,11 @@
 
 #include <filesystem>
 
+#include "store/host_ops.h"
 #include "store/node_lock.h"
 #include "store/nuv_record.h"
 
-namespace {
-
-// A directory from the root, without "." or ".." in it, ending in "/".
-std::string FromRoot(const std::string& Dir) {
+std::string BoardDirFromRoot(const std::string& Dir) {
     std::string Path = std::filesystem::path(JournalAbsolute(Dir)).lexically_normal().string();
     if (Path.empty() || Path.back() != '/') {
         Path += '/';
@@ -16,16 +14,12 @@ std::string FromRoot(const std::string& Dir) {
     return Path;
 }
 
-} // namespace
-
 Board BoardOf(const BoardDirs& Dirs, const HostSetting& Host) {
     Board B;
     static_cast<BoardDirs&>(B) = Dirs;
     B.Host = Host;
-    if (B.Host.Kind == HostKind::Enigma) {
-        B.Host.Directory = FromRoot(B.Host.Directory);
-        B.Host.Database = B.Host.Directory + std::string(EnigmaDatabaseName);
-    }
+    std::vector<std::string> HostDirs;
+    HostOf(B.Host.Kind).Settle(Dirs, B.Host, HostDirs);
     const std::string& Data = B.DataDir;
     B.NuvFile = Data + NuvFileName;
     B.NuvNewFile = Data + NuvNewFileName;
@@ -36,10 +30,6 @@ Board BoardOf(const BoardDirs& Dirs, const HostSetting& Host) {
     B.PromptFile = Data + "nuvstr.ans";
     B.IntroScreen = Data + "NUVINTRO.ANS";
     B.FinalScreen = Data + "NUVFINAL.ANS";
-    B.UsersFile = B.HostDataDir + "USERS.DAT";
-    B.IndexFile = B.HostDataDir + "USERS.IDX";
-    B.StringFile = B.HostDataDir + "STRING.DAT";
-    B.SystemFile = B.HostSystemDir + "RENEGADE.DAT";
     B.MenuScreen = B.ScreenDir + "NUVMENU.ANS";
     B.VoteScreen = B.ScreenDir + "NUVVOTE.ANS";
     B.CheckScreen = B.ScreenDir + "NUVcheck.ANS";
@@ -48,10 +38,8 @@ Board BoardOf(const BoardDirs& Dirs, const HostSetting& Host) {
     B.InfoformAnswer = B.ScreenDir + "NUVINFO1.ans";
     B.RefusalScreen = B.ScreenDir + "NUVLOGOF.ANS";
     // A journal changes only the files of this board.
-    std::vector<std::string> Changed = {Data, B.KeepDir, B.HostDataDir};
-    if (B.Host.Kind == HostKind::Enigma) {
-        Changed.push_back(B.Host.Directory);
-    }
+    std::vector<std::string> Changed = {Data, B.KeepDir};
+    Changed.insert(Changed.end(), HostDirs.begin(), HostDirs.end());
     B.Journal = JournalPlaceOf(Data, Changed);
     B.LockWaitMs = NodeLockWaitMs;
     return B;

@@ -20,14 +20,12 @@ struct Board : BoardDirs {
     std::string PromptFile;    // nuvstr.ans
     std::string IntroScreen;   // NUVINTRO.ANS
     std::string FinalScreen;   // NUVFINAL.ANS
-    // Which host keeps the board's users; the directory of an ENiGMA½
-    // database from the root.
+    // The call's drop file, or the directory holding one, as `--drop` names
+    // it in DropDir's place; empty: DropDir (config/drop_file.h).
+    std::string DropPath;
+    // Which host keeps the board's users, and where (store/host_ops.h: the
+    // host names its own files).
     HostSetting Host;
-    // The host's files.
-    std::string UsersFile;  // USERS.DAT in HostDataDir
-    std::string IndexFile;  // USERS.IDX in HostDataDir
-    std::string StringFile; // STRING.DAT in HostDataDir
-    std::string SystemFile; // RENEGADE.DAT in HostSystemDir
     // The screens in ScreenDir.
     std::string MenuScreen;     // NUVMENU.ANS
     std::string VoteScreen;     // NUVVOTE.ANS
@@ -43,5 +41,8 @@ struct Board : BoardDirs {
 };
 
 // The board in Dirs whose users Host keeps. The journal's directories are
-// taken from the root as they are now: an ENiGMA½ database's among them.
+// taken from the root as they are now: the host's among them.
 Board BoardOf(const BoardDirs& Dirs, const HostSetting& Host = {});
+
+// A directory from the root, without "." or ".." in it, ending in "/".
+std::string BoardDirFromRoot(const std::string& Dir);

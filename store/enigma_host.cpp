@@ -4,8 +4,6 @@
 
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
-#include "store/answer_files.h"
-#include "store/blacklist.h"
 
 namespace {
 
@@ -83,8 +81,7 @@ bool EnigmaValidate(BoardLock& Lock, const NuvRecord& Applicant, char) {
     return true;
 }
 
-bool EnigmaDelete(BoardLock& Lock, std::string_view Name, HostDeletion Form,
-                  std::string_view InfoFileName) {
+bool EnigmaRemove(BoardLock& Lock, std::string_view Name, HostDeletion) {
     EnigmaDb Db = OpenDatabase(Lock.Files());
     const EnigmaUser User = FindUser(Lock, Db.get(), Name);
     if (!User.Found) {
@@ -92,10 +89,6 @@ bool EnigmaDelete(BoardLock& Lock, std::string_view Name, HostDeletion Form,
     }
     Lock.Changes().ChangeUser(Lock.Files().Host.Database, User.Id, JournalKind::UserDisable,
                               User.Status, {});
-    if (Form == HostDeletion::Full) {
-        DisposeInfoFile(Lock, InfoFileName, InfoFileDisposal::Discard);
-        AppendBlacklist(Lock, Name);
-    }
     return true;
 }
 
@@ -108,10 +101,58 @@ std::string EnigmaProblem(const Board& Board) {
     return EnigmaOpen(Path, Db);
 }
 
+// "enigma:DIRECTORY", the directory of user.sqlite3.
+std::string EnigmaReadSetting(std::string_view Shown, std::string_view Place, bool HasPlace,
+                              const HostEnvironment& Env, HostSetting& Setting) {
+    if (!HasPlace) {
+        return std::string(Shown) + ": not " + HostSettingChoices();
+    }
+    std::string Dir(Place);
+    if (Dir.empty()) {
+        return std::string(Shown) + " names no directory (enigma:DIRECTORY, the directory of " +
+               std::string(EnigmaDatabaseName) + ")";
+    }
+    if (Dir.back() != '/') {
+        Dir += '/';
+    }
+    Setting.Directory = Dir;
+    Setting.Database = Dir + std::string(EnigmaDatabaseName);
+    Setting.Groups = EnigmaGroupsFrom(Env.EnigmaGroups);
+    return "";
+}
+
+// The database's directory from the root; a journal changes files there.
+void EnigmaSettle(const BoardDirs& Dirs, HostSetting& Setting,
+                  std::vector<std::string>& JournalDirs) {
+    Setting.Directory = BoardDirFromRoot(Setting.Directory);
+    Setting.Database = Setting.Directory + std::string(EnigmaDatabaseName);
+    JournalDirs = {Dirs.HostDataDir, Setting.Directory};
+}
+
+std::string EnigmaDescribe(const HostSetting& Setting) {
+    return "ENiGMA\xab"
+           " database " +
+           Setting.Database;
+}
+
 } // namespace
 
-const HostOps EnigmaHost = {EnigmaStartUp, EnigmaReadStandings, EnigmaValidate, EnigmaDelete,
-                            EnigmaProblem};
+const HostOps EnigmaHost = {
+    .Kind = HostKind::Enigma,
+    .Word = "enigma",
+    .Form = "enigma:DIRECTORY",
+    .ReadSetting = EnigmaReadSetting,
+    .Settle = EnigmaSettle,
+    .Describe = EnigmaDescribe,
+    .StartUp = EnigmaStartUp,
+    .ReadStandings = EnigmaReadStandings,
+    .Validate = EnigmaValidate,
+    .Remove = EnigmaRemove,
+    .Problem = EnigmaProblem,
+    // The database is checked whole in the check's host line.
+    .CheckStartUp = nullptr,
+    .CheckUsers = nullptr,
+};
 
 HostStanding EnigmaStandingOf(const EnigmaUser& User) {
     HostStanding S;

@@ -3,14 +3,23 @@
 #include "store/enigma_host.h"
 #include "store/host_users.h"
 
-const HostOps& HostOf(const Board& Board) {
-    switch (Board.Host.Kind) {
-    case HostKind::Enigma:
-        return EnigmaHost;
-    case HostKind::Renegade:
-        break;
+const std::vector<const HostOps*>& KnownHosts() {
+    // The first is the host of a board whose QUORIX_HOST is unset.
+    static const std::vector<const HostOps*> Hosts = {&RenegadeHost, &EnigmaHost};
+    return Hosts;
+}
+
+const HostOps& HostOf(HostKind Kind) {
+    for (const HostOps* Host : KnownHosts()) {
+        if (Host->Kind == Kind) {
+            return *Host;
+        }
     }
-    return RenegadeHost;
+    return *KnownHosts().front();
+}
+
+const HostOps& HostOf(const Board& Board) {
+    return HostOf(Board.Host.Kind);
 }
 
 void HostReadStandings(BoardLock& Lock, std::int16_t NewUserLevel, HostStandingTable& Table,
@@ -28,12 +37,8 @@ bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileL
     return HostOf(Lock.Files()).Validate(Lock, Applicant, ProfileLetter);
 }
 
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name) {
-    return HostOf(Lock.Files()).Delete(Lock, Name, HostDeletion::RecordOnly, "");
-}
-
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name, std::string_view InfoFileName) {
-    return HostOf(Lock.Files()).Delete(Lock, Name, HostDeletion::Full, InfoFileName);
+bool DeleteHostUser(BoardLock& Lock, std::string_view Name, HostDeletion Form) {
+    return HostOf(Lock.Files()).Remove(Lock, Name, Form);
 }
 
 std::string HostDescription(const Board& Board) {

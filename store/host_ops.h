@@ -2,7 +2,10 @@
 // The door's operations on the host BBS's users, whichever host keeps them:
 // one table of operations for each host (the Renegade files of
 // store/host_users.h, ENiGMA½'s database of store/enigma_host.h), the one in
-// use chosen by the board's HostSetting. Each runs under the caller's lock
+// use chosen by the board's HostSetting. A host's table reads and changes
+// its own records only, as the host's own tools do; what a decision does
+// besides (the answer file, the blacklist, the log) is the workflows'
+// (nuv/decisions.h). Each runs under the caller's lock
 // (store/board_lock.h), its changes steps of the lock's group.
 #include <cstdint>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "store/board.h"
 #include "store/board_lock.h"
+#include "store/host_check.h"
 #include "store/nuv_record.h"
 
 // Where a user stands against the new-user level: at it (an applicant in
@@ -33,8 +37,9 @@ struct HostStandingTable {
     std::unordered_map<std::string, std::size_t> Index; // name -> standing
 };
 
-// The full deletion of a voted-out applicant, or the host record alone (a
-// blacklisted caller refused).
+// A voted-out applicant's deletion takes his record and what else the host
+// keeps of him (Renegade: his USERS.IDX entries); a blacklisted caller
+// refused loses his record alone.
 enum class HostDeletion { Full, RecordOnly };
 
 // The host's pause prompt and the yes/no question after the vote menu, as
@@ -44,25 +49,47 @@ struct HostPromptTexts {
 };
 
 struct HostOps {
+    HostKind Kind;
+    // QUORIX_HOST's word for the host, before any ":", and the form the
+    // sysop writes ("enigma:DIRECTORY").
+    std::string_view Word;
+    std::string_view Form;
+    // QUORIX_HOST's value after "Word:" (HasPlace: there was a ":") and the
+    // environment's other settings, into Setting: "" or what is wrong, after
+    // Shown (the variable and its value).
+    std::string (*ReadSetting)(std::string_view Shown, std::string_view Place, bool HasPlace,
+                               const HostEnvironment& Env, HostSetting& Setting);
+    // Where its files are, once the board's directories are known: the
+    // setting completed, and the directories of the host's that a journal
+    // may change.
+    void (*Settle)(const BoardDirs& Dirs, HostSetting& Setting,
+                   std::vector<std::string>& JournalDirs);
+    // In the sysop's words, for the check and the tools.
+    std::string (*Describe)(const HostSetting& Setting);
     // At start-up, inside the read of the configuration: the host's two
     // prompts. A host whose users cannot be read stops the door here.
     HostPromptTexts (*StartUp)(const Board& Board);
     // The standings of Names against NewUserLevel, into Table.
     void (*ReadStandings)(BoardLock& Lock, std::int16_t NewUserLevel,
                           const std::vector<std::string>& Names, HostStandingTable& Table);
-    // The YES threshold; false, with nothing changed, when no user has the
-    // applicant's name.
+    // The YES threshold's change to the applicant's record; false, with
+    // nothing changed, when no user has his name.
     bool (*Validate)(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter);
-    // The NO threshold; false, with nothing of it done, when no user has
-    // the name. Full: the host record, the answer file InfoFileName erased,
-    // the name blacklisted, and what else the host keeps of him.
-    bool (*Delete)(BoardLock& Lock, std::string_view Name, HostDeletion Form,
-                   std::string_view InfoFileName);
+    // The user of Name deleted as the host deletes him; false, with nothing
+    // changed, when no user has the name.
+    bool (*Remove)(BoardLock& Lock, std::string_view Name, HostDeletion Form);
     // Why the host's users cannot be read and changed, or "".
     std::string (*Problem)(const Board& Board);
+    // `quorix --check`'s items of the host: among the files every mode reads
+    // at start-up, and among those the door changes (under the node lock).
+    // Null: the host has none there.
+    void (*CheckStartUp)(HostCheck& Check, const Board& Board);
+    void (*CheckUsers)(HostCheck& Check, const Board& Board);
 };
 
-// The operations of the host that keeps the board's users.
+// The hosts the door knows, and the one of a kind or of the board.
+const std::vector<const HostOps*>& KnownHosts();
+const HostOps& HostOf(HostKind Kind);
 const HostOps& HostOf(const Board& Board);
 
 // Reads the standings of Names (each name once) on the board's host.
@@ -79,14 +106,11 @@ HostStanding HostStandingIn(const HostStandingTable& Table, std::string_view Nam
 // user has the applicant's name.
 bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter);
 // Marks the user named Name deleted (Renegade: SecurityLevel 1 and the
-// deleted bit; ENiGMA½: account status 0). False, with nothing changed,
-// when no user has that name.
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name);
-// The full form: the same, then the answer file InfoFileName is erased, the
-// name goes into BLAKLIST.TXT and, on Renegade files, the user's USERS.IDX
-// entries are marked (USERS.IDX is checked before USERS.DAT is touched).
-// False, with nothing of this done, when no user has that name.
-bool DeleteHostUser(BoardLock& Lock, std::string_view Name, std::string_view InfoFileName);
+// deleted bit, and for the full form his USERS.IDX entries, USERS.IDX checked
+// before USERS.DAT is touched; ENiGMA½: account status 0). False, with
+// nothing changed, when no user has that name.
+bool DeleteHostUser(BoardLock& Lock, std::string_view Name,
+                    HostDeletion Form = HostDeletion::RecordOnly);
 
 // Which host keeps the board's users, in the sysop's words, and why it
 // cannot be used ("" when it can): for a check of the setup.

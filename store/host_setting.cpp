@@ -1,43 +1,50 @@
 #include "store/host_setting.h"
 
 #include "platform/os/ascii_case.h"
-#include "store/enigma_users.h"
+#include "store/host_ops.h"
 
 std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting) {
+    HostEnvironment Env;
+    Env.EnigmaGroups = Groups;
+    return HostSettingFrom(Value, Env, Setting);
+}
+
+std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting) {
     Setting = {};
     const std::string_view Text = Value != nullptr ? Value : "";
-    if (Text.empty() || AsciiSameIgnoringCase(Text, "renegade")) {
+    if (Text.empty()) {
         return "";
     }
-    constexpr std::string_view Enigma = "enigma:";
+    const std::size_t Colon = Text.find(':');
+    const std::string_view Word = Text.substr(0, Colon);
     const std::string Shown = std::string(HostSettingVariable) + "=" + std::string(Text);
-    if (Text.size() < Enigma.size() ||
-        !AsciiSameIgnoringCase(Text.substr(0, Enigma.size()), Enigma)) {
-        return Shown + ": not renegade or enigma:DIRECTORY";
+    for (const HostOps* Host : KnownHosts()) {
+        if (!AsciiSameIgnoringCase(Word, Host->Word)) {
+            continue;
+        }
+        const bool HasPlace = Colon != std::string_view::npos;
+        const std::string Why = Host->ReadSetting(
+            Shown, HasPlace ? Text.substr(Colon + 1) : std::string_view{}, HasPlace, Env, Setting);
+        if (!Why.empty()) {
+            Setting = {};
+            return Why;
+        }
+        Setting.Kind = Host->Kind;
+        return "";
     }
-    std::string Dir(Text.substr(Enigma.size()));
-    if (Dir.empty()) {
-        return Shown + " names no directory (enigma:DIRECTORY, the directory of " +
-               std::string(EnigmaDatabaseName) + ")";
+    return Shown + ": not " + HostSettingChoices();
+}
+
+std::string HostSettingChoices() {
+    const std::vector<const HostOps*>& Hosts = KnownHosts();
+    std::string Text;
+    for (std::size_t I = 0; I < Hosts.size(); ++I) {
+        Text += I == 0 ? "" : I + 1 == Hosts.size() ? " or " : ", ";
+        Text += Hosts[I]->Form;
     }
-    if (Dir.back() != '/') {
-        Dir += '/';
-    }
-    Setting.Kind = HostKind::Enigma;
-    Setting.Directory = Dir;
-    Setting.Database = Dir + std::string(EnigmaDatabaseName);
-    Setting.Groups = EnigmaGroupsFrom(Groups);
-    return "";
+    return Text;
 }
 
 std::string HostSettingText(const HostSetting& Setting) {
-    switch (Setting.Kind) {
-    case HostKind::Enigma:
-        return "ENiGMA\xab"
-               " database " +
-               Setting.Database;
-    case HostKind::Renegade:
-        break;
-    }
-    return "Renegade files in HostDataDir";
+    return HostOf(Setting.Kind).Describe(Setting);
 }

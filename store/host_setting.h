@@ -1,9 +1,10 @@
 #pragma once
 // Which host BBS keeps the board's users, as QUORIX_HOST says: Renegade-format
-// files (USERS.DAT and USERS.IDX in HostDataDir, the default) or ENiGMA½'s
-// user database, `enigma:DIRECTORY` naming the directory of its
-// user.sqlite3. QUORIX_ENIGMA_GROUPS names the groups a validated ENiGMA½
-// user joins. Read once at start-up; the board carries it.
+// files (USERS.DAT and USERS.IDX in HostDataDir, the default) or another
+// host of store/host_ops.h's list, `WORD:PLACE` naming it and where its
+// users are (`enigma:DIRECTORY`, the directory of ENiGMA½'s user.sqlite3).
+// QUORIX_ENIGMA_GROUPS names the groups a validated ENiGMA½ user joins. Read
+// once at start-up; the board carries it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,20 @@ struct HostSetting {
 inline constexpr std::string_view HostSettingVariable = "QUORIX_HOST";
 inline constexpr std::string_view EnigmaDatabaseName = "user.sqlite3";
 
+// The environment's other settings a host reads with QUORIX_HOST (null when
+// unset).
+struct HostEnvironment {
+    const char* EnigmaGroups = nullptr; // QUORIX_ENIGMA_GROUPS
+};
+
 // The setting for the values of QUORIX_HOST and QUORIX_ENIGMA_GROUPS (null
 // when unset). Unset, empty or "renegade" (any case): the Renegade files;
 // "enigma:DIRECTORY": ENiGMA½'s database there. "" and Setting, or what is
 // wrong with the value, naming the variable.
 std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting);
+std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting);
+// The forms QUORIX_HOST takes, for the sysop: "renegade or enigma:DIRECTORY".
+std::string HostSettingChoices();
 
 // In the sysop's words: "Renegade files in HostDataDir", "ENiGMA½ database
 // PATH".

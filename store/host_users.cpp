@@ -4,9 +4,8 @@
 
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
-#include "store/answer_files.h"
-#include "store/blacklist.h"
 #include "store/record_bytes.h"
+#include "store/renegade_check.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ std::size_t FindSlot(const HostUserTable& Table, std::string_view Name, std::uin
 
 // Record 0 of RENEGADE.DAT in HostSystemDir.
 HostSystemRecord ReadSystemRecord(const Board& Board) {
-    PlatformFile File = FileOpen(Board.SystemFile, FileMode::ReadOnly);
+    PlatformFile File = FileOpen(RenegadeFilesOf(Board).System, FileMode::ReadOnly);
     if (FileSize(File) < HostSystemSize) {
         RunError(DosReadFault, "RENEGADE.DAT " + File.Path + " is shorter than one " +
                                    std::to_string(HostSystemSize) + "-byte record");
@@ -97,11 +96,10 @@ void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
     }
 }
 
-// A deletion: USERS.DAT and, for the full form, the answer file, the
-// blacklist and the index. The index is written later in the same deletion;
-// a foreign one is refused before USERS.DAT is touched.
-bool DeleteUserRecord(BoardLock& Lock, std::string_view Name, bool Full,
-                      std::string_view InfoFileName) {
+// A deletion: USERS.DAT and, for the full form, the index. The index is
+// written later in the same deletion; a foreign one is refused before
+// USERS.DAT is touched.
+bool DeleteUserRecord(BoardLock& Lock, std::string_view Name, bool Full) {
     BoardFile Users = HostOpenUsers(Lock, FileMode::ReadWrite);
     if (Full) {
         HostIndexFile Index = HostOpenIndex(Lock, FileMode::ReadOnly);
@@ -117,8 +115,6 @@ bool DeleteUserRecord(BoardLock& Lock, std::string_view Name, bool Full,
     HostWriteUser(Users, Match.Number, Match.Record);
     BoardClose(Users);
     if (Full) {
-        DisposeInfoFile(Lock, InfoFileName, InfoFileDisposal::Discard);
-        AppendBlacklist(Lock, Name);
         MarkIndexDeleted(Lock, Match.Number, Name);
     }
     return true;
@@ -126,15 +122,20 @@ bool DeleteUserRecord(BoardLock& Lock, std::string_view Name, bool Full,
 
 } // namespace
 
+RenegadeFiles RenegadeFilesOf(const BoardDirs& Dirs) {
+    return {Dirs.HostDataDir + "USERS.DAT", Dirs.HostDataDir + "USERS.IDX",
+            Dirs.HostDataDir + "STRING.DAT", Dirs.HostSystemDir + "RENEGADE.DAT"};
+}
+
 BoardFile HostOpenUsers(BoardLock& Lock, FileMode Mode) {
-    BoardFile File = BoardOpen(Lock, Lock.Files().UsersFile, Mode);
+    BoardFile File = BoardOpen(Lock, RenegadeFilesOf(Lock.Files()).Users, Mode);
     CheckWholeRecords(File.File, "USERS.DAT", HostUserSize);
     return File;
 }
 
 HostIndexFile HostOpenIndex(BoardLock& Lock, FileMode Mode) {
     HostIndexFile Index;
-    Index.File = BoardOpen(Lock, Lock.Files().IndexFile, Mode);
+    Index.File = BoardOpen(Lock, RenegadeFilesOf(Lock.Files()).Index, Mode);
     const PlatformFile& File = Index.File.File;
     std::vector<std::uint8_t> Bytes(FileSize(File));
     if (!Bytes.empty()) {
@@ -257,9 +258,8 @@ bool RenegadeValidate(BoardLock& Lock, const NuvRecord& Applicant, char ProfileL
     return true;
 }
 
-bool RenegadeDelete(BoardLock& Lock, std::string_view Name, HostDeletion Form,
-                    std::string_view InfoFileName) {
-    return DeleteUserRecord(Lock, Name, Form == HostDeletion::Full, InfoFileName);
+bool RenegadeRemove(BoardLock& Lock, std::string_view Name, HostDeletion Form) {
+    return DeleteUserRecord(Lock, Name, Form == HostDeletion::Full);
 }
 
 // Where the user of Match stands: his level against the new-user level
@@ -292,8 +292,8 @@ void RenegadeReadStandings(BoardLock& Lock, std::int16_t NewUserLevel,
 }
 
 std::string RenegadeProblem(const Board& Board) {
-    for (const std::string* Path :
-         {&Board.UsersFile, &Board.IndexFile, &Board.SystemFile, &Board.StringFile}) {
+    const RenegadeFiles Files = RenegadeFilesOf(Board);
+    for (const std::string* Path : {&Files.Users, &Files.Index, &Files.System, &Files.Strings}) {
         if (!FileIsRegular(*Path)) {
             return FileReportPath(FileDiskPath(*Path)) + " is not there";
         }
@@ -303,14 +303,41 @@ std::string RenegadeProblem(const Board& Board) {
 
 // STRING.DAT in HostDataDir.
 HostPromptTexts RenegadeStartUp(const Board& Board) {
-    const HostStringRecord Strings = HostReadStringFile(Board.StringFile);
+    const HostStringRecord Strings = HostReadStringFile(RenegadeFilesOf(Board).Strings);
     return {HostStringPausePrompt(Strings), HostStringContinuePrompt(Strings)};
+}
+
+// "renegade" alone.
+std::string RenegadeReadSetting(std::string_view Shown, std::string_view, bool HasPlace,
+                                const HostEnvironment&, HostSetting&) {
+    return HasPlace ? std::string(Shown) + ": not " + HostSettingChoices() : "";
+}
+
+void RenegadeSettle(const BoardDirs& Dirs, HostSetting&, std::vector<std::string>& JournalDirs) {
+    JournalDirs = {Dirs.HostDataDir};
+}
+
+std::string RenegadeDescribe(const HostSetting&) {
+    return "Renegade files in HostDataDir";
 }
 
 } // namespace
 
-const HostOps RenegadeHost = {RenegadeStartUp, RenegadeReadStandings, RenegadeValidate,
-                              RenegadeDelete, RenegadeProblem};
+const HostOps RenegadeHost = {
+    .Kind = HostKind::Renegade,
+    .Word = "renegade",
+    .Form = "renegade",
+    .ReadSetting = RenegadeReadSetting,
+    .Settle = RenegadeSettle,
+    .Describe = RenegadeDescribe,
+    .StartUp = RenegadeStartUp,
+    .ReadStandings = RenegadeReadStandings,
+    .Validate = RenegadeValidate,
+    .Remove = RenegadeRemove,
+    .Problem = RenegadeProblem,
+    .CheckStartUp = RenegadeCheckStartUp,
+    .CheckUsers = RenegadeCheckUsers,
+};
 
 std::size_t MarkIndexDeleted(BoardLock& Lock, std::uint32_t UserNumber, std::string_view Name) {
     HostIndexFile Index = HostOpenIndex(Lock, FileMode::ReadWrite);

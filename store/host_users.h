@@ -26,6 +26,13 @@
 // The operations of store/host_ops.h on these files.
 extern const HostOps RenegadeHost;
 
+// The host's files: USERS.DAT, USERS.IDX and STRING.DAT in HostDataDir,
+// RENEGADE.DAT in HostSystemDir.
+struct RenegadeFiles {
+    std::string Users, Index, Strings, System;
+};
+RenegadeFiles RenegadeFilesOf(const BoardDirs& Dirs);
+
 // A user looked up by name: when Found, the record and its number in
 // USERS.DAT (counted from 0).
 struct HostUserMatch {
@@ -89,7 +96,8 @@ HostUserSeen HostFindUserIn(const HostUserTable& Table, std::string_view Name);
 // ValidateHostUser and DeleteHostUser (store/host_ops.h) on these files:
 // the profile applied to the first record of the applicant's name, the
 // record marked deleted and, for the full deletion, the index marked with
-// MarkIndexDeleted by the record number found.
+// MarkIndexDeleted by the record number found (USERS.IDX checked before
+// USERS.DAT is touched).
 
 // Marks deleted every USERS.IDX entry of the user at record UserNumber of
 // USERS.DAT - his handle and his real name, wherever they stand - and no

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "nuv/decisions.h"
 #include "nuv/maintenance.h"
 #include "platform/fake/fakes.h"
 #include "platform/pc/desqview.h"
@@ -44,9 +45,9 @@ TEST_F(UnderDesqview, EveryOperationEndsTheCriticalSectionItBegan) {
              EXPECT_FALSE(ValidateHostUser(L, FixtureApplicant("Nobody"), 'A'));
          })},
         {"delete",
-         Locked([](BoardLock& L) { EXPECT_TRUE(DeleteHostUser(L, "Jane Doe", "Jane_Doe.USR")); })},
+         Locked([](BoardLock& L) { EXPECT_TRUE(RemoveVotedOut(L, "Jane Doe", "Jane_Doe.USR")); })},
         {"delete, no such user",
-         Locked([](BoardLock& L) { EXPECT_FALSE(DeleteHostUser(L, "Nobody", "Jane_Doe.USR")); })},
+         Locked([](BoardLock& L) { EXPECT_FALSE(RemoveVotedOut(L, "Nobody", "Jane_Doe.USR")); })},
         {"mark index",
          Locked([](BoardLock& L) { EXPECT_EQ(MarkIndexDeleted(L, 1, "Jane Doe"), 2u); })},
         {"keep answers",

@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 
+#include "nuv/decisions.h"
 #include "tests/support/fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,7 +27,7 @@ bool Delete(const Board& B, std::string_view Name) {
 }
 bool Delete(const Board& B, std::string_view Name, std::string_view InfoFileName) {
     return FixtureLocked(B,
-                         [&](BoardLock& Lock) { return DeleteHostUser(Lock, Name, InfoFileName); });
+                         [&](BoardLock& Lock) { return RemoveVotedOut(Lock, Name, InfoFileName); });
 }
 std::size_t Mark(const Board& B, std::uint32_t UserNumber, std::string_view Name) {
     return FixtureLocked(B,

@@ -6,24 +6,9 @@
 #include "platform/os/ascii_case.h"
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
-#include "store/journal_users.h"
+#include "store/journal_kinds.h"
 
 namespace {
-
-// The file at Path is the one the entry was planned on.
-bool SameFile(const JournalEntry& E, const JournalIdentity& Id) {
-    return Id.Found && Id.Device == E.Device && Id.Inode == E.Inode;
-}
-
-void ApplyWrite(const JournalEntry& E) {
-    PlatformFile File = FileOpen(E.Path, FileMode::ReadWrite);
-    if (!SameFile(E, JournalIdentityOf(File.Fd))) {
-        RunError(DosAccessDenied, "journal: " + FileReportPath(E.Path) +
-                                      " was replaced by another file while the node lock was held");
-    }
-    FileWriteAt(File, E.Offset, reinterpret_cast<const std::uint8_t*>(E.New.data()), E.New.size());
-    FileClose(File);
-}
 
 bool InBoard(const std::string& Path, const JournalPlace& Place) {
     std::size_t Slash = Path.rfind('/');
@@ -38,16 +23,6 @@ bool InBoard(const std::string& Path, const JournalPlace& Place) {
         }
     }
     return false;
-}
-
-bool Writable(const std::string& Path) {
-    return ::access(Path.c_str(), W_OK) == 0;
-}
-
-// Something that is not a regular file has the name.
-bool PathTaken(const std::string& Path) {
-    struct stat Info {};
-    return ::stat(Path.c_str(), &Info) == 0;
 }
 
 JournalIdentity IdentityFrom(const struct stat& Info) {
@@ -130,26 +105,7 @@ void JournalAppendNow(const std::string& Disk, std::string_view Bytes) {
 }
 
 void JournalMakeEntry(const JournalEntry& E) {
-    switch (E.Kind) {
-    case JournalKind::Write:
-        ApplyWrite(E);
-        break;
-    case JournalKind::Append:
-        JournalAppendNow(E.Path, E.New);
-        break;
-    case JournalKind::Move:
-        FileRename(E.Path, E.Target);
-        break;
-    case JournalKind::Erase:
-        if (FileIsRegular(E.Path)) {
-            FileErase(E.Path);
-        }
-        break;
-    case JournalKind::UserActivate:
-    case JournalKind::UserDisable:
-        JournalMakeUserChange(E);
-        break;
-    }
+    JournalKindOf(E.Kind)->Make(E);
 }
 
 std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
@@ -157,29 +113,13 @@ std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const Jour
     for (const JournalEntry& E : Entries) {
         std::string Shown = FileReportPath(E.Path);
         if (Check == JournalBoardCheck::Inside &&
-            (!InBoard(E.Path, Place) ||
-             (E.Kind == JournalKind::Move && !InBoard(E.Target, Place)))) {
+            (!InBoard(E.Path, Place) || (!E.Target.empty() && !InBoard(E.Target, Place)))) {
             return "it names " + Shown + (E.Kind == JournalKind::Move ? " or its new name" : "") +
                    ", outside this board's directories";
         }
-        if (JournalIsUserChange(E.Kind)) {
-            std::string Why = JournalUserUnusable(E);
-            if (!Why.empty()) {
-                return Why;
-            }
-        } else if (E.Kind == JournalKind::Write) {
-            if (!SameFile(E, JournalIdentityAt(E.Path))) {
-                return "it was written for another file than " + Shown + " is now";
-            }
-            if (!Writable(E.Path)) {
-                return "the door cannot write " + Shown;
-            }
-        } else if (E.Kind == JournalKind::Append) {
-            std::string Dir = E.Path.substr(0, E.Path.rfind('/') + 1);
-            bool Regular = FileIsRegular(E.Path);
-            if (Regular ? !Writable(E.Path) : PathTaken(E.Path) || !Writable(Dir)) {
-                return "the door cannot write " + Shown;
-            }
+        std::string Why = JournalKindOf(E.Kind)->Unusable(E);
+        if (!Why.empty()) {
+            return Why;
         }
     }
     return "";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/journal_kinds.h"
+
 namespace {
 
 constexpr std::string_view Magic = "QXJ3";
@@ -49,31 +51,14 @@ std::uint64_t Checksum(std::string_view Bytes) {
     return Hash;
 }
 
-bool StatusTextPlausible(std::string_view Text) {
-    return Text.empty() || (Text.size() <= 2 && std::all_of(Text.begin(), Text.end(), [](char C) {
-                                return C >= '0' && C <= '9';
-                            }));
-}
-
-// What the door itself never writes: no path, old bytes longer than the
-// new, or old bytes that would lie beyond the file's size; a user change
-// with a status that is no number or an activation that adds no group.
+// What the door itself never writes: no path from the root, or what the
+// entry's kind never holds.
 bool Plausible(const JournalEntry& E) {
     if (E.Path.empty() || E.Path[0] != '/') {
         return false;
     }
-    if (JournalIsUserChange(E.Kind)) {
-        return E.Target.empty() && StatusTextPlausible(E.Old) &&
-               (E.Kind != JournalKind::UserActivate || !E.New.empty());
-    }
-    if (E.Old.size() > E.New.size()) {
-        return false;
-    }
-    if (E.Kind == JournalKind::Write) {
-        return !E.New.empty() && E.Offset <= E.Size &&
-               E.Old.size() == std::min<std::uint64_t>(E.New.size(), E.Size - E.Offset);
-    }
-    return E.Kind != JournalKind::Move || !E.Target.empty();
+    const JournalKindOps* Kind = JournalKindOf(E.Kind);
+    return Kind != nullptr && Kind->Plausible(E);
 }
 
 } // namespace
@@ -129,9 +114,7 @@ bool JournalParse(std::string_view Bytes, std::vector<JournalEntry>& Entries) {
         JournalEntry E;
         E.Kind = static_cast<JournalKind>(Body[0]);
         Body.remove_prefix(1);
-        if (E.Kind != JournalKind::Write && E.Kind != JournalKind::Append &&
-            E.Kind != JournalKind::Move && E.Kind != JournalKind::Erase &&
-            !JournalIsUserChange(E.Kind)) {
+        if (JournalKindOf(E.Kind) == nullptr) {
             return false;
         }
         if (!GetText(Body, E.Path) || !GetText(Body, E.Target) || !GetU64(Body, E.Device) ||

@@ -9,17 +9,12 @@
 // that is torn or not a journal at all is never applied: it is moved aside
 // as QUORIX.BAD (then QUORIX.BA1, ...) and reported. Recovery never cuts or
 // lengthens a file a write did not lengthen itself.
-#include <functional>
-#include <string_view>
-
 #include "store/journal_files.h"
+#include "store/journal_kinds.h"
 
 // Whether a run's lock applies a journal left behind. A read-only tool
 // leaves it for the door.
 enum class JournalRecovery { Apply, Leave };
-
-// Where recovery's reports go: the log and the local screen.
-using JournalReport = std::function<void(std::string_view Message)>;
 
 // Applies the journal at Place, if there is one; the node lock is held.
 void JournalRecover(const JournalPlace& Place, const JournalReport& Report);

@@ -1,0 +1,31 @@
+#pragma once
+// Every kind of journal entry in one table: whether an entry read back is one
+// the door could have written, how the commit makes it, how recovery
+// finishes one a run left behind, and why one cannot be made as it stands.
+// A new kind is a letter in JournalKind (store/journal_format.h) and a row
+// here.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "store/journal_format.h"
+
+// Where recovery's reports go: the log and the local screen.
+using JournalReport = std::function<void(std::string_view Message)>;
+
+struct JournalKindOps {
+    JournalKind Kind;
+    // The entry's fields are what the door writes for this kind (its path
+    // is from the root already).
+    bool (*Plausible)(const JournalEntry& Entry);
+    // The commit: makes the change.
+    void (*Make)(const JournalEntry& Entry);
+    // Recovery: the change made when it is not there, left alone (and
+    // reported) when something else is.
+    void (*Finish)(const JournalEntry& Entry, const JournalReport& Report);
+    // Why the change cannot be made on the files as they are, or "".
+    std::string (*Unusable)(const JournalEntry& Entry);
+};
+
+// The row of Kind; null for a letter no kind has.
+const JournalKindOps* JournalKindOf(JournalKind Kind);
