@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/os/ascii_case.h"
 #include "platform/os/file_ops.h"
@@ -178,6 +179,53 @@ bool FileIsRegularNamed(std::string_view Dir, std::string_view Name) {
     }
     const std::string InDisk = FileDiskPath(Dir) + std::string(Name);
     return Found(FileOps.Stat(InDisk.c_str(), &Info), InDisk) && S_ISREG(Info.st_mode);
+}
+
+bool FileIsDirectory(std::string_view Path) {
+    const std::string Disk = FileDiskPath(Path);
+    struct stat Info {};
+    return !Disk.empty() && ::stat(Disk.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
+std::string PathLexicallyNormal(std::string_view Path) {
+    if (Path.empty()) {
+        return "";
+    }
+    const bool FromRoot = Path.front() == '/';
+    std::vector<std::string_view> Parts;
+    bool EndsAsDirectory = false;
+    for (std::size_t Start = 0; Start <= Path.size();) {
+        std::size_t Slash = Path.find('/', Start);
+        if (Slash == std::string_view::npos) {
+            Slash = Path.size();
+        }
+        const std::string_view Part = Path.substr(Start, Slash - Start);
+        EndsAsDirectory = Part.empty() || Part == "." || Part == "..";
+        if (Part == "..") {
+            if (!Parts.empty() && Parts.back() != "..") {
+                Parts.pop_back();
+            } else if (!FromRoot) {
+                Parts.push_back(Part);
+            }
+        } else if (!Part.empty() && Part != ".") {
+            Parts.push_back(Part);
+        }
+        Start = Slash + 1;
+    }
+    std::string Out = FromRoot ? "/" : "";
+    for (std::size_t I = 0; I < Parts.size(); ++I) {
+        Out += Parts[I];
+        if (I + 1 < Parts.size()) {
+            Out += '/';
+        }
+    }
+    if (Out.empty()) {
+        return ".";
+    }
+    if (EndsAsDirectory && Out.back() != '/' && !(Parts.size() > 0 && Parts.back() == "..")) {
+        Out += '/';
+    }
+    return Out;
 }
 
 std::string FindFile(std::string_view Name, std::string_view DirList) {

@@ -45,6 +45,17 @@ bool FileIsRegular(std::string_view Path);
 // is, but no directory is read for Name's own spelling.
 bool FileIsRegularNamed(std::string_view Dir, std::string_view Name);
 
+// True when the path, looked up without regard to case, names a directory
+// (or a link to one); false also when it cannot be examined.
+bool FileIsDirectory(std::string_view Path);
+
+// Path with its "." parts and empty parts dropped and each ".." taking the
+// part before it away (at the root, nothing), by the letters alone as
+// std::filesystem's lexically_normal does it; a path that ended in "/", "."
+// or ".." keeps a final "/". The door links no std::filesystem: it would
+// bring the C++ streams and locales, and their start-up, into every run.
+std::string PathLexicallyNormal(std::string_view Path);
+
 // FindFile(Name, DirList): Name as written, then Name in each directory of
 // DirList (";"-separated). The first candidate that is a regular file is
 // returned, else the empty string. Name as written is taken in the current

@@ -62,6 +62,27 @@ TEST(Files, ANameTheDoorSpellsItselfIsLookedForAsSpelt) {
     }
 }
 
+// By the letters alone, as std::filesystem's lexically_normal makes it.
+TEST(Files, PathsAreMadeLexicallyNormal) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"/bbs/data/", "/bbs/data/"},
+        {"/bbs//data/./", "/bbs/data/"},
+        {"/bbs/x/../data", "/bbs/data"},
+        {"/bbs/data/..", "/bbs/"},
+        {"/../bbs", "/bbs"},
+        {"/", "/"},
+        {"a/../../b", "../b"},
+        {"a/..", "."},
+        {"./", "."},
+        {"../", ".."},
+        {"a/.", "a/"},
+        {"", ""},
+    };
+    for (const auto& [Path, Normal] : Cases) {
+        EXPECT_EQ(PathLexicallyNormal(Path), Normal) << Path;
+    }
+}
+
 TEST(Files, BackslashesAreSeparators) {
     TempDir Dir;
     mkdir((Dir / "NUV").c_str(), 0777);
@@ -80,6 +101,9 @@ TEST(Files, FindFileTriesTheNameThenEachDirectory) {
     EXPECT_EQ(FindFile("x.txt", Dir / "a/"), "");
     // Directories do not count.
     EXPECT_EQ(FindFile("SUB", Dir / "b/"), "");
+    EXPECT_TRUE(FileIsDirectory(Dir / "B/sub"));
+    EXPECT_FALSE(FileIsDirectory(Dir / "b/X.TXT"));
+    EXPECT_FALSE(FileIsDirectory(Dir / "c"));
     EXPECT_EQ(FindFile("", Dir / "b/"), "");
 }
 
