@@ -152,26 +152,39 @@ void AddName(UserNames& N, std::string_view Name, std::int64_t Id) {
     Slot = static_cast<std::uint32_t>(N.Entries.size());
 }
 
-std::string ReadNames(sqlite3* Db) {
+// The connection's statements, made at its first look-up.
+std::string UseConnection(sqlite3* Db) {
     UserNames& N = Names();
-    if (N.Db != Db) {
-        ForgetNames();
-        Statement Version, User;
-        std::string Why = Prepare(Db, "PRAGMA data_version", Version);
-        if (Why.empty()) {
-            Why = Prepare(Db,
-                          "SELECT u.id, u.user_name, p.prop_value FROM user u "
-                          "LEFT JOIN user_property p ON p.user_id = u.id AND "
-                          "p.prop_name = 'account_status' WHERE u.id = ?",
-                          User);
-        }
-        if (!Why.empty()) {
-            return Why;
-        }
-        N.VersionQuery = Version.release();
-        N.UserQuery = User.release();
-        N.Db = Db;
+    if (N.Db == Db) {
+        return "";
     }
+    ForgetNames();
+    Statement Version, User;
+    std::string Why = Prepare(Db, "PRAGMA data_version", Version);
+    if (Why.empty()) {
+        // The data version comes with the row, read in the same snapshot: a
+        // look-up that finds its name costs one statement.
+        Why = Prepare(Db,
+                      "SELECT u.id, u.user_name, p.prop_value, "
+                      "(SELECT data_version FROM pragma_data_version) FROM user u "
+                      "LEFT JOIN user_property p ON p.user_id = u.id AND "
+                      "p.prop_name = 'account_status' WHERE u.id = ?",
+                      User);
+    }
+    if (!Why.empty()) {
+        return Why;
+    }
+    N.VersionQuery = Version.release();
+    N.UserQuery = User.release();
+    N.Db = Db;
+    return "";
+}
+
+// The names read again when another connection has committed since they
+// were read (or they never were); Changed says whether they were.
+std::string RefreshNames(sqlite3* Db, bool& Changed) {
+    UserNames& N = Names();
+    Changed = false;
     sqlite3_stmt* V = N.VersionQuery;
     const int Step = Sql().Step(V);
     const std::int64_t Version = Step == SQLITE_ROW ? Sql().ColumnInt64(V, 0) : -1;
@@ -182,6 +195,7 @@ std::string ReadNames(sqlite3* Db) {
     if (Version == N.Version) {
         return "";
     }
+    Changed = true;
     N.Version = -1;
     N.NameBytes.clear();
     N.Entries.clear();
@@ -344,24 +358,40 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
 
 std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User) {
     User = {};
-    std::string Why = ReadNames(Db);
+    std::string Why = UseConnection(Db);
     if (!Why.empty()) {
         return Why;
     }
     const UserNames& N = Names();
-    if (N.Slots.empty()) {
-        return "";
+    bool Changed = N.Version < 0;
+    if (Changed && !(Why = RefreshNames(Db, Changed)).empty()) {
+        return Why;
     }
-    const std::uint32_t Slot = N.Slots[SlotOf(N, Name, FoldedHash(Name))];
-    if (Slot == 0) {
-        return "";
+    // Once more at most: after the names are read again.
+    for (bool Fresh = Changed;; Fresh = true) {
+        const std::uint32_t Slot = N.Slots.empty() ? 0 : N.Slots[SlotOf(N, Name, FoldedHash(Name))];
+        if (Slot != 0) {
+            // His row as it is now, the status with it, and whether the names
+            // read still stand.
+            sqlite3_stmt* S = N.UserQuery;
+            Sql().BindInt64(S, 1, N.Entries[Slot - 1].Id);
+            Why = ReadUser(Db, S, "find " + std::string(Name), User);
+            const bool Stands = User.Found && Sql().ColumnInt64(S, 3) == N.Version;
+            Sql().Reset(S);
+            if (!Why.empty() || Stands || Fresh) {
+                return Why;
+            }
+            User = {};
+        } else if (Fresh) {
+            return "";
+        }
+        if (!(Why = RefreshNames(Db, Changed)).empty()) {
+            return Why;
+        }
+        if (!Changed && Slot == 0) {
+            return "";
+        }
     }
-    // His row as it is now, the status with it.
-    sqlite3_stmt* S = N.UserQuery;
-    Sql().BindInt64(S, 1, N.Entries[Slot - 1].Id);
-    Why = ReadUser(Db, S, "find " + std::string(Name), User);
-    Sql().Reset(S);
-    return Why;
 }
 
 std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,
