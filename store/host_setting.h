@@ -32,9 +32,12 @@ struct HostEnvironment {
 // The setting for the values of QUORIX_HOST and QUORIX_ENIGMA_GROUPS (null
 // when unset). Unset, empty or "renegade" (any case): the Renegade files;
 // "enigma:DIRECTORY": ENiGMA½'s database there. "" and Setting, or what is
-// wrong with the value, naming the variable.
-std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting);
-std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting);
+// wrong with the value, naming the setting as Shown says it (by default
+// QUORIX_HOST=VALUE).
+std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting,
+                            std::string_view Shown = {});
+std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting,
+                            std::string_view Shown = {});
 // The forms QUORIX_HOST takes, for the sysop: "renegade or enigma:DIRECTORY".
 std::string HostSettingChoices();
 

@@ -118,6 +118,12 @@ NodeLock::~NodeLock() {
     }
 }
 
+void NodeLockForget() {
+    LockFd = -1;
+    LockPath.clear();
+    Held = false;
+}
+
 bool NodeLockHeld() {
     return Held;
 }

@@ -100,6 +100,8 @@ struct FixtureBbs {
     // RENEGADE.DAT) is written. The door is told by FixtureHostSetting.
     std::string EnigmaDir;
     std::optional<std::vector<EnigmaFixtureUser>> EnigmaUsers;
+    // QUORIX.INI beside QUORIX.CFG, its bytes as given; none when unset.
+    std::optional<std::string> SettingsFile;
     // The line end of QUORIX.CFG, CHAIN.TXT, DOOR32.SYS and nuvstr.ans: CR LF
     // as a DOS board writes them, or "\n" as a Linux editor or board does.
     std::string LineEnd = "\r\n";
