@@ -138,8 +138,14 @@ void MoveMake(const JournalEntry& E) {
 
 void MoveFinish(const JournalEntry& E, const JournalReport& Report) {
     bool From = FileIsRegular(E.Path), To = FileIsRegular(E.Target);
+    const JournalIdentity Was = JournalIdentityAt(FileDiskPath(E.Path));
+    const JournalIdentity Now = JournalIdentityAt(FileDiskPath(E.Target));
     if (From && !To) {
         FileRename(E.Path, E.Target);
+    } else if (From && To && Was.Device == Now.Device && Was.Inode == Now.Inode) {
+        // A power cut between the two directories' syncs left the one file
+        // under both names: the move is made, its old name goes.
+        FileErase(E.Path);
     } else if (From && To) {
         Tell(Report, std::string(JournalFileName) + ": " + FileReportPath(E.Path) + " not moved, " +
                          FileReportPath(E.Target) + " is taken, left alone");
@@ -186,15 +192,38 @@ void UserFinish(const JournalEntry& E, const JournalReport& Report) {
     }
 }
 
+// What each kind needs on the disk before the journal goes.
+void WriteDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.Files.insert(E.Path);
+}
+
+// An append may have made its file.
+void AppendDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.Files.insert(E.Path);
+    Sync.Dirs.insert(E.Path);
+}
+
+void MoveDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.FirstDirs.insert(E.Target);
+    Sync.Dirs.insert(E.Path);
+}
+
+void EraseDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.Dirs.insert(E.Path);
+}
+
+// SQLite's own transaction is on the disk once it is made.
+void UserDurable(const JournalEntry&, JournalDurable&) {}
+
 constexpr std::array<JournalKindOps, 6> Kinds = {{
-    {JournalKind::Write, WritePlausible, WriteMake, WriteFinish, WriteUnusable},
-    {JournalKind::Append, OldWithinNew, AppendMake, AppendFinish, AppendUnusable},
-    {JournalKind::Move, MovePlausible, MoveMake, MoveFinish, Nothing},
-    {JournalKind::Erase, OldWithinNew, EraseMake, EraseFinish, Nothing},
+    {JournalKind::Write, WritePlausible, WriteMake, WriteFinish, WriteUnusable, WriteDurable},
+    {JournalKind::Append, OldWithinNew, AppendMake, AppendFinish, AppendUnusable, AppendDurable},
+    {JournalKind::Move, MovePlausible, MoveMake, MoveFinish, Nothing, MoveDurable},
+    {JournalKind::Erase, OldWithinNew, EraseMake, EraseFinish, Nothing, EraseDurable},
     {JournalKind::UserActivate, UserPlausible, JournalMakeUserChange, UserFinish,
-     JournalUserUnusable},
+     JournalUserUnusable, UserDurable},
     {JournalKind::UserDisable, UserPlausible, JournalMakeUserChange, UserFinish,
-     JournalUserUnusable},
+     JournalUserUnusable, UserDurable},
 }};
 
 } // namespace

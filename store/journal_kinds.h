@@ -5,6 +5,7 @@
 // A new kind is a letter in JournalKind (store/journal_format.h) and a row
 // here.
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@
 
 // Where recovery's reports go: the log and the local screen.
 using JournalReport = std::function<void(std::string_view Message)>;
+
+// What must be on the disk before a journal is erased: the files to sync,
+// and the directories holding the paths to sync (FirstDirs before Dirs: a
+// move's new directory first, so that a cut between leaves the file under
+// both names, never under none).
+struct JournalDurable {
+    std::set<std::string> Files, FirstDirs, Dirs;
+};
 
 struct JournalKindOps {
     JournalKind Kind;
@@ -25,6 +34,8 @@ struct JournalKindOps {
     void (*Finish)(const JournalEntry& Entry, const JournalReport& Report);
     // Why the change cannot be made on the files as they are, or "".
     std::string (*Unusable)(const JournalEntry& Entry);
+    // What the made change needs synced.
+    void (*Durable)(const JournalEntry& Entry, JournalDurable& Sync);
 };
 
 // The row of Kind; null for a letter no kind has.

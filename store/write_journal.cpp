@@ -262,6 +262,7 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     if (Made.size() == 1 &&
         (Made[0].Kind == JournalKind::Append || JournalIsUserChange(Made[0].Kind))) {
         JournalMakeEntry(Made[0]);
+        JournalSyncEntries(Made);
         return;
     }
     // A target the door cannot write is found before the first change, so
@@ -274,9 +275,9 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     std::string Bytes = JournalBytes(Made);
     FileCreateWhole(JournalPath(Place), Place.Dir + std::string(TempName),
                     reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
-    for (const JournalEntry& E : Made) {
-        JournalMakeEntry(E);
-    }
+    JournalMakeEntries(Made);
+    // Every change on the disk before the journal that promises it goes.
+    JournalSyncEntries(Made);
     ::FileErase(JournalPath(Place));
 }
 
