@@ -122,12 +122,17 @@ std::string MatchInDirectory(const std::string& Dir, std::string_view Name) {
     return Match;
 }
 
-} // namespace
-
-std::string FileDiskPath(std::string_view Path) {
+// FileDiskPath, and Examined true with Info filled when the path as given
+// was there to examine: a caller that wants to know what it is asks no
+// second time.
+std::string DiskPathExamined(std::string_view Path, struct stat& Info, bool& Examined) {
     std::string Host = HostPath(Path);
-    struct stat Info {};
-    if (Host.empty() || Found(FileOps.Stat(Host.c_str(), &Info), Host)) {
+    Examined = false;
+    if (Host.empty()) {
+        return Host;
+    }
+    if (Found(FileOps.Stat(Host.c_str(), &Info), Host)) {
+        Examined = true;
         return Host;
     }
     // Part by part: a part spelled as on disk is taken as it stands, another
@@ -158,6 +163,14 @@ std::string FileDiskPath(std::string_view Path) {
     return Result;
 }
 
+} // namespace
+
+std::string FileDiskPath(std::string_view Path) {
+    struct stat Info {};
+    bool Examined = false;
+    return DiskPathExamined(Path, Info, Examined);
+}
+
 std::string FileReportPath(const std::string& DiskPath) {
     if (DiskPath.empty() || DiskPath[0] == '/') {
         return DiskPath;
@@ -170,8 +183,12 @@ std::string FileReportPath(const std::string& DiskPath) {
 }
 
 bool FileIsRegular(std::string_view Path) {
-    std::string Disk = FileDiskPath(Path);
     struct stat Info {};
+    bool Examined = false;
+    std::string Disk = DiskPathExamined(Path, Info, Examined);
+    if (Examined) {
+        return S_ISREG(Info.st_mode);
+    }
     return !Disk.empty() && Found(FileOps.Stat(Disk.c_str(), &Info), Disk) && S_ISREG(Info.st_mode);
 }
 
