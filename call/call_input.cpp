@@ -80,10 +80,10 @@ void CheckNoLockHeld() {
 
 } // namespace
 
-CallStep CallReadLine(const Call& Call, std::string& Line) {
+CallStep CallReadLine(const Call& Call, std::string& Line, std::string_view Again) {
     CheckNoLockHeld();
     CallTimer Timer(Call);
-    return StepOf(ReadLine(Call.Line, Line, Timer), &Timer);
+    return StepOf(ReadLine(Call.Line, Line, Timer, Again), &Timer);
 }
 
 CallStep CallGetKey(const Call& Call, std::uint8_t& Key) {

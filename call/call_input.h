@@ -9,11 +9,14 @@
 // the call (call/ending.h). No wait runs while the node lock is held.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "call/call.h"
 #include "term/input.h"
 
-[[nodiscard]] CallStep CallReadLine(const Call& Call, std::string& Line);
+// Again: what the line is drawn after when a timer's line came in between.
+[[nodiscard]] CallStep CallReadLine(const Call& Call, std::string& Line,
+                                    std::string_view Again = {});
 [[nodiscard]] CallStep CallGetKey(const Call& Call, std::uint8_t& Key);
 // PauseForKey with the call's pause prompt.
 [[nodiscard]] CallStep CallPause(const Call& Call, PauseShows Shows = PauseShows::Prompt);

@@ -99,7 +99,8 @@ WaitEnd WatchLine(const DoorLine& Door) {
     return WaitEnd::Input;
 }
 
-WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer) {
+WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer,
+                 std::string_view Again) {
     Line.clear();
     DropInputBefore(Door);
     // Each side's escape sequences are its own: a key the sysop presses
@@ -113,6 +114,9 @@ WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer) {
         }
         if (In.Shown) {
             // The caller goes on typing below the timer's line.
+            if (!Again.empty()) {
+                DoorWrite(Door, Again);
+            }
             DoorWrite(Door, Line);
         }
         if (In.Side == InputSide::None) {

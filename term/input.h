@@ -49,9 +49,10 @@ WaitEnd WatchLine(const DoorLine& Door);
 // cursor or function key's escape sequence is swallowed (term/line_keys.h);
 // other control bytes and bytes from 128 up are ignored. The line never holds
 // more than 255 characters: further printable characters are ignored
-// unechoed.
+// unechoed. When the timer writes a line of its own, Again and the line
+// typed so far are drawn below it.
 [[nodiscard]] WaitEnd ReadLine(const DoorLine& Door, std::string& Line,
-                               WaitTimer& Timer = NoWaitTimer());
+                               WaitTimer& Timer = NoWaitTimer(), std::string_view Again = {});
 
 // Waits for BS, CR or a printable character (32..126) and stores it unechoed,
 // in the case in which it was typed.

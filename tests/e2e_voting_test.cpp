@@ -646,8 +646,10 @@ TEST_P(E2eVoting, AnIdleCallerTimedOutMidCommentStoresNothing) {
     At(C, CommentPrompt, "Fine");
     PtyResult R = PtyFinish(C.S, WaitMs);
     EXPECT_EQ(R.ExitCode, 1);
-    // The warning on both screens, his comment so far shown again below it.
-    const std::string Left = CommentPrompt + "Fine" + IdleWarning(2) + "Fine" + TimedOut;
+    // The warning on both screens, the prompt's last line and his comment so
+    // far shown again below it.
+    const std::string Colon = "\x1b[0;37;40m:" + Bright;
+    const std::string Left = CommentPrompt + "Fine" + IdleWarning(2) + Colon + "Fine" + TimedOut;
     EXPECT_TRUE(CallerBytes(C).ends_with(Left)) << CallerBytes(C);
     EXPECT_NE(R.Output.find(Left), std::string::npos) << R.Output;
     EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
