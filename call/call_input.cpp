@@ -86,10 +86,10 @@ CallStep CallReadLine(const Call& Call, std::string& Line, std::string_view Agai
     return StepOf(ReadLine(Call.Line, Line, Timer, Again), &Timer);
 }
 
-CallStep CallGetKey(const Call& Call, std::uint8_t& Key) {
+CallStep CallGetKey(const Call& Call, std::uint8_t& Key, std::string_view Again) {
     CheckNoLockHeld();
     CallTimer Timer(Call);
-    return StepOf(GetKey(Call.Line, Key, Timer), &Timer);
+    return StepOf(GetKey(Call.Line, Key, Timer, Again), &Timer);
 }
 
 CallStep CallPause(const Call& Call, PauseShows Shows) {

@@ -147,7 +147,7 @@ WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer,
     return WaitEnd::Input;
 }
 
-WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer) {
+WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer, std::string_view Again) {
     DropInputBefore(Door);
     // A pass that finds nothing gives 0, which a received zero byte also
     // gives.
@@ -156,6 +156,9 @@ WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer) {
         In = PollInputSide(Door, Timer);
         if (In.End != WaitEnd::Input) {
             return In.End;
+        }
+        if (In.Shown && !Again.empty()) {
+            DoorWrite(Door, Again);
         }
     } while (!IsPrintable(In.Byte) && In.Byte != KeyBackspace && In.Byte != KeyReturn);
     Key = In.Byte;

@@ -55,9 +55,10 @@ WaitEnd WatchLine(const DoorLine& Door);
                                WaitTimer& Timer = NoWaitTimer(), std::string_view Again = {});
 
 // Waits for BS, CR or a printable character (32..126) and stores it unechoed,
-// in the case in which it was typed.
+// in the case in which it was typed. When the timer writes a line of its
+// own, Again is drawn below it.
 [[nodiscard]] WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key,
-                             WaitTimer& Timer = NoWaitTimer());
+                             WaitTimer& Timer = NoWaitTimer(), std::string_view Again = {});
 
 // What a pause shows before it waits: CR LF CR LF and the pause prompt, or
 // only the colour reset.
