@@ -48,3 +48,32 @@ std::string Cp437ToUtf8(std::string_view Text) {
     Cp437AppendUtf8(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size(), Out);
     return Out;
 }
+
+std::optional<std::string> Utf8ToCp437(std::string_view Text) {
+    std::string Out;
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        const auto Lead = static_cast<std::uint8_t>(Text[I]);
+        if (Lead < 128) {
+            Out += Text[I++];
+            continue;
+        }
+        const std::size_t Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC0 ? 2 : 0;
+        if (Length == 0 || I + Length > Text.size()) {
+            return std::nullopt;
+        }
+        const std::string_view Char = Text.substr(I, Length);
+        int Found = -1;
+        for (int K = 0; K < 128 && Found < 0; ++K) {
+            if (Char == Cp437Upper[K]) {
+                Found = K;
+            }
+        }
+        if (Found < 0) {
+            return std::nullopt;
+        }
+        Out += static_cast<char>(128 + Found);
+        I += Length;
+    }
+    return Out;
+}
