@@ -153,7 +153,7 @@ int RunSysopMode(SysopCommand Command, const std::vector<std::string>& Args) {
     const DoorSetup Setup = LoadDoorSetup();
     LogRecordStops(Setup.Files);
     const SysopOutcome Outcome = RunSysopCommand(Setup.Files, Setup.Rules, Command, Name);
-    const std::string Line = Utf8 ? Cp437ToUtf8(Outcome.Line) : Outcome.Line;
+    const std::string Line = Utf8 ? Cp437StrayToUtf8(Outcome.Line) : Outcome.Line;
     if (Outcome.ExitCode == 0) {
         std::fputs((Line + "\n").c_str(), stdout);
     } else {

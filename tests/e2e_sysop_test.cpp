@@ -331,6 +331,12 @@ TEST(E2eSysop, ANameTypedInUtf8IsTheCaseTheCodePageHolds) {
     DetachedResult C = RunDetached({QUORIX_BINARY, {"--close", Typed}, B.Root, {{"LC_ALL", "C"}}});
     EXPECT_EQ(C.ExitCode, 1);
     EXPECT_FALSE(FixtureReadApplicants(B).at(0).Closed);
+    // A character the code page lacks: no case, and the name said back as typed.
+    const std::string Quoted = "J\xe2\x80\x9drg Berg";
+    DetachedResult None =
+        RunDetached({QUORIX_BINARY, {"--close", Quoted}, B.Root, {{"LC_ALL", "C.UTF-8"}}});
+    EXPECT_EQ(None.ExitCode, 1);
+    EXPECT_EQ(None.Err, "quorix: no case named \"" + Quoted + "\" is in the NUV file\n");
     DetachedResult R =
         RunDetached({QUORIX_BINARY, {"--close", Typed}, B.Root, {{"LC_ALL", "C.UTF-8"}}});
     EXPECT_EQ(R.ExitCode, 0) << R.Err;
