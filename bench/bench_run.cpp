@@ -64,8 +64,14 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     }
     Argv.push_back(nullptr);
     std::string Path = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-    char* Envp[] = {const_cast<char*>("LC_ALL=C"), const_cast<char*>("TERM=ansi"), Path.data(),
-                    nullptr};
+    std::vector<std::string> EnvText = {"LC_ALL=C", "TERM=ansi", Path};
+    EnvText.insert(EnvText.end(), Program.Env.begin(), Program.Env.end());
+    std::vector<char*> Env;
+    for (std::string& Text : EnvText) {
+        Env.push_back(Text.data());
+    }
+    Env.push_back(nullptr);
+    char** Envp = Env.data();
     // Held by the benchmark too, so that the master reports no hang-up
     // before the program has opened its terminal.
     int Held = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -16,6 +16,9 @@ struct BenchProgram {
     // millisecond, from /proc): what the system reports at its end would
     // include the benchmark's own memory, which the program starts from.
     bool WatchMemory = false;
+    // More of the environment, each "NAME=VALUE", after LC_ALL=C, TERM=ansi
+    // and PATH.
+    std::vector<std::string> Env{};
 };
 
 struct BenchRun {
