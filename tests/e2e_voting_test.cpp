@@ -692,8 +692,8 @@ TEST_P(E2eVoting, AKeyAfterTheIdleWarningKeepsTheCallGoing) {
 TEST_P(E2eVoting, TheVoteKeyAfterTheIdleWarningLandsBesideItsQuestion) {
     VoteCall C;
     Prepare(C);
-    C.Env = {{"QUORIX_IDLE_SECONDS", "1"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}};
-    ASSERT_TRUE(Start(C));
+    C.Env = {{"QUORIX_IDLE_SECONDS", "5"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}};
+    ASSERT_TRUE(StartOnFastClock(C));
     At(C, Pause, "x");
     At(C, "More? ", "y");
     At(C, Pause, "x");
