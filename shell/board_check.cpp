@@ -704,11 +704,11 @@ int RunBoardCheck(const std::string& Drop) {
         const StopsComeBack Stops;
         C.Item("check", [&] { CheckBoard(C); });
     }
-    // The report is the door's text, in code page 437 as the board's files
-    // are; a terminal or reader set up for UTF-8 gets it in UTF-8.
     std::string Report = CheckReport(C.Findings);
+    // Names from the board's files are code page 437; a UTF-8 terminal
+    // shows them as quorix-nuv does, the paths beside them as they are.
     if (ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
-        Report = Cp437ToUtf8(Report);
+        Report = Cp437StrayToUtf8(Report);
     }
     std::fwrite(Report.data(), 1, Report.size(), stdout);
     std::fflush(stdout);

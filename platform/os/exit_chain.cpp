@@ -33,15 +33,16 @@ bool StandardErrorIsTheLine() {
            Info.st_ino == Report.LineInode;
 }
 
-// The report is the door's text, in code page 437; a log or terminal set up
-// for UTF-8 gets it in UTF-8.
+// The report's names from the board's files are code page 437; a log or
+// terminal set up for UTF-8 gets them in UTF-8, the paths beside them as
+// they are.
 void ToStandardError(std::string_view Line1, std::string_view Line2) {
     std::string Text =
         Report.Program.empty()
             ? std::string(Line1) + "\n" + std::string(Line2) + "\n"
             : Report.Program + ": " + std::string(Line2) + " (" + std::string(Line1) + ")\n";
     if (ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
-        Text = Cp437ToUtf8(Text);
+        Text = Cp437StrayToUtf8(Text);
     }
     (void)!::write(2, Text.data(), Text.size());
 }
