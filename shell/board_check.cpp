@@ -247,7 +247,13 @@ bool CheckConfig(Check& C) {
     });
     C.Item(ConfigItem(10), [&] {
         C.Rules.ProfileLetter = ReadCharLine(10);
-        CheckFinding F = ProfileLetterFinding(C.Rules.ProfileLetter);
+        // The host reads the line; an unreadable QUORIX_HOST has its own
+        // item below, and the line is judged as the default host's.
+        HostSetting Host;
+        (void)HostSettingFrom(std::getenv("QUORIX_HOST"), HostEnvironmentNow(), Host);
+        const auto Judge = HostOf(Host.Kind).ProfileLine;
+        CheckFinding F = Judge != nullptr ? Judge(C.Rules.ProfileLetter)
+                                          : ProfileLetterFinding(C.Rules.ProfileLetter);
         C.ProfileLetterGood = F.Verdict == CheckVerdict::Ok;
         C.Add(std::move(F));
     });
@@ -513,7 +519,7 @@ void CheckBoard(Check& C) {
     bool HostGood = false;
     C.Item("QUORIX_HOST", [&] {
         const std::string Wrong =
-            HostSettingFrom(std::getenv("QUORIX_HOST"), std::getenv("QUORIX_ENIGMA_GROUPS"), Host);
+            HostSettingFrom(std::getenv("QUORIX_HOST"), HostEnvironmentNow(), Host);
         if (!Wrong.empty()) {
             C.Add(CheckVerdict::Fail, "QUORIX_HOST", Wrong + ": every mode stops with error 201");
             return;

@@ -11,7 +11,7 @@ DoorSetup LoadDoorSetup() {
     DoorSetup Setup;
     HostSetting Host;
     const std::string Why = HostSettingFrom(std::getenv(std::string(HostSettingVariable).c_str()),
-                                            std::getenv("QUORIX_ENIGMA_GROUPS"), Host);
+                                            HostEnvironmentNow(), Host);
     if (!Why.empty()) {
         RunError(DosRangeError, Why);
     }

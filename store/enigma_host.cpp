@@ -152,6 +152,7 @@ const HostOps EnigmaHost = {
     // The database is checked whole in the check's host line.
     .CheckStartUp = nullptr,
     .CheckUsers = nullptr,
+    .ProfileLine = nullptr,
 };
 
 HostStanding EnigmaStandingOf(const EnigmaUser& User) {

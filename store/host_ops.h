@@ -85,6 +85,9 @@ struct HostOps {
     // Null: the host has none there.
     void (*CheckStartUp)(HostCheck& Check, const Board& Board);
     void (*CheckUsers)(HostCheck& Check, const Board& Board);
+    // QUORIX.CFG line 10 judged by its first character, on a host that
+    // reads it otherwise than as a Renegade profile letter; null: as one.
+    CheckFinding (*ProfileLine)(char First);
 };
 
 // The hosts the door knows, and the one of a kind or of the board.

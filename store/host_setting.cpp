@@ -1,5 +1,7 @@
 #include "store/host_setting.h"
 
+#include <cstdlib>
+
 #include "platform/os/ascii_case.h"
 #include "store/host_ops.h"
 
@@ -7,6 +9,14 @@ std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& 
     HostEnvironment Env;
     Env.EnigmaGroups = Groups;
     return HostSettingFrom(Value, Env, Setting);
+}
+
+HostEnvironment HostEnvironmentNow() {
+    HostEnvironment Env;
+    Env.EnigmaGroups = std::getenv("QUORIX_ENIGMA_GROUPS");
+    Env.SbbsCtrl = std::getenv("SBBSCTRL");
+    Env.LockSeconds = std::getenv("QUORIX_HOST_LOCK_SECONDS");
+    return Env;
 }
 
 std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting) {

@@ -328,6 +328,7 @@ const HostOps RenegadeHost = {
     .Problem = RenegadeProblem,
     .CheckStartUp = RenegadeCheckStartUp,
     .CheckUsers = RenegadeCheckUsers,
+    .ProfileLine = nullptr,
 };
 
 std::size_t MarkIndexDeleted(BoardLock& Lock, std::uint32_t UserNumber, std::string_view Name) {

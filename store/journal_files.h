@@ -16,6 +16,8 @@
 struct JournalPlace {
     std::string Dir; // DataDir as the configuration names it
     std::vector<std::string> BoardDirs;
+    // How long a host's own lock is tried for before the door stops.
+    int HostLockWaitMs = 0;
 };
 // The place for DataDir and the directories a journal may change; each is
 // taken from the root as it is now.
@@ -43,8 +45,13 @@ std::string JournalLastByteOf(const std::string& Disk);
 // Appends Bytes to the file at Disk, created when absent.
 void JournalAppendNow(const std::string& Disk, std::string_view Bytes);
 
-// Makes the change an entry names.
+// Makes the change an entry names; with the host's locks the group's
+// entries hold (store/journal_kinds.h), taken before the first change.
+struct JournalHolds;
 void JournalMakeEntry(const JournalEntry& Entry);
+void JournalMakeEntry(const JournalEntry& Entry, JournalHolds& Holds);
+void JournalTakeHolds(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
+                      JournalHolds& Holds);
 
 // Why the entries cannot be made as they stand, or "". Inside: every path
 // must also lie in one of the place's directories.

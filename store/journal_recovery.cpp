@@ -49,7 +49,7 @@ void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
         return;
     }
     for (const JournalEntry& E : Entries) {
-        JournalKindOf(E.Kind)->Finish(E, Report);
+        JournalKindOf(E.Kind)->Finish(E, Place, Report);
     }
     FileErase(Path);
 }

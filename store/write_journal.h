@@ -50,6 +50,14 @@ class JournalGroup {
     // The status the group sets for user Id in the database at Path, or -1
     // when it changes nothing of his.
     int PlannedUserStatus(std::string_view Path, std::int64_t Id) const;
+    // A change of record Id of a host's file at Path that the entry kind
+    // Kind makes at the commit under the host's own locks, on the record as
+    // it is then: Old is what its fields held when planned, New the change,
+    // Target another file of the host's the change touches ("" for none).
+    void ChangeHostRecord(JournalKind Kind, std::string_view Path, std::string_view Target,
+                          std::uint64_t Id, std::string Old, std::string New);
+    // The changes the group plans for record Id of Path, in order.
+    std::vector<std::string> PlannedHostChanges(std::string_view Path, std::uint64_t Id) const;
 
     // Makes the group's changes through the journal at Place; the group is
     // empty afterwards.
