@@ -311,8 +311,8 @@ void SbbsCheckStartUp(HostCheck& C, const Board& B) {
 // One of the user base's files: there, of whole records, writable, and the
 // lock Synchronet's writers take on it free now.
 void CheckFile(HostCheck& C, const std::string& Item, const std::string& Path,
-               std::string (*Fault)(std::uint64_t), std::uint64_t LockLength, bool Needed,
-               std::string_view Holds) {
+               std::string (*Fault)(std::uint64_t), std::uint64_t RecordSize, bool Needed,
+               std::string_view Records) {
     C.Item(Item, [&] {
         const PathKind Kind = CheckPathKind(Path);
         if (Kind != PathKind::File) {
@@ -337,12 +337,15 @@ void CheckFile(HostCheck& C, const std::string& Item, const std::string& Path,
                         "BBS's user write it");
             return;
         }
-        const SbbsLock Probe = SbbsLock::TryTake(File, SbbsLockKind::Read, 0, LockLength);
+        // A read lock on the whole file: refused while a writer holds any
+        // of it.
+        const SbbsLock Probe = SbbsLock::TryTake(File, SbbsLockKind::Read, 0, 0);
         C.Found(Probe.Held() ? CheckVerdict::Ok : CheckVerdict::Warn, Item,
-                std::string(Holds) + " " +
-                    std::to_string(Size / (LockLength == 0 ? 1 : LockLength)) + ", writable" +
-                    (Probe.Held() ? ", Synchronet's lock free"
-                                  : "; another program holds a write lock on it now"));
+                std::to_string(Size / RecordSize) + " " + std::string(Records) + " of " +
+                    std::to_string(RecordSize) + " bytes, writable" +
+                    (Probe.Held() ? ", no lock of Synchronet's held"
+                                  : "; another program holds a write lock in it now (a decision "
+                                    "waits for it)"));
     });
 }
 
@@ -351,9 +354,9 @@ void SbbsCheckUsers(HostCheck& C, const Board& B) {
         return;
     }
     const SbbsFiles F = SbbsFilesOf(B.Host);
-    CheckFile(C, "user.tab", F.Users, SbbsUserFileFault, 0, true, "");
-    CheckFile(C, "name.dat", F.Names, SbbsNameFileFault, 0, true, "");
-    CheckFile(C, "node.dab", F.Nodes, SbbsNodeFileFault, 0, false, "");
+    CheckFile(C, "user.tab", F.Users, SbbsUserFileFault, SbbsRecordSize, true, "records");
+    CheckFile(C, "name.dat", F.Names, SbbsNameFileFault, SbbsSlotSize, true, "slots");
+    CheckFile(C, "node.dab", F.Nodes, SbbsNodeFileFault, SbbsNodeSize, false, "nodes");
     C.Item("user.tab records", [&] {
         if (!FileIsRegular(F.Users) || !FileIsRegular(F.Names)) {
             return;
