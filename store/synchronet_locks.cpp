@@ -13,18 +13,24 @@ namespace {
 
 constexpr unsigned RetryMs = 25;
 
-// 0 taken, 1 held by another, -1 failed.
-int TryRange(int Fd, short Type, std::uint64_t Start, std::uint64_t Length) {
+struct flock RangeOf(short Type, std::uint64_t Start, std::uint64_t Length) {
     struct flock Range {};
     Range.l_type = Type;
     Range.l_whence = SEEK_SET;
     Range.l_start = static_cast<off_t>(Start);
     Range.l_len = static_cast<off_t>(Length);
     Range.l_pid = 0;
+    return Range;
+}
+
+// 0 taken, 1 held by another, -1 failed.
+int TryRange(int Fd, short Type, std::uint64_t Start, std::uint64_t Length) {
+    struct flock Range = RangeOf(Type, Start, Length);
     if (FileOps.LockRange(Fd, &Range) == 0) {
         return 0;
     }
-    return errno == EAGAIN || errno == EACCES ? 1 : -1;
+    // Linux answers another's lock on an OFD range with EAGAIN alone.
+    return errno == EAGAIN ? 1 : -1;
 }
 
 } // namespace
@@ -48,9 +54,10 @@ SbbsLock::~SbbsLock() {
 
 void SbbsLock::Release() {
     if (Fd >= 0) {
-        // Closing the file gives the lock back too; a failed unlock leaves
-        // it to that.
-        (void)TryRange(Fd, F_UNLCK, Start, Length);
+        // Closing the file gives the lock back too: an unlock that fails
+        // leaves it to that, and is no failure of the door's work.
+        struct flock Range = RangeOf(F_UNLCK, Start, Length);
+        (void)FileOpsLinux.LockRange(Fd, &Range);
         Fd = -1;
     }
 }
