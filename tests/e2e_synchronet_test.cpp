@@ -361,4 +361,39 @@ TEST(E2eSynchronet, AUserBaseOfAnotherLayoutIsRefused) {
     }
 }
 
+// /N as Synchronet's new-user event runs it: the applicant's record is
+// written, the node in NEWUSER status, the drop file DOOR32.SYS, the ctrl
+// directory in SBBSCTRL. He becomes an applicant; nothing of Synchronet's
+// changes, and no node is told to read him again.
+TEST(E2eSynchronet, TheNewUserEventMakesAnApplicantAndLeavesSynchronetAsItIs) {
+    DoorSession D;
+    Prepare(D, "board", "Ben Stone", {});
+    D.Bbs.ChainLines.clear();
+    D.Bbs.Door32Lines = {"2",  "-1", "38400", "Synchronet BBS 3.20", "3", "Ben Stone",
+                         "Ben Stone", "5", "60", "1", "1"};
+    D.Env = {{"QUORIX_HOST", "synchronet:"}, {"SBBSCTRL", FixtureSynchronetCtrl(D.Bbs)}};
+    FixtureWrite(D.Bbs);
+    // Node 1 signs him up.
+    std::string Nodes = ReadFileBytes(Tree(D) + "ctrl/node.dab");
+    Nodes[0] = 2;
+    const std::string Ctrl = FixtureSynchronetCtrl(D.Bbs);
+    ASSERT_TRUE(Start(D, "/N"));
+    WriteFileBytes(Ctrl + "node.dab", Nodes);
+    DoorSessionAt(D, "City: " + Save, "Leeds\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    const std::vector<NuvRecord> Nuv = FixtureReadApplicants(D.Bbs);
+    ASSERT_EQ(Nuv.size(), 1u);
+    EXPECT_EQ(Nuv[0].Name, "Ben Stone");
+    EXPECT_FALSE(Nuv[0].Closed || Nuv[0].Validated || Nuv[0].Nuked);
+    EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{"Ben Stone APPLIED"});
+    EXPECT_TRUE(ReadFileBytes(Ctrl + "node.dab") == Nodes);
+    EXPECT_TRUE(ReadFileBytes(Tree(D) + "data/user/user.tab") ==
+                ReadFileBytes(SbbsReference("board") + "data/user/user.tab"));
+    // The next passes find him still waiting at the new-user level.
+    EXPECT_EQ(RunMaintenance(D).ExitCode, 0);
+    EXPECT_FALSE(FixtureReadApplicants(D.Bbs).at(0).Closed);
+}
+
 } // namespace
