@@ -64,8 +64,13 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     }
     Argv.push_back(nullptr);
     std::string Path = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-    char* Envp[] = {const_cast<char*>("LC_ALL=C"), const_cast<char*>("TERM=ansi"), Path.data(),
-                    nullptr};
+    std::vector<std::string> EnvText = {"LC_ALL=C", "TERM=ansi", Path};
+    EnvText.insert(EnvText.end(), Program.Env.begin(), Program.Env.end());
+    std::vector<char*> Envp;
+    for (std::string& Text : EnvText) {
+        Envp.push_back(Text.data());
+    }
+    Envp.push_back(nullptr);
     // Held by the benchmark too, so that the master reports no hang-up
     // before the program has opened its terminal.
     int Held = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -91,7 +96,7 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID);
     pid_t Pid = -1;
     const auto Start = Clock::now();
-    int Failed = posix_spawnp(&Pid, Argv[0], &Actions, &Attributes, Argv.data(), Envp);
+    int Failed = posix_spawnp(&Pid, Argv[0], &Actions, &Attributes, Argv.data(), Envp.data());
     posix_spawn_file_actions_destroy(&Actions);
     posix_spawnattr_destroy(&Attributes);
     if (Failed != 0) {

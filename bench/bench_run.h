@@ -10,6 +10,8 @@ struct BenchProgram {
     std::string Path{};
     std::vector<std::string> Args{};
     std::string WorkDir{};
+    // More of its environment ("NAME=value"), after LC_ALL, TERM and PATH.
+    std::vector<std::string> Env{};
     // Standard output on /dev/null instead of the terminal (as `> /dev/null`).
     bool OutputToNull = false;
     // The program's peak memory is read while it runs (about once a

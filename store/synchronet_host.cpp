@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <unordered_map>
 
 #include "platform/os/files.h"
 #include "platform/os/run_error.h"
@@ -115,6 +116,16 @@ void SbbsReadStandings(BoardLock& Lock, std::int16_t NewUserLevel,
     const SbbsFiles F = FilesOrStop(Lock.Files());
     const int WaitMs = WaitOf(Lock.Files());
     const std::string Slots = SbbsReadNames(F.Names, WaitMs);
+    // Every live alias by the key Synchronet matches on, the first slot of
+    // each: one read of name.dat for the whole pass.
+    std::unordered_map<std::string, std::uint32_t> SlotOfKey;
+    for (std::size_t I = 0; I < Slots.size() / SbbsSlotSize; ++I) {
+        const std::string Key = SbbsNameKey(
+            SbbsSlotAlias(std::string_view(Slots).substr(I * SbbsSlotSize, SbbsSlotSize)));
+        if (!Key.empty()) {
+            SlotOfKey.emplace(Key, static_cast<std::uint32_t>(I + 1));
+        }
+    }
     PlatformFile Users = FileOpen(F.Users, FileMode::ReadOnly);
     SbbsCheckUsersLayout(Users);
     // A deleted user is in user.tab alone: read whole once, when needed.
@@ -124,7 +135,8 @@ void SbbsReadStandings(BoardLock& Lock, std::int16_t NewUserLevel,
             continue;
         }
         HostStanding S;
-        if (const std::uint32_t Number = SbbsSlotOf(Slots, Name)) {
+        const auto Slot = SlotOfKey.find(SbbsNameKey(Name));
+        if (const std::uint32_t Number = Slot != SlotOfKey.end() ? Slot->second : 0) {
             std::string Bytes;
             if (SbbsReadRecordLocked(Users, Number, WaitMs, Bytes)) {
                 S = SbbsStandingOf(SbbsDecodeOrStop(Users, Number, Bytes), NewUserLevel);

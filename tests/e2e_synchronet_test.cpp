@@ -369,8 +369,9 @@ TEST(E2eSynchronet, TheNewUserEventMakesAnApplicantAndLeavesSynchronetAsItIs) {
     DoorSession D;
     Prepare(D, "board", "Ben Stone", {});
     D.Bbs.ChainLines.clear();
-    D.Bbs.Door32Lines = {"2",  "-1", "38400", "Synchronet BBS 3.20", "3", "Ben Stone",
-                         "Ben Stone", "5", "60", "1", "1"};
+    D.Bbs.Door32Lines = {"2",  "-1",        "38400",     "Synchronet BBS 3.20",
+                         "3",  "Ben Stone", "Ben Stone", "5",
+                         "60", "1",         "1"};
     D.Env = {{"QUORIX_HOST", "synchronet:"}, {"SBBSCTRL", FixtureSynchronetCtrl(D.Bbs)}};
     FixtureWrite(D.Bbs);
     // Node 1 signs him up.
