@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,12 +28,10 @@
 #include "store/board.h"
 #include "store/board_lock.h"
 #include "store/host_ops.h"
-#include "store/host_records.h"
 #include "store/host_setting.h"
 #include "store/journal_files.h"
 #include "store/journal_recovery.h"
 #include "store/nuv_record.h"
-#include "store/record_bytes.h"
 
 namespace {
 
@@ -93,8 +90,8 @@ constexpr std::array<DirectoryRole, 6> DirectoryRoles = {{
     {"ScreenDir", ""},
     {"KeepDir", "validated applicants' answer files"},
     {"HostSystemDir", ""},
-    // The door writes USERS.DAT and USERS.IDX in place, and makes no file
-    // here: those two files are checked for writing below.
+    // The door writes the host's user files in place, and makes no file
+    // here: the host's own items check them for writing below.
     {"HostDataDir", ""},
     {"DropDir", ""},
 }};
@@ -513,8 +510,8 @@ void CheckBoard(Check& C) {
     if (!CheckConfig(C)) {
         return;
     }
-    // The host whose users the door's votes act on: on ENiGMA½'s database
-    // the Renegade files are neither read nor needed.
+    // The host whose users the door's votes act on: each host checks its
+    // own files (store/host_ops.h), and no other host's are read.
     HostSetting Host;
     bool HostGood = false;
     C.Item("QUORIX_HOST", [&] {

@@ -221,6 +221,7 @@ TEST(E2eSynchronet, MaintenanceReadsWhatTheSysopDidInSynchronet) {
         EXPECT_EQ(R.ExitCode, 0) << R.Output;
     }
     EXPECT_EQ(SbbsBoardDifference(Tree(D), SbbsReference("validate-alice"), 0, 0), "");
+    ExpectReadable(D);
     EXPECT_EQ(FixtureLogMessages(D.Bbs),
               (std::vector<std::string>{"Alice Gray VALIDATED by Sysop, removing from NUV",
                                         "Zed Nobody not in user file, removing from NUV"}));
