@@ -23,14 +23,16 @@ build: deps-door
 	$(CONFIGURE)
 	cmake --build $(BUILD)
 
-# Only what `make run` runs: the door and the sample's builder.
+# Only what `make run` runs: the door and the sample's builder, on a fresh
+# sample board of its own (build/sample-run).
 run: deps-door
 	$(CONFIGURE)
 	cmake --build $(BUILD) --target quorix quorix-sample
 	bash scripts/run-sample.sh $(BUILD)
 
-# One local call each on a fresh sample board: a new caller applies, and an
-# applicant the members voted in calls back.
+# One local call each on a fresh sample board of its own (build/sample-apply,
+# build/sample-callback): a new caller applies, and an applicant the members
+# voted in calls back.
 apply: deps-door
 	$(CONFIGURE)
 	cmake --build $(BUILD) --target quorix quorix-sample
@@ -42,13 +44,16 @@ callback: deps-door
 	bash scripts/try-sample.sh $(BUILD) callback
 
 # The telnet test board on the sample board: telnet 127.0.0.1 2323. The
-# board is kept between runs; FRESH=1 starts from a fresh sample.
+# board (build/sample-bbs) is kept between runs, whatever run, apply and
+# callback do in boards of their own; FRESH=1 starts from a fresh sample.
+# CHARSET (auto, utf8 or cp437) is quorix-bbs's --charset.
 PORT ?= 2323
 FRESH ?=
+CHARSET ?= auto
 bbs: deps-door
 	$(CONFIGURE)
 	cmake --build $(BUILD) --target quorix quorix-sample quorix-bbs
-	FRESH="$(FRESH)" bash scripts/run-bbs.sh $(BUILD) --port $(PORT)
+	FRESH="$(FRESH)" bash scripts/run-bbs.sh $(BUILD) --port "$(PORT)" --charset "$(CHARSET)"
 
 # Installs quorix, quorix-bbs, quorix-nuv, the man page quorix(1) and the
 # sample screens under $(PREFIX), staged under $(DESTDIR) when given.

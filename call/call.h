@@ -32,7 +32,11 @@ struct Call {
     DoorLine Line;          // whether the caller's line takes part
     DoorPrompts Prompts;    // the host's two and the door's table
     CallLimits Limits;      // the idle limit and the caller's time left
-    char VoteLetter = 0;    // the most recent vote's letter, the byte 0 before the first
+    // Whether he has been told his time is nearly up: once a call, at
+    // whichever wait it falls in, so the waits, which are handed the call
+    // to read, note it here.
+    mutable TimeLeftWarning TimeLeftWarned = TimeLeftWarning::NotYet;
+    char VoteLetter = 0; // the most recent vote's letter, the byte 0 before the first
     std::vector<VoteQueueEntry> VoteQueue; // in NUV file order
 };
 

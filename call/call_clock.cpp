@@ -58,3 +58,17 @@ std::string IdleWarningText(std::int32_t WarningSeconds) {
     return "\r\nAre you still there? The call ends in " + std::to_string(WarningSeconds) + Unit +
            " without a key.\r\n";
 }
+
+bool TimeLeftWarningDue(const CallLimits& Limits, TimeLeftWarning Warned, std::int64_t NowMs) {
+    return Limits.EndsAtMs && Warned == TimeLeftWarning::NotYet &&
+           NowMs >= *Limits.EndsAtMs - TimeLeftWarningMs && NowMs < *Limits.EndsAtMs;
+}
+
+std::string TimeLeftWarningText(std::int64_t MsLeft) {
+    constexpr std::int64_t MsPerMinute = 60 * MsPerSecond;
+    const std::int64_t Minutes = (MsLeft + MsPerMinute - 1) / MsPerMinute;
+    const std::string Left = MsLeft < MsPerMinute ? "less than a minute"
+                             : Minutes == 1       ? "1 minute"
+                                                  : std::to_string(Minutes) + " minutes";
+    return "\r\nYour time is nearly up: " + Left + " left.\r\n";
+}

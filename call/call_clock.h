@@ -52,3 +52,15 @@ ClockTurn CallClockTurn(const CallLimits& Limits, const IdleWatch& Idle, std::in
 
 // The warning as it goes to both screens: a line of its own.
 std::string IdleWarningText(std::int32_t WarningSeconds);
+
+// The caller's time by the drop file: he is told once, on both screens, when
+// this much of it is left (or at his first wait, when he came with less),
+// as boards warn.
+inline constexpr std::int64_t TimeLeftWarningMs = 2 * 60 * 1000;
+enum class TimeLeftWarning { NotYet, Given };
+// Whether the warning is due at NowMs: a limit, not yet warned, its time
+// come and not yet up.
+bool TimeLeftWarningDue(const CallLimits& Limits, TimeLeftWarning Warned, std::int64_t NowMs);
+// The warning, MsLeft before the end: the minutes left rounded up, or less
+// than a minute.
+std::string TimeLeftWarningText(std::int64_t MsLeft);

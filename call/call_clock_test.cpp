@@ -108,3 +108,40 @@ TEST(IdleWarningText, ALineOfItsOwnNamingTheGrace) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimeLeftWarning, DueOnceInTheLastTwoMinutes) {
+    const CallLimits Limit = {.IdleSeconds = 0, .WarningSeconds = 0, .EndsAtMs = 300000};
+    const CallLimits None = {.IdleSeconds = 0, .WarningSeconds = 0, .EndsAtMs = std::nullopt};
+    struct Case {
+        const char* What;
+        const CallLimits& Limits;
+        TimeLeftWarning Warned;
+        std::int64_t Now;
+        bool Due;
+    } Cases[] = {
+        {"three minutes left", Limit, TimeLeftWarning::NotYet, 120000, false},
+        {"a moment before two", Limit, TimeLeftWarning::NotYet, 179999, false},
+        {"two minutes left", Limit, TimeLeftWarning::NotYet, 180000, true},
+        {"a second left", Limit, TimeLeftWarning::NotYet, 299000, true},
+        {"already told", Limit, TimeLeftWarning::Given, 200000, false},
+        {"time up: the end, no warning", Limit, TimeLeftWarning::NotYet, 300000, false},
+        {"no limit", None, TimeLeftWarning::NotYet, 299000, false},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(TimeLeftWarningDue(C.Limits, C.Warned, C.Now), C.Due) << C.What;
+    }
+}
+
+TEST(TimeLeftWarning, TheMinutesRoundedUp) {
+    EXPECT_EQ(TimeLeftWarningText(120000), "\r\nYour time is nearly up: 2 minutes left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(100000), "\r\nYour time is nearly up: 2 minutes left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(60001), "\r\nYour time is nearly up: 2 minutes left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(60000), "\r\nYour time is nearly up: 1 minute left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(59999),
+              "\r\nYour time is nearly up: less than a minute left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(1), "\r\nYour time is nearly up: less than a minute left.\r\n");
+}
+
+} // namespace

@@ -12,7 +12,8 @@ namespace {
 // The call's clocks over one wait: the idle limit counts from the wait's
 // first pass (a pause's first comes once its screen has left the port) and
 // from every byte that comes; the time left counts from the call's start.
-// The warning goes to both screens once; a byte ends it.
+// The idle warning goes to both screens once a wait, a byte ends it; the
+// warning that the caller's time is nearly up once a call.
 class CallTimer final : public WaitTimer {
   public:
     explicit CallTimer(const Call& Call) : TheCall(Call) {}
@@ -23,7 +24,14 @@ class CallTimer final : public WaitTimer {
             Idle = {.SinceMs = Now, .WarnedAtMs = std::nullopt};
             Started = true;
         }
-        switch (CallClockTurn(TheCall.Limits, Idle, Now)) {
+        const ClockTurn Turn = CallClockTurn(TheCall.Limits, Idle, Now);
+        if (Turn != ClockTurn::OutOfTime &&
+            TimeLeftWarningDue(TheCall.Limits, TheCall.TimeLeftWarned, Now)) {
+            TheCall.TimeLeftWarned = TimeLeftWarning::Given;
+            DoorWrite(TheCall.Line, TimeLeftWarningText(*TheCall.Limits.EndsAtMs - Now));
+            return TimerTurn::Shown;
+        }
+        switch (Turn) {
         case ClockTurn::Wait:
             break;
         case ClockTurn::Warn:

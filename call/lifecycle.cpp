@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "call/call_clock.h"
-#include "config/chain_file.h"
+#include "config/drop_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
@@ -68,7 +68,7 @@ Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts) {
     {
         // The run's first lock: a journal left behind is finished here.
         BoardLock Lock(Board);
-        ReadChainFile(Board.DropDir, C.Caller);
+        ReadDropFile(DropFileOf(Board.DropDir, Board.DropPath), C.Caller);
     }
     // The time the drop file leaves the caller counts from here.
     C.Limits = CallLimitsOf(std::getenv(IdleSecondsSetting), std::getenv(IdleWarningSetting),

@@ -12,7 +12,8 @@
 // file passes, no Ctrl-C that kills the door mid-write).
 void BeginDoorCall();
 
-// Reads the drop file from the board's DropDir under the board's lock,
+// Reads the drop file (the board's DropDir, or the path `--drop` named)
+// under the board's lock,
 // takes the call's time limits (the idle settings, the caller's time left),
 // opens the port for a remote caller and creates INUSE.FLG; Mode is "V",
 // "N" or "C". The call it makes shows Prompts.

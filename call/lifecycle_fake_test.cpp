@@ -315,6 +315,33 @@ TEST_F(Lifecycle, TheTimeLeftEndsTheCallAtItsFirstWait) {
     EXPECT_GE(FakeSteadyMs, *C.Limits.EndsAtMs);
 }
 
+// Two minutes before his time is up the caller is told, once a call: the
+// wait it falls in shows again what it had shown, the later waits nothing.
+TEST_F(Lifecycle, TheTimeLeftIsWarnedOnceTwoMinutesBeforeItsEnd) {
+    NoKeys Keys;
+    C.Prompts.Pause = "[Pause]";
+    C.Limits = {.IdleSeconds = 0, .WarningSeconds = 60, .EndsAtMs = 300000};
+    FakeSteadyMs = 170000;
+    FakeSteadyStepMs = 20000;
+    std::string Line;
+    // The first wait: warned at 190 s, ended at the limit.
+    EXPECT_EQ(CallPause(C), CallEnding::OutOfTime);
+    EXPECT_EQ(FakeConsoleText,
+              "\r\n\r\n[Pause]\r\nYour time is nearly up: 2 minutes left.\r\n[Pause]");
+    EXPECT_GE(FakeSteadyMs, 300000);
+    // A later wait of the same call is not warned again.
+    FakeConsoleText.clear();
+    C.Limits.EndsAtMs = FakeSteadyMs + 60000;
+    EXPECT_EQ(CallReadLine(C, Line), CallEnding::OutOfTime);
+    EXPECT_EQ(FakeConsoleText, "");
+    // Another call, with less than a minute from its start: warned at once.
+    Call Other;
+    Other.Limits = {.IdleSeconds = 0, .WarningSeconds = 60, .EndsAtMs = FakeSteadyMs + 45000};
+    std::uint8_t Key = 0;
+    EXPECT_EQ(CallGetKey(Other, Key), CallEnding::OutOfTime);
+    EXPECT_EQ(FakeConsoleText, "\r\nYour time is nearly up: less than a minute left.\r\n");
+}
+
 TEST_F(Lifecycle, TimeEndingsTellTheCallerAndLogWhy) {
     struct Case {
         CallEnding Ending;

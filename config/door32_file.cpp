@@ -16,10 +16,10 @@ constexpr std::uint8_t Door32Port = 1;
 
 } // namespace
 
-void ReadDoor32File(std::string_view Dir, CallerRecord& Info) {
+void ReadDoor32File(std::string_view Path, CallerRecord& Info) {
     // A file that ends early leaves numbers at 0 and texts empty, so it is a
     // local call; a comm type other than 0, 1 and 2 is the range stop.
-    TextFile File = TextOpen(std::string(Dir) + std::string(Door32FileName), TextLineEnds::Any);
+    TextFile File = TextOpen(Path, TextLineEnds::Any);
     const int Comm = static_cast<int>(TextReadNumberLine(File, CommLocal, CommTelnet));
     // A file that ends after its comm type names no handle (not descriptor 0).
     const bool HandleGiven = !TextEof(File);
@@ -40,6 +40,7 @@ void ReadDoor32File(std::string_view Dir, CallerRecord& Info) {
     TextSkipLines(File, 1);
     Info.Node = static_cast<std::uint16_t>(TextReadNumberLine(File, 0, UINT16_MAX));
     Info.Sex = 0;
+    Info.SecurityLevel = 0;
     Info.LastCallDate.clear();
 
     if (Comm == CommLocal) {

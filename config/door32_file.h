@@ -1,6 +1,7 @@
 #pragma once
 // DOOR32.SYS, the drop file of the BBS packages that run doors on a socket,
-// read when DropDir holds no CHAIN.TXT. One value a line:
+// read when DropDir holds no CHAIN.TXT (config/drop_file.h). One value a
+// line:
 //   1 comm type: 0 local, 1 serial, 2 telnet
 //   2 comm or socket handle
 //   3 baud
@@ -16,9 +17,9 @@
 
 inline constexpr std::string_view Door32FileName = "DOOR32.SYS";
 
-// Reads Dir + "DOOR32.SYS" into Info. A serial or telnet call is a remote
+// Reads the DOOR32.SYS at Path into Info. A serial or telnet call is a remote
 // call on port 1; a telnet call's socket handle K is the line of port 1 from
 // now on, whatever QUORIX_COM1 says (platform/line/fossil_handle.h). A serial
 // call, and a telnet call without a handle that is open in the door, use
 // QUORIX_COM1.
-void ReadDoor32File(std::string_view Dir, CallerRecord& Info);
+void ReadDoor32File(std::string_view Path, CallerRecord& Info);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds a fresh copy of the sample BBS and runs the door on it.
+# Builds a fresh copy of the sample BBS and runs the door on it, in a
+# directory of its own: the board of `make bbs` (sample-bbs) is left alone.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
-bbs="$root/$build/sample-bbs"
+bbs="$root/$build/sample-run"
 rm -rf "$bbs"
 "$root/$build/tests/quorix-sample" "$root/sample" "$bbs"
 cd "$bbs"

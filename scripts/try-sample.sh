@@ -6,7 +6,9 @@ set -euo pipefail
 build=${1:-build}
 what=${2:-apply}
 root=$(cd "$(dirname "$0")/.." && pwd)
-bbs="$root/$build/sample-bbs"
+# Each call its own board, made afresh; the board of `make bbs` (sample-bbs)
+# is left alone.
+bbs="$root/$build/sample-$what"
 case "$what" in
   apply) caller="Newt Bright"; mode=/N ;;
   callback) caller="Cora Vance"; mode=/C ;;

@@ -15,7 +15,7 @@
 
 #include "config/chain_file.h"
 #include "config/config.h"
-#include "config/door32_file.h"
+#include "config/drop_file.h"
 #include "config/prompt_file.h"
 #include "platform/os/drives.h"
 #include "platform/os/exit_chain.h"
@@ -105,6 +105,8 @@ struct Check {
     std::array<bool, 6> Usable{};
     DoorRules Rules;
     bool ProfileLetterGood = false;
+    // --drop's path: the drop file, or its directory, in DropDir's place.
+    std::string Drop;
 
     void Add(CheckFinding F) { Findings.push_back(std::move(F)); }
     void Add(CheckVerdict Verdict, std::string Item, std::string Text) {
@@ -147,6 +149,11 @@ void CheckDirectoryLine(Check& C, std::size_t Index) {
         const std::string Text = TextReadLine(File);
         const DirectoryLineReading Read = DirectoryLineOf(Present, Text);
         std::string Said = std::string(Role.Name) + (Text.empty() ? "" : " " + Text);
+        if (Index == DropLine && !C.Drop.empty()) {
+            C.Add(CheckVerdict::Ok, ConfigItem(Line),
+                  Said + ": not used, --drop names the drop file");
+            return;
+        }
         std::string Mapped;
         if (!DriveMapPath(Read.Dir, Mapped)) {
             const std::string Setting = DriveSettingName(DriveLetterOf(Read.Dir));
@@ -273,31 +280,73 @@ bool CheckConfig(Check& C) {
     return true;
 }
 
+// The drop files Dir holds, in the door's order of preference.
+std::vector<std::string> DropFilesIn(const std::string& Dir) {
+    std::vector<std::string> Present;
+    for (const DropFileName& F : DropFileNames) {
+        if (KindOf(Dir + std::string(F.Name)) == PathKind::File) {
+            Present.emplace_back(F.Name);
+        }
+    }
+    return Present;
+}
+
 void CheckDropFile(Check& C, const Board& B) {
-    if (!C.Usable[DropLine]) {
+    if (C.Drop.empty() && !C.Usable[DropLine]) {
         return;
     }
     C.Item("drop file", [&] {
-        const bool Chain = KindOf(B.DropDir + "CHAIN.TXT") == PathKind::File;
-        const bool Door32 = KindOf(B.DropDir + std::string(Door32FileName)) == PathKind::File;
-        if (std::optional<CheckFinding> F = DropFilesFinding(Chain, Door32)) {
-            C.Add(std::move(*F));
+        std::string Dir = B.DropDir;
+        std::string DirName = "DropDir";
+        if (!C.Drop.empty()) {
+            Dir = C.Drop;
+            if (KindOf(C.Drop) == PathKind::Directory) {
+                if (Dir.back() != '/' && Dir.back() != '\\') {
+                    Dir += '/';
+                }
+                DirName = "--drop " + C.Drop;
+            } else {
+                Dir.clear();
+            }
         }
-        if (!Chain && !Door32) {
+        if (!Dir.empty()) {
+            const std::vector<std::string> Present = DropFilesIn(Dir);
+            if (std::optional<CheckFinding> F = DropFilesFinding(Present, DirName)) {
+                C.Add(std::move(*F));
+            }
+            if (Present.empty()) {
+                return;
+            }
+        }
+        DropFile File;
+        if (std::optional<CheckStop> Stop = StopIn([&] { File = DropFileOf(B.DropDir, C.Drop); })) {
+            C.Add(CheckVerdict::Fail, "drop file",
+                  CheckStopText(*Stop) + " at the start of every call");
             return;
         }
-        const std::string Name = Chain ? "CHAIN.TXT" : std::string(Door32FileName);
+        const std::string Name(DropFileNameOf(File.Kind));
+        if (KindOf(File.Path) != PathKind::File) {
+            C.Add(CheckVerdict::Warn, "drop file",
+                  "--drop " + C.Drop +
+                      " is not there yet: the BBS writes it for each call (/V, /N and /C stop "
+                      "with error 2 without it; /M needs none)");
+            return;
+        }
+        const std::string Used = Where(File.Path);
         CallerRecord Caller;
-        if (std::optional<CheckStop> Stop = StopIn([&] { ReadChainFile(B.DropDir, Caller); })) {
+        if (std::optional<CheckStop> Stop = StopIn([&] { ReadDropFile(File, Caller); })) {
             C.Add(CheckVerdict::Fail, Name,
                   CheckStopText(*Stop) + " at the start of every call; the BBS writes the file");
         } else if (Caller.UserName.empty()) {
+            const char* NameLine = File.Kind == DropKind::Chain    ? "line 2 is"
+                                   : File.Kind == DropKind::Door32 ? "line 7 is"
+                                                                   : "lines 10 and 36 are";
             C.Add(CheckVerdict::Warn, Name,
-                  std::string("names no caller (line ") + (Chain ? "2" : "7") +
-                      " is empty): the call would run for a nameless caller");
+                  Used + " names no caller (" + NameLine +
+                      " empty): the call would run for a nameless caller");
         } else {
             C.Add(CheckVerdict::Ok, Name,
-                  "caller " + Caller.UserName +
+                  Used + ": caller " + Caller.UserName +
                       (Caller.Baud > 0 ? ", remote, on port " + std::to_string(Caller.ComPort)
                                        : ", at the local keyboard"));
         }
@@ -561,8 +610,9 @@ void CheckBoard(Check& C) {
 
 } // namespace
 
-int RunBoardCheck() {
+int RunBoardCheck(const std::string& Drop) {
     Check C;
+    C.Drop = Drop;
     {
         const StopsComeBack Stops;
         C.Item("check", [&] { CheckBoard(C); });

@@ -10,5 +10,8 @@
 // never applies a journal, creates no file (not even the lock file) and
 // holds the node lock only while it reads the files the door changes.
 
-// Returns the exit code: 0 when no item failed, 1 otherwise.
-int RunBoardCheck();
+#include <string>
+
+// Drop: `--drop`'s path, read in DropDir's place; empty: DropDir. Returns
+// the exit code: 0 when no item failed, 1 otherwise.
+int RunBoardCheck(const std::string& Drop = "");

@@ -288,16 +288,23 @@ DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line) {
     return Read;
 }
 
-std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32) {
-    if (!Chain && !Door32) {
-        return Warn("drop file", "DropDir holds no CHAIN.TXT or DOOR32.SYS yet: the BBS writes one "
-                                 "for each call (/V, /N and /C stop with error 2 without it; /M "
-                                 "needs none)");
+std::optional<CheckFinding> DropFilesFinding(const std::vector<std::string>& Present,
+                                             std::string_view Where) {
+    if (Present.empty()) {
+        return Warn("drop file", std::string(Where) +
+                                     " holds no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet: the BBS "
+                                     "writes one for each call (/V, /N and /C stop with error 2 "
+                                     "without it; /M needs none)");
     }
-    if (Chain && Door32) {
-        return Warn("drop file", "DropDir holds both CHAIN.TXT and DOOR32.SYS, and the door reads "
-                                 "CHAIN.TXT: remove the one your BBS does not write, or every "
-                                 "call reads a stale one");
+    if (Present.size() > 1) {
+        std::string Names;
+        for (std::size_t I = 0; I < Present.size(); ++I) {
+            Names += (I == 0 ? "" : I + 1 == Present.size() ? " and " : ", ") + Present[I];
+        }
+        return Warn("drop file", std::string(Where) + " holds " + Names + ", and the door reads " +
+                                     Present.front() +
+                                     ": remove the ones your BBS does not write, or every call "
+                                     "reads a stale one");
     }
     return std::nullopt;
 }

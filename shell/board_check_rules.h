@@ -50,8 +50,11 @@ struct DirectoryLineReading {
 };
 DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line);
 
-// DropDir's drop files: a WARN for neither and for both, nothing for one.
-std::optional<CheckFinding> DropFilesFinding(bool Chain, bool Door32);
+// The drop files a directory holds, by name in the door's order of
+// preference (Where: "DropDir", or "--drop's directory"): a WARN for none
+// and for more than one, nothing for one.
+std::optional<CheckFinding> DropFilesFinding(const std::vector<std::string>& Present,
+                                             std::string_view Where = "DropDir");
 
 // nuvstr.ans by the number of lines the door's reader finds in it.
 CheckFinding PromptLinesFinding(int Lines);

@@ -168,11 +168,19 @@ TEST(BoardCheckRules, DirectoryLinesAsTheDoorTakesThem) {
 }
 
 TEST(BoardCheckRules, DropFilesAndPrompts) {
-    EXPECT_FALSE(DropFilesFinding(true, false));
-    EXPECT_FALSE(DropFilesFinding(false, true));
-    ExpectFinding(*DropFilesFinding(false, false), {Warn, "no CHAIN.TXT or DOOR32.SYS yet"},
+    EXPECT_FALSE(DropFilesFinding({"CHAIN.TXT"}));
+    EXPECT_FALSE(DropFilesFinding({"DOOR32.SYS"}));
+    EXPECT_FALSE(DropFilesFinding({"DOOR.SYS"}));
+    ExpectFinding(*DropFilesFinding({}), {Warn, "no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet"},
                   "none");
-    ExpectFinding(*DropFilesFinding(true, true), {Warn, "the door reads CHAIN.TXT"}, "both");
+    ExpectFinding(*DropFilesFinding({}, "--drop /bbs/node1/"),
+                  {Warn, "--drop /bbs/node1/ holds no CHAIN.TXT"}, "none there");
+    ExpectFinding(*DropFilesFinding({"CHAIN.TXT", "DOOR32.SYS"}),
+                  {Warn, "holds CHAIN.TXT and DOOR32.SYS, and the door reads CHAIN.TXT"}, "two");
+    ExpectFinding(*DropFilesFinding({"DOOR32.SYS", "DOOR.SYS"}),
+                  {Warn, "and the door reads DOOR32.SYS"}, "two, no CHAIN.TXT");
+    ExpectFinding(*DropFilesFinding({"CHAIN.TXT", "DOOR32.SYS", "DOOR.SYS"}),
+                  {Warn, "holds CHAIN.TXT, DOOR32.SYS and DOOR.SYS"}, "all three");
 
     struct Case {
         int Lines;
@@ -263,7 +271,7 @@ TEST(BoardCheckRules, HostAndNuvFileLayouts) {
         {UsersFileFinding(32769 * HostUserSize, true), {Warn, "beyond record 32767"}},
         {IndexFileFinding(Index + Index, true), {Ok, "2 entries of 45 bytes, writable"}},
         {IndexFileFinding(Index + BadLength, true),
-         {Fail, "has a name length of 37 in entry 1 (a file of another host version?)"}},
+         {Fail, "has a name length of 37 in entry 2 (a file of another host version?)"}},
         {IndexFileFinding(Index + "x", true), {Fail, "not a whole number of 45-byte entries"}},
         {IndexFileFinding(Index, false), {Fail, "1 entry, not writable"}},
     };

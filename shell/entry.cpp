@@ -1,10 +1,11 @@
 #include "shell/entry.h"
 
-#include <cstdio>
-#include <string_view>
-
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
 
 #include "call/ending.h"
 #include "call/lifecycle.h"
@@ -20,6 +21,7 @@
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
 #include "shell/board_check.h"
+#include "shell/command_line.h"
 #include "shell/maintenance_summary.h"
 #include "store/activity_log.h"
 #include "store/door_setup.h"
@@ -77,7 +79,9 @@ std::string ModeParameter(const char* Arg) {
 // The summary goes where the sysop sees it: the local screen, or, when there
 // is none (a cron job), standard output, which cron mails.
 void ShowMaintenanceSummary(const MaintenanceCounts& Counts) {
-    const bool Screen = LocalConsoleShown();
+    // Standard output sent elsewhere (quorix /M > file, x=$(quorix /M))
+    // takes the lines even with a terminal there.
+    const bool Screen = LocalConsoleShown() && ::isatty(STDOUT_FILENO) == 1;
     for (const std::string& Line : MaintenanceSummary(Counts)) {
         if (Screen) {
             ConsoleWriteLine(Line);
@@ -111,9 +115,10 @@ CallEnding RunWorkflow(char Mode, const DoorSetup& Setup, Call& Call) {
 // A door call: its keys are the door's before anything is loaded; the
 // entry owns the board and the call, and ends the call as its workflow
 // says.
-int RunDoorCall(char Mode) {
+int RunDoorCall(char Mode, const std::string& Drop) {
     BeginDoorCall();
-    const DoorSetup Setup = LoadDoorSetup();
+    DoorSetup Setup = LoadDoorSetup();
+    Setup.Files.DropPath = Drop;
     LogRecordStops(Setup.Files);
     Call C = StartDoor(Mode, Setup.Files, Setup.Prompts);
     return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
@@ -154,9 +159,18 @@ int QuorixMain(int Argc, char** Argv) {
         std::fputs("quorix " QUORIX_VERSION "\n", stdout);
         return 0;
     }
+    if (Argc == 2 && std::string_view(Argv[1]) == "--help") {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+    const CommandLine Line = ReadCommandLine(std::vector<std::string>(Argv + 1, Argv + Argc));
+    if (!Line.Wrong.empty()) {
+        std::fprintf(stderr, "quorix: %s (quorix --help lists the options)\n", Line.Wrong.c_str());
+        return 2;
+    }
     // Before the mode letter: the check is no mode and runs no door call.
-    if (Argc == 2 && std::string_view(Argv[1]) == "--check") {
-        return RunBoardCheck();
+    if (Line.Check) {
+        return RunBoardCheck(Line.Drop);
     }
     PortInstallExitHook();
     // The DESQview module's own start-up check, then the entry's.
@@ -166,17 +180,18 @@ int QuorixMain(int Argc, char** Argv) {
         DvShowBanner();
     }
 
-    std::string Param = Argc >= 2 ? ModeParameter(Argv[1]) : "";
+    const std::vector<std::string>& Args = Line.Rest;
+    std::string Param = !Args.empty() ? ModeParameter(Args[0].c_str()) : "";
     char Letter = Param.size() >= 2 ? Param[1] : '\0';
     switch (Letter) {
     case 'N':
     case 'V':
     case 'C':
-        return RunDoorCall(Letter);
+        return RunDoorCall(Letter, Line.Drop);
     case 'M':
         return RunMaintenanceMode();
     case 'D':
-        return DisplayPipeFile(Argc >= 3 ? CutText(Argv[2]) : "");
+        return DisplayPipeFile(Args.size() >= 2 ? CutText(Args[1]) : "");
     default:
         ShowUsage();
         return 0;

@@ -20,6 +20,9 @@ struct Board : BoardDirs {
     std::string PromptFile;    // nuvstr.ans
     std::string IntroScreen;   // NUVINTRO.ANS
     std::string FinalScreen;   // NUVFINAL.ANS
+    // The call's drop file, or the directory holding one, as `--drop` names
+    // it in DropDir's place; empty: DropDir (config/drop_file.h).
+    std::string DropPath;
     // Which host keeps the board's users, and where (store/host_ops.h: the
     // host names its own files).
     HostSetting Host;

@@ -158,7 +158,8 @@ std::string HostIndexFault(const std::uint8_t* Bytes, std::size_t Size) {
             Why = "a Deleted byte of " + std::to_string(E[IndexDeleted]);
         }
         if (!Why.empty()) {
-            return "has " + Why + " in entry " + std::to_string(Entry);
+            // Entries counted from 1, as the sysop counts them.
+            return "has " + Why + " in entry " + std::to_string(Entry + 1);
         }
     }
     return "";

@@ -198,11 +198,11 @@ TEST(HostIndexRecord, AnIndexOfAnotherLayoutIsToldApart) {
         {"empty", 0, -1, ""},
         {"one byte short", 3 * HostIndexSize - 1, -1, "is not a whole number of 45-byte entries"},
         {"one byte long", 3 * HostIndexSize + 1, -1, "is not a whole number of 45-byte entries"},
-        {"name length 37", 2 * HostIndexSize, 37, "has a name length of 37 in entry 2"},
-        {"name length 255", 0, 255, "has a name length of 255 in entry 0"},
-        {"RealName 2", HostIndexSize + 43, 2, "has a RealName byte of 2 in entry 1"},
-        {"Deleted 2", 44, 2, "has a Deleted byte of 2 in entry 0"},
-        {"Deleted 255", 2 * HostIndexSize + 44, 255, "has a Deleted byte of 255 in entry 2"},
+        {"name length 37", 2 * HostIndexSize, 37, "has a name length of 37 in entry 3"},
+        {"name length 255", 0, 255, "has a name length of 255 in entry 1"},
+        {"RealName 2", HostIndexSize + 43, 2, "has a RealName byte of 2 in entry 2"},
+        {"Deleted 2", 44, 2, "has a Deleted byte of 2 in entry 1"},
+        {"Deleted 255", 2 * HostIndexSize + 44, 255, "has a Deleted byte of 255 in entry 3"},
     };
     for (const Case& C : Cases) {
         std::string Bytes = Sound;

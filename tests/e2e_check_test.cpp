@@ -106,6 +106,17 @@ TEST(E2eCheck, AGoodBoardIsAllOkAndNothingIsWritten) {
          },
          [](const FixtureBbs&) {},
          {{"QUORIX_DRIVE_C", "."}}},
+        // The 31 lines of an older DOOR.SYS for the drop file.
+        {"a DOOR.SYS board",
+         [](FixtureBbs& B) {
+             B.ChainLines.clear();
+             B.DoorSysLines = std::vector<std::string>(31, "0");
+             B.DoorSysLines[0] = "COM1:";
+             B.DoorSysLines[1] = "19200";
+             B.DoorSysLines[9] = "Jane Doe";
+         },
+         [](const FixtureBbs&) {},
+         {}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -119,6 +130,12 @@ TEST(E2eCheck, AGoodBoardIsAllOkAndNothingIsWritten) {
         ExpectAllOk(R);
         EXPECT_EQ(TreeOf(B.Root), Before);
         EXPECT_NE(R.Out.find("OK    QUORIX.CFG line 7: YES threshold 3\n"), std::string::npos);
+        // The drop file read, named with its path.
+        const std::size_t Caller = R.Out.find(": caller ");
+        ASSERT_NE(Caller, std::string::npos) << R.Out;
+        const std::size_t Line = R.Out.rfind('\n', Caller) + 1;
+        const std::string Read = R.Out.substr(Line, Caller - Line);
+        EXPECT_TRUE(Read.ends_with("/DROP/" + Read.substr(6, Read.find(':') - 6))) << Read;
         EXPECT_NE(R.Out.find("OK    quorix.DAT: 1 record: 1 open, 0 decided and waiting for the "
                              "callback, 0 closed, writable\n"),
                   std::string::npos)
@@ -211,7 +228,7 @@ TEST(E2eCheck, EachFaultIsALineAndTheCheckGoesOn) {
              Index[45] = 40;
              WriteFileBytes(B.HostDataDir + "USERS.IDX", Index);
          },
-         "FAIL  USERS.IDX: has a name length of 40 in entry 1", ""},
+         "FAIL  USERS.IDX: has a name length of 40 in entry 2", ""},
         {"a NUV file ending inside a record", [](FixtureBbs&) {},
          [](const FixtureBbs& B) {
              std::string Nuv = ReadFileBytes(B.DataDir + "quorix.DAT");
@@ -271,7 +288,7 @@ TEST(E2eCheck, WhatLooksWrongIsAWarning) {
     };
     const Case Cases[] = {
         {"no drop file yet", [](FixtureBbs& B) { B.ChainLines.clear(); },
-         "WARN  drop file: DropDir holds no CHAIN.TXT or DOOR32.SYS yet"},
+         "WARN  drop file: DropDir holds no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet"},
         {"a directory line without its last separator",
          [](FixtureBbs& B) { B.ConfigLines[5] = B.DropDir + "CHAIN.TXT"; },
          "WARN  QUORIX.CFG line 6: DropDir "},

@@ -376,6 +376,23 @@ TEST(E2eMaintenance, WithNoTerminalTheSummaryGoesToStandardOutput) {
                                        }));
 }
 
+// With a terminal there, standard output sent to a file or read by a
+// script (quorix /M > file, x=$(quorix /M)) takes the summary; the banner
+// stays on the terminal.
+TEST(E2eMaintenance, TheSummaryGoesToStandardOutputSentElsewhere) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back({.Name = "Jane Doe", .SecurityLevel = 20});
+    Bbs.Applicants = {FixtureApplicant("Jane Doe")};
+    FixtureWrite(Bbs);
+    PtyResult R = PtyRunProgram(PtyCommand(
+        "/bin/sh", {"-c", std::string("\"$0\" /M > summary.txt"), QUORIX_BINARY}, Bbs.Root));
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Output, MaintenanceBanner);
+    EXPECT_EQ(ReadFileBytes(Bbs.Root + "summary.txt"),
+              "1 record examined: 1 validated, 0 voted out, 0 closed by this pass\n");
+}
+
 TEST(E2eMaintenance, ALogThatCannotBeWrittenStopsThePassWithNothingMade) {
     // Jane's case closes without a log line; Bob's needs one, and the log
     // cannot be written (a directory has its name). The pass is one group of

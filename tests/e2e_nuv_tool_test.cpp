@@ -39,7 +39,15 @@ TEST(E2eNuvTool, PrintsTheRecordsAndChangesNothing) {
     FixtureWrite(B);
     const std::string Before = ReadFileBytes(B.DataDir + "quorix.DAT");
 
-    PtyResult List = RunTool(B, {});
+    PtyResult Narrow = RunTool(B, {});
+    EXPECT_EQ(Narrow.ExitCode, 0);
+    EXPECT_NE(Narrow.Output.find("\n  1 Nora Quill            open                 1   0   0 "
+                                 "7/4 9:05pm    there\n  2 Ben Ash               voted out, "
+                                 "waiting   0   0   0 7/4 9:05pm    missing\n"),
+              std::string::npos)
+        << Narrow.Output;
+
+    PtyResult List = RunTool(B, {"--wide"});
     EXPECT_EQ(List.ExitCode, 0);
     EXPECT_NE(List.Output.find("\n  1 Nora Quill                           open                 "
                                "             1   0   0 7/4 9:05pm         1 Nora_Qui.USR\n"

@@ -1,5 +1,7 @@
 // The usage screen through the real binary: exact bytes on the local screen.
+#include "shell/command_line.h"
 #include "tests/support/pty_run.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/usage_screen.h"
 
@@ -20,6 +22,27 @@ TEST(E2eUsage, ScreenIsExactAndExitCodeIsZero) {
         EXPECT_EQ(R.ExitCode, 0);
         EXPECT_FALSE(R.TimedOut);
     }
+}
+
+// --help: the Linux usage on standard output, exit 0, the screen left
+// alone; the bare door's usage screen stays the board's.
+TEST(E2eUsage, HelpGoesToStandardOutput) {
+    TempDir Dir;
+    PtyResult R = PtyRunProgram(
+        PtyCommand("/bin/sh", {"-c", "\"$0\" --help > help.txt", QUORIX_BINARY}, Dir.Path()));
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Output, "");
+    const std::string Help = ReadFileBytes(Dir / "help.txt");
+    EXPECT_EQ(Help, HelpText);
+    EXPECT_TRUE(Help.starts_with("usage: quorix [--drop PATH] MODE\n")) << Help;
+    for (const char* Named :
+         {"--drop PATH", "--check", "--version", "/V", "/N", "/C", "/M", "/D FILE", "DOOR.SYS"}) {
+        EXPECT_NE(Help.find(Named), std::string::npos) << Named;
+    }
+    DetachedResult D = RunDetached({QUORIX_BINARY, {"--help"}, Dir.Path(), {}});
+    EXPECT_EQ(D.ExitCode, 0);
+    EXPECT_EQ(D.Out, HelpText);
+    EXPECT_EQ(D.Err, "");
 }
 
 } // namespace

@@ -326,8 +326,8 @@ TEST_P(E2eVoting, ADeletionStopsOnAnIndexOfAnotherLayoutBeforeAnyHostFileChanges
     Prepare(C);
     SetThresholds(C, 3, 1, false);
     ASSERT_TRUE(Start(C));
-    // While the door waits at its first pause: Nora's real-name entry (5)
-    // gets a name length no entry of this layout has.
+    // While the door waits at its first pause: Nora's real-name entry (the
+    // sixth) gets a name length no entry of this layout has.
     const std::string IndexPath = C.Bbs.HostDataDir + "USERS.IDX";
     std::string Index = ReadFileBytes(IndexPath);
     Index[5 * HostIndexSize] = 37;
@@ -344,7 +344,7 @@ TEST_P(E2eVoting, ADeletionStopsOnAnIndexOfAnotherLayoutBeforeAnyHostFileChanges
     std::size_t At = R.Output.find(Report);
     ASSERT_NE(At, std::string::npos) << R.Output;
     EXPECT_EQ(R.Output.find("USERS.IDX "), At + Report.size()) << R.Output;
-    EXPECT_NE(R.Output.find("has a name length of 37 in entry 5", At), std::string::npos)
+    EXPECT_NE(R.Output.find("has a name length of 37 in entry 6", At), std::string::npos)
         << R.Output;
 
     EXPECT_EQ(ReadFileBytes(IndexPath), Index);
@@ -677,7 +677,8 @@ TEST_P(E2eVoting, AKeyAfterTheIdleWarningKeepsTheCallGoing) {
 }
 
 // CHAIN.TXT line 16 as a WWIV board writes it: two seconds left. The call
-// ends when they have passed, in the pause after the intro.
+// ends when they have passed, in the pause after the intro, where he is
+// first told that his time is nearly up.
 TEST_P(E2eVoting, TheSecondsLeftInTheDropFileEndTheCall) {
     VoteCall C;
     Prepare(C);
@@ -688,8 +689,10 @@ TEST_P(E2eVoting, TheSecondsLeftInTheDropFileEndTheCall) {
     const auto Took = std::chrono::steady_clock::now() - Begun;
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_GE(Took, std::chrono::milliseconds(1900));
-    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Pause + OutOfTime);
-    EXPECT_NE(R.Output.find(Pause + OutOfTime), std::string::npos) << R.Output;
+    const std::string Warned =
+        Pause + "\r\nYour time is nearly up: less than a minute left.\r\n[P]" + OutOfTime;
+    EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Warned);
+    EXPECT_NE(R.Output.find(Warned), std::string::npos) << R.Output;
     EXPECT_EQ(FixtureLogMessages(C.Bbs),
               std::vector<std::string>{"Wren Hall OUT OF TIME, call ended"});
     EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");

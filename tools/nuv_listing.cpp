@@ -131,7 +131,65 @@ std::string NuvListStripColour(const std::string& Text) {
     return Out;
 }
 
-std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset) {
+namespace {
+
+// A name cut to Width characters, ".." marking the cut.
+std::string Cut(const std::string& Text, std::size_t Width) {
+    return Text.size() <= Width ? Text : Text.substr(0, Width - 2) + "..";
+}
+
+std::string ShortState(const NuvRecord& R) {
+    if (R.Closed) {
+        return "closed";
+    }
+    if (R.Validated) {
+        return "voted in, waiting";
+    }
+    if (R.Nuked) {
+        return "voted out, waiting";
+    }
+    return VoteCountsPlausible(R) ? "open" : "open, votes>voters";
+}
+
+std::string AnswersWhere(const NuvListEntry& E) {
+    if (E.Record.InfoFileName.empty()) {
+        return "-";
+    }
+    return E.AnswerFilePresent ? "there" : E.AnswerFileKept ? "kept" : "missing";
+}
+
+// Within 80 columns: 78 at most.
+std::string NarrowTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset) {
+    constexpr std::size_t NameWidth = 21;
+    std::string Out = "No. " + Left("Name", NameWidth + 1) + Left("State", 19) + "Yes  No Abs " +
+                      Left("Applied", 14) + "Answers\n";
+    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0;
+    for (const NuvListEntry& E : Entries) {
+        const NuvRecord& R = E.Record;
+        Open += NuvListState(R) == "open";
+        Closed += R.Closed;
+        Validated += !R.Closed && R.Validated;
+        VotedOut += !R.Closed && !R.Validated && R.Nuked;
+        Out += Right(std::to_string(E.Number), 3) + " " +
+               Shown(Left(Cut(R.Name, NameWidth), NameWidth + 1), Charset) +
+               Left(ShortState(R), 19) + Right(std::to_string(R.YesVotes), 3) +
+               Right(std::to_string(R.NoVotes), 4) + Right(std::to_string(R.AbstainVotes), 4) +
+               " " + Left(Applied(R), 14) + AnswersWhere(E) + "\n";
+    }
+    Out += std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
+           std::to_string(Open) + " open, " + std::to_string(Validated) + " voted in and " +
+           std::to_string(VotedOut) + " voted out waiting for callback, " + std::to_string(Closed) +
+           " closed\n";
+    return Out;
+}
+
+} // namespace
+
+std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset,
+                         NuvListWidth Width) {
+    if (Width == NuvListWidth::Narrow) {
+        return NarrowTable(Entries, Charset);
+    }
     std::string Out = "No. " + Left("Name", NuvNameMax + 1) + Left("State", 32) + "Yes  No Abs " +
                       Left("Applied", 14) + "Voters Answer file\n";
     int Open = 0, Validated = 0, VotedOut = 0, Closed = 0;

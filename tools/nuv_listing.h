@@ -38,8 +38,13 @@ int NuvListVoterCount(const NuvRecord& Record);
 // Text without its ESC [ ... sequences.
 std::string NuvListStripColour(const std::string& Text);
 
+// The table within 80 columns (long names cut, the states in short, the
+// answer file by where it is), or every column in full (118 and more).
+enum class NuvListWidth { Narrow, Wide };
+
 // A heading, one line per record and a line of counts by state.
-std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset);
+std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset,
+                         NuvListWidth Width);
 // Every field of one record, its voters and comments.
 std::string NuvListRecord(const NuvListEntry& Entry, std::uint32_t Count, NuvListColour Colour,
                           NuvListCharset Charset, const NuvListThresholds& Thresholds);

@@ -106,15 +106,43 @@ TEST(NuvList, TheTableOneLinePerRecordAndTheCounts) {
         std::string(20, ' ') + "0 -\n";
     const std::string Counts = "4 records: 1 open, 1 validated waiting for callback, 1 voted out "
                                "waiting for callback, 1 closed\n";
-    EXPECT_EQ(NuvListTable(Board(), NuvListCharset::Cp437), Head + Lines + Counts);
+    EXPECT_EQ(NuvListTable(Board(), NuvListCharset::Cp437, NuvListWidth::Wide),
+              Head + Lines + Counts);
     // In UTF-8 the columns stay where they are.
-    std::string Utf8 = NuvListTable(Board(), NuvListCharset::Utf8);
+    std::string Utf8 = NuvListTable(Board(), NuvListCharset::Utf8, NuvListWidth::Wide);
     EXPECT_NE(Utf8.find("  2 J\xc3\xa9r\xc3\xb4me                               validated"),
               std::string::npos)
         << Utf8;
-    EXPECT_EQ(NuvListTable({}, NuvListCharset::Cp437),
+    EXPECT_EQ(NuvListTable({}, NuvListCharset::Cp437, NuvListWidth::Wide),
               Head + "0 records: 0 open, 0 validated waiting for callback, 0 voted out waiting "
                      "for callback, 0 closed\n");
+}
+
+// By default the table fits an 80-column terminal: a long name cut, the
+// states in short, where the answer file is.
+TEST(NuvList, TheTableWithin80Columns) {
+    std::vector<NuvListEntry> All = Board();
+    All[0].Record.Name = "Bartholomew Fitzgerald-Hawthorne"; // 32 characters
+    All[0].Record.YesVotes = 9;                              // more votes than voters
+    const std::string Table = NuvListTable(All, NuvListCharset::Cp437, NuvListWidth::Narrow);
+    EXPECT_EQ(Table,
+              "No. Name                  State              Yes  No Abs Applied       Answers\n"
+              "  1 Bartholomew Fitzger.. open, votes>voters   9   0   1 7/4 9:05pm    there\n"
+              "  2 J\x82r\x93me                voted in, waiting    3   0   0 7/4 9:05pm    kept\n"
+              "  3 Ivy Calder            voted out, waiting   0 255   0 7/4 9:05pm    missing\n"
+              "  4 TEMP                  closed               0   0   0               -\n"
+              "4 records: 0 open, 1 voted in and 1 voted out waiting for callback, 1 closed\n");
+    std::size_t Start = 0;
+    while (Start < Table.size()) {
+        const std::size_t End = Table.find('\n', Start);
+        EXPECT_LE(End - Start, 80u) << Table.substr(Start, End - Start);
+        Start = End + 1;
+    }
+    // A name of 36 characters, the NUV file's longest, in UTF-8 keeps the
+    // columns too.
+    All[1].Record.Name = std::string(34, 'x') + "\x82\x93";
+    const std::string Utf8 = NuvListTable(All, NuvListCharset::Utf8, NuvListWidth::Narrow);
+    EXPECT_NE(Utf8.find("  2 " + std::string(19, 'x') + ".. voted in"), std::string::npos) << Utf8;
 }
 
 TEST(NuvList, OneRecordInFull) {

@@ -1,6 +1,7 @@
 // quorix-nuv: the NUV file for the sysop, read-only. Run in the directory
 // of QUORIX.CFG, as the door is:
-//   quorix-nuv                      one line per record
+//   quorix-nuv [--wide]             one line per record (within 80 columns,
+//                                   or every column in full)
 //   quorix-nuv --record N           record N in full (--colour: comments in colour)
 //   quorix-nuv --json [--record N]  the same for scripts
 #include <cstdio>
@@ -21,8 +22,9 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: quorix-nuv [--record N] [--json] [--colour]\n"
+    "usage: quorix-nuv [--wide] [--record N] [--json] [--colour]\n"
     "Shows the NUV file of the board whose QUORIX.CFG is in the current directory.\n"
+    "  --wide      the table's every column in full (118 columns and more)\n"
     "  --record N  record N in full: its votes beside the thresholds, voters, comments\n"
     "  --json      the same as JSON, for scripts\n"
     "  --colour    comments with their colour codes\n"
@@ -32,6 +34,7 @@ constexpr const char* Usage =
 struct NuvArgs {
     std::uint32_t Record = 0; // 0: every record
     bool Json = false;
+    NuvListWidth Width = NuvListWidth::Narrow;
     NuvListColour Colour = NuvListColour::Strip;
     bool Help = false;
     bool Version = false;
@@ -43,6 +46,8 @@ std::string ParseArgs(int Argc, char** Argv, NuvArgs& Args) {
         std::string Arg = Argv[I];
         if (Arg == "--json") {
             Args.Json = true;
+        } else if (Arg == "--wide") {
+            Args.Width = NuvListWidth::Wide;
         } else if (Arg == "--colour" || Arg == "--color") {
             Args.Colour = NuvListColour::Show;
         } else if (Arg == "--help" || Arg == "-h") {
@@ -119,7 +124,8 @@ int Run(const NuvArgs& Args) {
     }
     const std::uint32_t Count = static_cast<std::uint32_t>(Entries.size());
     if (Args.Record == 0) {
-        Print(Args.Json ? NuvListTableJson(Entries, Thresholds) : NuvListTable(Entries, Charset));
+        Print(Args.Json ? NuvListTableJson(Entries, Thresholds)
+                        : NuvListTable(Entries, Charset, Args.Width));
         return 0;
     }
     if (Args.Record > Count) {

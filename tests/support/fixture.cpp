@@ -238,6 +238,9 @@ void FixtureWrite(const FixtureBbs& B) {
     if (!B.Door32Lines.empty()) {
         WriteFileBytes(B.DropDir + "DOOR32.SYS", FixtureLines(B.Door32Lines, B.LineEnd));
     }
+    if (!B.DoorSysLines.empty()) {
+        WriteFileBytes(B.DropDir + "DOOR.SYS", FixtureLines(B.DoorSysLines, B.LineEnd));
+    }
     WriteFileBytes(B.DataDir + "nuvstr.ans", FixtureLines(B.Prompts, B.LineEnd));
 
     if (B.EnigmaUsers) {

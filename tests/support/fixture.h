@@ -70,6 +70,8 @@ struct FixtureBbs {
     std::vector<std::string> ChainLines;
     // DOOR32.SYS in DropDir, written when not empty.
     std::vector<std::string> Door32Lines;
+    // DOOR.SYS in DropDir, written when not empty.
+    std::vector<std::string> DoorSysLines;
     // nuvstr.ans in DataDir, one prompt a line (11 lines by default).
     std::vector<std::string> Prompts;
     // STRING.DAT in HostDataDir.
