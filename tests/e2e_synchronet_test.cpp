@@ -398,4 +398,52 @@ TEST(E2eSynchronet, TheNewUserEventMakesAnApplicantAndLeavesSynchronetAsItIs) {
     EXPECT_FALSE(FixtureReadApplicants(D.Bbs).at(0).Closed);
 }
 
+// The README's script for Synchronet, as a sysop copies it, with the
+// board's directory and the door put in: /V from a node's DOOR32.SYS that
+// --drop names, the ctrl directory from SBBSCTRL, and the nightly /M.
+TEST(E2eSynchronet, TheReadmesScriptRunsTheDoorOnSynchronet) {
+    const std::string Readme = ReadFileBytes(std::string(QUORIX_SOURCE_DIR) + "/README.md");
+    const std::size_t From = Readme.find("#!/bin/sh\n# /bbs/quorix/quorix-sbbs");
+    ASSERT_NE(From, std::string::npos);
+    std::string Script = Readme.substr(From, Readme.find("```", From) - From);
+    DoorSession D;
+    Prepare(D, "board", "Voter One", {"Alice Gray", "Ben Stone"});
+    for (const auto& [Was, Now] : std::vector<std::pair<std::string, std::string>>{
+             {"/usr/local/bin/quorix", QUORIX_BINARY}, {"/bbs/quorix", D.Bbs.Root}}) {
+        for (std::size_t At; (At = Script.find(Was)) != std::string::npos;) {
+            Script.replace(At, Was.size(), Now);
+        }
+    }
+    D.Bbs.ChainLines.clear();
+    D.Bbs.ConfigLines[5] = "unused/";
+    FixtureWrite(D.Bbs);
+    const std::string Node = D.Bbs.Root + "node1/";
+    std::filesystem::create_directories(Node);
+    WriteFileBytes(Node + "DOOR32.SYS",
+                   FixtureCrLf({"0", "0", "0", "Synchronet BBS 3.20", "1", "Voter One", "Voter One",
+                                "50", "60", "1", "1"}));
+    WriteFileBytes(D.Bbs.Root + "quorix-sbbs", Script);
+    const std::vector<std::pair<std::string, std::string>> Env = {
+        {"SBBSCTRL", FixtureSynchronetCtrl(D.Bbs)}};
+
+    const std::int64_t Start = Now();
+    PtyRun Run = PtyCommand("/bin/sh", {D.Bbs.Root + "quorix-sbbs", "--drop", Node, "/V"},
+                            D.Bbs.Root + "node1/");
+    Run.Env = Env;
+    ASSERT_TRUE(PtyStart(D.S, Run));
+    D.Caller = -1;
+    VoteOnFirst(D, 'y');
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+    EXPECT_EQ(SbbsBoardDifference(Tree(D), SbbsReference("validate-alice"), Start, Now()), "");
+    ExpectReadable(D);
+
+    PtyRun Pass = PtyCommand("/bin/sh", {D.Bbs.Root + "quorix-sbbs", "/M"}, "/");
+    Pass.Env = Env;
+    const PtyResult R = PtyRunProgram(Pass);
+    EXPECT_EQ(R.ExitCode, 0) << R.Output;
+    EXPECT_EQ(
+        FixtureLogMessages(D.Bbs),
+        std::vector<std::string>{"Alice Gray VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK"});
+}
+
 } // namespace
