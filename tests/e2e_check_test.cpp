@@ -385,6 +385,8 @@ TEST(E2eCheck, ASynchronetBoardIsCheckedAsSynchronetKeepsIt) {
          0},
         {"a set main.ini lacks", 10, "7", false, "FAIL  [valset]: main.ini has no [valset:7]", 1},
         {"a profile letter", 10, "A", false, "FAIL  QUORIX.CFG line 10: not a digit 0 to 9", 1},
+        {"no main.ini in the ctrl directory", 0, "main.ini", false,
+         "FAIL  main.ini: " + FixtureSynchronetCtrl(B) + "main.ini is not there", 1},
         {"a writer holding user.tab", 0, "", true,
          "WARN  user.tab: 6 records of 1000 bytes, writable; another program holds a write lock",
          0},
@@ -396,6 +398,9 @@ TEST(E2eCheck, ASynchronetBoardIsCheckedAsSynchronetKeepsIt) {
             C.ConfigLines[static_cast<std::size_t>(K.Line - 1)] = K.Value;
         }
         FixtureWrite(C);
+        if (K.Line == 0 && !K.Value.empty()) {
+            std::filesystem::remove(FixtureSynchronetCtrl(C) + K.Value);
+        }
         SbbsLockHolder Holder(C.SynchronetDir + "data/user/user.tab", 2000, 1000, K.HoldRecord);
         if (!K.HoldRecord) {
             Holder.Release();
