@@ -116,14 +116,21 @@ void SbbsReadStandings(BoardLock& Lock, std::int16_t NewUserLevel,
     const SbbsFiles F = FilesOrStop(Lock.Files());
     const int WaitMs = WaitOf(Lock.Files());
     const std::string Slots = SbbsReadNames(F.Names, WaitMs);
-    // Every live alias by the key Synchronet matches on, the first slot of
-    // each: one read of name.dat for the whole pass.
+    // The names asked for by the key Synchronet matches on, each given the
+    // first live slot of name.dat whose alias has that key: one read of
+    // name.dat for the whole pass.
     std::unordered_map<std::string, std::uint32_t> SlotOfKey;
-    for (std::size_t I = 0; I < Slots.size() / SbbsSlotSize; ++I) {
-        const std::string Key = SbbsNameKey(
-            SbbsSlotAlias(std::string_view(Slots).substr(I * SbbsSlotSize, SbbsSlotSize)));
-        if (!Key.empty()) {
-            SlotOfKey.emplace(Key, static_cast<std::uint32_t>(I + 1));
+    for (const std::string& Name : Names) {
+        SlotOfKey.emplace(SbbsNameKey(Name), 0);
+    }
+    SlotOfKey.erase("");
+    for (std::size_t I = 0, Left = SlotOfKey.size(); I < Slots.size() / SbbsSlotSize && Left > 0;
+         ++I) {
+        const auto Wanted = SlotOfKey.find(SbbsNameKey(
+            SbbsSlotAlias(std::string_view(Slots).substr(I * SbbsSlotSize, SbbsSlotSize))));
+        if (Wanted != SlotOfKey.end() && Wanted->second == 0) {
+            Wanted->second = static_cast<std::uint32_t>(I + 1);
+            --Left;
         }
     }
     PlatformFile Users = FileOpen(F.Users, FileMode::ReadOnly);
