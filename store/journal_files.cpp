@@ -113,6 +113,10 @@ void JournalMakeEntry(const JournalEntry& E, JournalHolds& Holds) {
     JournalKindOf(E.Kind)->Make(E, Holds);
 }
 
+bool JournalHoldsLocks(const JournalEntry& E) {
+    return JournalKindOf(E.Kind)->Hold != nullptr;
+}
+
 void JournalTakeHolds(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
                       JournalHolds& Holds) {
     for (const JournalEntry& E : Entries) {

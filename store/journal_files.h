@@ -52,6 +52,8 @@ void JournalMakeEntry(const JournalEntry& Entry);
 void JournalMakeEntry(const JournalEntry& Entry, JournalHolds& Holds);
 void JournalTakeHolds(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
                       JournalHolds& Holds);
+// The entry's kind takes a host's own locks for it.
+bool JournalHoldsLocks(const JournalEntry& Entry);
 
 // Why the entries cannot be made as they stand, or "". Inside: every path
 // must also lie in one of the place's directories.

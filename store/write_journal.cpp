@@ -307,8 +307,19 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     std::string Bytes = JournalBytes(Made);
     FileCreateWhole(JournalPath(Place), Place.Dir + std::string(TempName),
                     reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+    // The changes made under a host's own locks come first, so that those
+    // locks are given back before the rest of the group is made; each
+    // entry stands on its own, and recovery judges each alone.
     for (const JournalEntry& E : Made) {
-        JournalMakeEntry(E, Holds);
+        if (JournalHoldsLocks(E)) {
+            JournalMakeEntry(E, Holds);
+        }
+    }
+    Holds = {};
+    for (const JournalEntry& E : Made) {
+        if (!JournalHoldsLocks(E)) {
+            JournalMakeEntry(E, Holds);
+        }
     }
     ::FileErase(JournalPath(Place));
 }
