@@ -1,12 +1,14 @@
 #pragma once
 // The group of changes one hold of the node lock plans (store/board_lock.h):
 // record writes, answer files moved or erased, lines appended to the log and
-// the blacklist, an ENiGMA½ user activated or disabled. Until the group is
-// committed nothing is made; reads through it see the planned changes.
-// Commit puts the whole group into the journal QUORIX.JNL (every entry with
-// its file's identity and size, the bytes it replaces and the bytes it
-// writes, a checksum over all of it), then makes the changes in order and
-// erases the journal after the last. A group that is never committed makes
+// the blacklist, an ENiGMA½ user activated or disabled, a host's record
+// changed under its own locks. Until the group is committed nothing is made;
+// reads through it see the planned changes. Commit takes the host's locks
+// the group needs, puts the whole group into the journal QUORIX.JNL (every
+// entry with its file's identity and size, the bytes it replaces and the
+// bytes it writes, a checksum over all of it), then makes the changes - those
+// under a host's locks first, the locks then given back, the rest in order -
+// and erases the journal after the last. A group that is never committed makes
 // nothing. A run that ends between leaves the journal for the next run to
 // finish (store/journal_recovery.h).
 #include <cstddef>
