@@ -391,6 +391,7 @@ TEST(E2eSynchronet, TheNewUserEventMakesAnApplicantAndLeavesSynchronetAsItIs) {
     EXPECT_FALSE(Nuv[0].Closed || Nuv[0].Validated || Nuv[0].Nuked);
     EXPECT_EQ(FixtureLogMessages(D.Bbs), std::vector<std::string>{"Ben Stone APPLIED"});
     EXPECT_TRUE(ReadFileBytes(Ctrl + "node.dab") == Nodes);
+    ExpectReadable(D);
     EXPECT_TRUE(ReadFileBytes(Tree(D) + "data/user/user.tab") ==
                 ReadFileBytes(SbbsReference("board") + "data/user/user.tab"));
     // The next passes find him still waiting at the new-user level.
