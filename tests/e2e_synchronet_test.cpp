@@ -447,4 +447,44 @@ TEST(E2eSynchronet, TheReadmesScriptRunsTheDoorOnSynchronet) {
         std::vector<std::string>{"Alice Gray VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK"});
 }
 
+// A record the validation would push past its 999 bytes (its padding all
+// but used by a long note) is refused before anything is written.
+TEST(E2eSynchronet, ARecordThatWouldNotFitIsRefused) {
+    TempDir Source;
+    std::filesystem::copy(SbbsReference("board"), Source.Path(),
+                          std::filesystem::copy_options::recursive);
+    const std::string Tab = Source.Path() + "data/user/user.tab";
+    std::filesystem::permissions(Tab, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::string Users = ReadFileBytes(Tab);
+    SbbsRecord Alice;
+    ASSERT_TRUE(SbbsDecode(Users.substr(1000, 1000), Alice));
+    std::size_t Used = 0;
+    for (const std::string& F : Alice.Fields) {
+        Used += F.size() + 1;
+    }
+    Alice.Fields[4] = std::string(SbbsRecordText - Used - 10, 'n'); // 10 bytes of padding left
+    Users.replace(1000, 1000, SbbsEncode(Alice).value());
+    WriteFileBytes(Tab, Users);
+
+    DoorSession D;
+    Prepare(D, "board", "Voter One", {"Alice Gray", "Ben Stone"});
+    D.Bbs.SynchronetFrom = Source.Path();
+    ASSERT_TRUE(Start(D, "/V"));
+    const std::string Nuv = ReadFileBytes(D.Bbs.DataDir + "quorix.DAT");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, More, "y");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, "Vote " + Save, "y");
+    DoorSessionAt(D, "Say " + Save, "n");
+    const PtyResult R = PtyFinish(D.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 101) << R.Output;
+    EXPECT_NE(R.Output.find("would not fit in 999 bytes changed; nothing was written"),
+              std::string::npos)
+        << R.Output;
+    EXPECT_TRUE(ReadFileBytes(Tree(D) + "data/user/user.tab") == Users);
+    EXPECT_TRUE(ReadFileBytes(D.Bbs.DataDir + "quorix.DAT") == Nuv);
+    ExpectReadable(D);
+}
+
 } // namespace
