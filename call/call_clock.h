@@ -8,9 +8,10 @@
 #include <optional>
 #include <string>
 
-// The settings that change the idle limit, and their defaults.
-inline constexpr const char* IdleSecondsSetting = "QUORIX_IDLE_SECONDS";
-inline constexpr const char* IdleWarningSetting = "QUORIX_IDLE_WARNING_SECONDS";
+// The settings that change the idle limit (config/door_settings.h), and
+// their defaults.
+inline constexpr const char* IdleSecondsSetting = "idle_seconds";
+inline constexpr const char* IdleWarningSetting = "idle_warning_seconds";
 inline constexpr std::int32_t IdleSecondsDefault = 180;
 inline constexpr std::int32_t IdleWarningDefault = 60;
 

@@ -1,9 +1,8 @@
 #include "call/lifecycle.h"
 
-#include <cstdlib>
-
 #include "call/call_clock.h"
 #include "config/drop_file.h"
+#include "platform/line/line_wiring.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
@@ -62,16 +61,35 @@ void BeginDoorCall() {
     SignalsHoldEnd();
 }
 
-Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts) {
+void WireLines(const DoorSettings& Settings) {
+    std::map<std::uint16_t, LineWire> Ports;
+    for (const auto& [Key, Value] : Settings.Values) {
+        if (!Key.starts_with("com")) {
+            continue;
+        }
+        const int Port = std::stoi(Key.substr(3));
+        const std::string Named =
+            Value.Source == SettingSource::File
+                ? std::string(SettingsFileName) + " line " + std::to_string(Value.Line) + ": " + Key
+                : SettingVariable(Key);
+        Ports[static_cast<std::uint16_t>(Port)] = {Value.Text, Named};
+    }
+    LineWirePorts(std::move(Ports));
+}
+
+Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts,
+               const DoorSettings& Settings) {
     Call C;
     C.Prompts = Prompts;
+    // Before the drop file, which may hand the caller's socket to port 1.
+    WireLines(Settings);
     {
         // The run's first lock: a journal left behind is finished here.
         BoardLock Lock(Board);
         ReadDropFile(DropFileOf(Board.DropDir, Board.DropPath), C.Caller);
     }
     // The time the drop file leaves the caller counts from here.
-    C.Limits = CallLimitsOf(std::getenv(IdleSecondsSetting), std::getenv(IdleWarningSetting),
+    C.Limits = CallLimitsOf(Settings.Text(IdleSecondsSetting), Settings.Text(IdleWarningSetting),
                             C.Caller.SecondsLeft, ClockSteadyMs());
     C.Port = C.Caller.ComPort;
     C.Name = C.Caller.UserName.substr(0, CallerNameMax);

@@ -4,6 +4,7 @@
 // port opened for a remote caller, the node flag INUSE.FLG, and the intro and
 // closing screens. The call's endings are in call/ending.h.
 #include "call/call.h"
+#include "config/door_settings.h"
 #include "config/prompt_file.h"
 #include "store/board.h"
 
@@ -12,12 +13,16 @@
 // file passes, no Ctrl-C that kills the door mid-write).
 void BeginDoorCall();
 
-// Reads the drop file (the board's DropDir, or the path `--drop` named)
-// under the board's lock,
-// takes the call's time limits (the idle settings, the caller's time left),
-// opens the port for a remote caller and creates INUSE.FLG; Mode is "V",
-// "N" or "C". The call it makes shows Prompts.
-Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts);
+// Wires the ports as Settings say, reads the drop file (the board's
+// DropDir, or the path `--drop` named) under the board's lock, takes the
+// call's time limits (the idle settings, the caller's time left), opens the
+// port for a remote caller and creates INUSE.FLG; Mode is "V", "N" or "C".
+// The call it makes shows Prompts.
+Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts,
+               const DoorSettings& Settings);
+
+// The ports' lines as Settings name them, handed to the line's module.
+void WireLines(const DoorSettings& Settings);
 
 // Creates an empty INUSE.FLG in DataDir unless DataDir holds one; an existing
 // flag is left as it is. A flag in the current directory is another's.

@@ -458,7 +458,7 @@ class StartDoorTest : public Lifecycle {
         UseDesqview();
         BeginDoorCall();
         const DoorSetup Setup = LoadDoorSetup();
-        Started = StartDoor(Mode, Setup.Files, Setup.Prompts);
+        Started = StartDoor(Mode, Setup.Files, Setup.Prompts, Setup.Settings);
         Sections = FakeCriticalCalls;
         EXPECT_EQ(FakeCriticalDepth, 0);
         return Bbs;

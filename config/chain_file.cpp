@@ -25,11 +25,12 @@ void ReadChainText(std::string_view Path, CallerRecord& Info) {
     Info.Sex = TextReadCharLine(File);
     TextSkipLines(File, 1);
     Info.LastCallDate = TextReadLine(File);
-    TextSkipLines(File, 7);
+    TextSkipLines(File, 2);
+    Info.SecurityLevel = TimeLeftNumber(TextReadLine(File)); // line 11
+    TextSkipLines(File, 4);
     Info.SecondsLeft = TimeLeftNumber(TextReadLine(File)); // line 16
     TextSkipLines(File, 3);
     Info.Baud = static_cast<std::int32_t>(TextReadNumberLine(File, INT32_MIN, INT32_MAX));
     Info.ComPort = static_cast<std::uint8_t>(TextReadNumberLine(File, 0, 255));
     Info.Node = 0;
-    Info.SecurityLevel = 0;
 }

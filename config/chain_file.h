@@ -6,14 +6,17 @@
 #include <string_view>
 
 struct CallerRecord {
-    std::string UserName;           // line 2
-    std::int16_t UserNumber = 0;    // line 1
-    char Sex = 0;                   // line 6
-    std::string LastCallDate;       // line 8
-    std::int32_t Baud = 0;          // line 20; 0 for a caller at the local keyboard
-    std::uint8_t ComPort = 0;       // line 21
-    std::uint16_t Node = 0;         // DOOR32.SYS line 11, DOOR.SYS line 4; CHAIN.TXT names none
-    std::int16_t SecurityLevel = 0; // DOOR.SYS line 15; the others' is not read
+    std::string UserName;        // line 2
+    std::int16_t UserNumber = 0; // line 1
+    char Sex = 0;                // line 6
+    std::string LastCallDate;    // line 8
+    std::int32_t Baud = 0;       // line 20; 0 for a caller at the local keyboard
+    std::uint8_t ComPort = 0;    // line 21
+    std::uint16_t Node = 0;      // DOOR32.SYS line 11, DOOR.SYS line 4; CHAIN.TXT names none
+    // CHAIN.TXT line 11 and DOOR32.SYS line 8, read leniently as the time
+    // left is (nothing when the line is missing or cannot be read); DOOR.SYS
+    // line 15 as its reader reads its numbers.
+    std::optional<std::int32_t> SecurityLevel;
     // The caller's time left at the door's start, in seconds: CHAIN.TXT line
     // 16, DOOR32.SYS line 9 (minutes), DOOR.SYS line 18 (or 19, minutes);
     // nothing when the line is missing or cannot be read

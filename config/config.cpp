@@ -35,9 +35,9 @@ std::int16_t ReadThreshold(TextFile& File, int Line, std::string_view What) {
 
 // A directory of a board moved from DOS ("C:\RG\DATA\") on the Linux
 // directory that stands for its drive.
-std::string MapDrive(const std::string& Dir, int Line) {
+std::string MapDrive(const std::string& Dir, const DriveRoots& Drives, int Line) {
     std::string Mapped;
-    if (!DriveMapPath(Dir, Mapped)) {
+    if (!DriveMapPath(Dir, Drives, Mapped)) {
         RunError(DosInvalidDrive, "QUORIX.CFG line " + std::to_string(Line) + " (" + Dir +
                                       "): drive " + DriveLetterOf(Dir) + ": has no " +
                                       DriveSettingName(DriveLetterOf(Dir)) + " setting");
@@ -58,7 +58,7 @@ std::string DirectoryOf(std::string_view Line) {
     return std::string(Line.substr(0, Last + 1));
 }
 
-DoorConfig LoadConfig() {
+DoorConfig LoadConfig(const DriveRoots& Drives) {
     // One setting a line; whatever follows line 12 is not read. A file that
     // ends early leaves numbers at 0, the profile letter at the end-of-file
     // character and both switches off.
@@ -82,7 +82,7 @@ DoorConfig LoadConfig() {
     int Line = 0;
     for (std::string* Dir : {&Dirs.DataDir, &Dirs.ScreenDir, &Dirs.KeepDir, &Dirs.HostSystemDir,
                              &Dirs.HostDataDir, &Dirs.DropDir}) {
-        *Dir = MapDrive(DirectoryOf(*Dir), ++Line);
+        *Dir = MapDrive(DirectoryOf(*Dir), Drives, ++Line);
     }
     return Config;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/os/drives.h"
 
 // Lines 1 to 6: each directory ends in its separator.
 struct BoardDirs {
@@ -16,8 +19,14 @@ struct BoardDirs {
     std::string DropDir{};
 };
 
+// Who decides a case whose votes reach a threshold.
+enum class DecideMode {
+    Votes, // the votes act at once
+    Sysop, // the case waits for the sysop's command
+};
+
 // Lines 7 to 12: the thresholds, the new-user level, the validation profile
-// and the two switches.
+// and the two switches; then the rules of the settings (config/door_settings.h).
 struct DoorRules {
     std::int16_t YesThreshold = 0;
     std::int16_t NoThreshold = 0;
@@ -25,6 +34,11 @@ struct DoorRules {
     char ProfileLetter = 0;
     bool WaitForCallback = false;
     bool EnforceBlacklist = false;
+    // vote_level: a caller below it may not vote.
+    std::int32_t VoteLevel = 0;
+    DecideMode Decide = DecideMode::Votes;
+    // notify: the command's words; empty, no command.
+    std::vector<std::string> Notify{};
 };
 
 struct DoorConfig {
@@ -32,9 +46,10 @@ struct DoorConfig {
     DoorRules Rules;
 };
 
-// Reads QUORIX.CFG in the current directory. It takes no bracket itself:
-// the caller brackets it with what else belongs to the same read.
-DoorConfig LoadConfig();
+// Reads QUORIX.CFG in the current directory, its directories on DOS drives
+// mapped by Drives. It takes no bracket itself: the caller brackets it with
+// what else belongs to the same read.
+DoorConfig LoadConfig(const DriveRoots& Drives = {});
 // The directory part of a configuration line: up to and including its last
 // "\" or "/".
 std::string DirectoryOf(std::string_view Line);

@@ -30,7 +30,7 @@ void ReadDoor32File(std::string_view Path, CallerRecord& Info) {
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
     TextSkipLines(File, 1);
     Info.UserName = TextReadLine(File);
-    TextSkipLines(File, 1);
+    Info.SecurityLevel = TimeLeftNumber(TextReadLine(File)); // line 8
     // The minutes left are read leniently: no limit when they cannot be.
     const std::optional<std::int32_t> MinutesLeft = TimeLeftNumber(TextReadLine(File));
     Info.SecondsLeft.reset();
@@ -40,7 +40,6 @@ void ReadDoor32File(std::string_view Path, CallerRecord& Info) {
     TextSkipLines(File, 1);
     Info.Node = static_cast<std::uint16_t>(TextReadNumberLine(File, 0, UINT16_MAX));
     Info.Sex = 0;
-    Info.SecurityLevel = 0;
     Info.LastCallDate.clear();
 
     if (Comm == CommLocal) {

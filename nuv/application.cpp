@@ -8,6 +8,7 @@
 #include "call/lifecycle.h"
 #include "nuv/application_rules.h"
 #include "nuv/decisions.h"
+#include "nuv/notice.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/files.h"
@@ -197,6 +198,7 @@ CallEnding RunApplication(const Board& Board, const DoorRules& Rules, const Call
     if (!StoreApplication(Board, Record, AnswerFileText(Board, Answers))) {
         return TurnAwayFull(Board, Call);
     }
+    SendNotice(Board, Rules, NoticeOf(NoticeEvent::Applied, NoticeBy::Caller, Record));
     DoorWrite(Call.Line, "\x1b[25;1f" + Saving + std::string(23, ' '));
     if (CallStep Ended = CallPause(Call)) {
         return *Ended;

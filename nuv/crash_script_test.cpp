@@ -1,6 +1,6 @@
-// The fault and kill driver: each mode runs on a small board from scripted
-// keys while the file operation table fails its N-th operation (EIO, ENOSPC
-// or EACCES, once or from then on), cuts it short, or kills the door just
+// The fault and kill driver: each mode, and each of the sysop's commands on
+// one case, runs on a small board from scripted keys while the file operation table fails its N-th
+// operation (EIO, ENOSPC or EACCES, once or from then on), cuts it short, or kills the door just
 // before or after it, for every N the mode makes. After each run: a failure
 // ended in the run-time error stop; nothing outside DataDir and KeepDir (and
 // the host's user files) changed. Then the host signs a new caller up, a
@@ -54,6 +54,8 @@ struct Board {
     std::vector<std::string> OtherCaller;
     char OtherMode;
     std::string OtherKeys;
+    // A sysop's command line in place of the mode (quorix --validate NAME).
+    std::vector<std::string> Command{};
 };
 
 // Kim Kay, a member at level 50 who votes NO on everyone still open, or
@@ -107,6 +109,21 @@ void OnSynchronet(FixtureBbs& Bbs, const std::vector<std::string>& Names) {
         Bbs.Applicants.push_back(R);
         Bbs.DataFiles[R.InfoFileName] = Name + "'s answers\r\n";
     }
+}
+
+// A board where the sysop decides: Ann Archer voted in and waiting for him,
+// Bob Baker open; Kim Kay's NO votes reach no threshold.
+void SysopDecides(FixtureBbs& Bbs) {
+    Bbs.SettingsFile = "decide = sysop\r\n";
+    WithKim(Bbs);
+    WithAnswers(Bbs, "Ann Archer", 10);
+    WithAnswers(Bbs, "Bob Baker", 10);
+    NuvRecord& Ann = Bbs.Applicants[0];
+    Ann.Waiting = NuvWait::VotedIn;
+    Ann.YesVotes = 1;
+    Ann.Voters[1] = "Jane Doe";
+    Bbs.ConfigLines[6] = "1";
+    Bbs.Profiles = {{'A', CountingProfile()}};
 }
 
 const Board Boards[] = {
@@ -203,6 +220,42 @@ const Board Boards[] = {
          Bbs.Applicants[0].NoVotes = 3;
      },
      "   ", Kim, 'C', "   "},
+    {"SysopValidatesAWaitingCase",
+     "--validate a waiting case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--validate", "Ann Archer"}},
+    {"SysopVotesOutAnOpenCase",
+     "--vote-out an open case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--vote-out", "Bob Baker"}},
+    {"SysopReopensAWaitingCase",
+     "--reopen a waiting case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--reopen", "Ann Archer"}},
+    {"SysopClosesACase",
+     "--close a waiting case",
+     'M',
+     SysopDecides,
+     "",
+     Kim,
+     'V',
+     KimVotesNo,
+     {"--close", "Ann Archer"}},
 };
 
 // The rows of ENiGMA½'s user tables in a snapshot, under this name rather
@@ -234,7 +287,7 @@ struct DoorRun {
 };
 
 DoorRun RunDoor(const FixtureBbs& Bbs, char Mode, const std::string& Keys, FaultPlan Plan,
-                const std::string& Scratch) {
+                const std::string& Scratch, const std::vector<std::string>& Command = {}) {
     Plan.CountFile = Scratch + "count";
     Plan.FiredFile = Scratch + "fired";
     std::filesystem::remove(Plan.CountFile);
@@ -249,10 +302,17 @@ DoorRun RunDoor(const FixtureBbs& Bbs, char Mode, const std::string& Keys, Fault
             unsetenv("QUORIX_HOST");
         }
         FaultInstall(Plan);
-        char Program[] = "quorix";
-        char Switch[] = {'/', Mode, 0};
-        char* Argv[] = {Program, Switch, nullptr};
-        return QuorixMain(2, Argv);
+        std::vector<std::string> Words = {"quorix", std::string{'/', Mode}};
+        if (!Command.empty()) {
+            Words.resize(1);
+            Words.insert(Words.end(), Command.begin(), Command.end());
+        }
+        std::vector<char*> Argv;
+        for (std::string& Word : Words) {
+            Argv.push_back(Word.data());
+        }
+        Argv.push_back(nullptr);
+        return QuorixMain(static_cast<int>(Words.size()), Argv.data());
     });
     DoorRun R;
     R.Exit = O.ExitCode;
@@ -531,7 +591,8 @@ std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
                               [&](const HostUserRecord& U) { return U.Name == R.Name; });
         const int Validations = CountLines(Log, R.Name + " VALIDATED 0 NO") +
                                 CountLines(Log, R.Name + " VALIDATED 1 NO") +
-                                CountLines(Log, R.Name + " VALIDATED 2 NO");
+                                CountLines(Log, R.Name + " VALIDATED 2 NO") +
+                                CountLines(Log, R.Name + " VALIDATED by the sysop");
         const int Deletions = CountLines(Log, R.Name + " DELETED   ");
         const int Listed = static_cast<int>(std::count(Banned.begin(), Banned.end(), R.Name));
         if (Validations > 1 || Deletions > 1 || Listed > 1) {
@@ -617,7 +678,7 @@ Figures Drive(const Board& B) {
     Files Clean;
     {
         FixtureBbs Bbs = FreshBoard(B, Dir.Path());
-        DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, {}, S);
+        DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, {}, S, B.Command);
         Fig.Ops = R.Ops;
         Clean = Snapshot(Bbs.Root);
         EXPECT_TRUE(R.Exit == 0 || R.Exit == 1) << B.Name << ": " << R.Exit;
@@ -633,7 +694,7 @@ Figures Drive(const Board& B) {
             FixtureBbs Bbs = FreshBoard(B, Dir.Path());
             Files Before = Snapshot(Bbs.Root);
             FaultPlan Plan{.Kind = K, .At = N, .Errno = Errnos[N % 3]};
-            DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, Plan, S);
+            DoorRun R = RunDoor(Bbs, B.Mode, B.Keys, Plan, S, B.Command);
             if (!R.Fired) {
                 continue;
             }

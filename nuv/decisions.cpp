@@ -43,36 +43,69 @@ bool RemoveVotedOut(BoardLock& Lock, std::string_view Name, std::string_view Inf
     return true;
 }
 
-void VoteOutApplicant(BoardLock& Lock, const NuvRecord& Applicant, std::string_view Log,
-                      AnswerFileNow Answers) {
+HostHasUser VoteOutApplicant(BoardLock& Lock, const NuvRecord& Applicant, std::string_view Log,
+                             AnswerFileNow Answers) {
     WriteLog(Lock, std::string(Log));
     if (Answers == AnswerFileNow::Dispose &&
         !RemoveVotedOut(Lock, Applicant.Name, Applicant.InfoFileName)) {
         LogGone(Lock, Applicant.Name);
+        return HostHasUser::No;
     }
+    return HostHasUser::Yes;
 }
 
-void ApplyVoteDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
+namespace {
+
+// The decisions Decision names carried out on Record, logged as Validated
+// and Deleted say: the host's records, the answer file and the record's
+// flags (Closed unless the decision waits for his callback). No when the
+// host had no user of his name.
+HostHasUser CarryOut(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record,
+                     VoteDecision Decision, const std::string& Validated,
+                     const std::string& Deleted) {
     const AnswerFileNow Answers =
         Rules.WaitForCallback ? AnswerFileNow::LeaveForCallback : AnswerFileNow::Dispose;
-    const VoteDecision Decision = VoteDecide(Record, Rules.YesThreshold, Rules.NoThreshold);
     bool Gone = false;
     if (Decision.Validate) {
-        Gone = ValidateApplicant(Lock, Rules, Record, VoteValidatedText(Record), Answers) ==
-               HostHasUser::No;
+        Gone = ValidateApplicant(Lock, Rules, Record, Validated, Answers) == HostHasUser::No;
         Record.Closed = Record.Closed || Gone || Answers == AnswerFileNow::Dispose;
         Record.Validated = true;
     }
     if (Decision.Delete) {
         // A validation that found him gone has said so: the deletion is not
         // tried again.
-        VoteOutApplicant(Lock, Record, VoteDeletedText(Record),
-                         Gone ? AnswerFileNow::LeaveForCallback : Answers);
+        const HostHasUser Host = VoteOutApplicant(Lock, Record, Deleted,
+                                                  Gone ? AnswerFileNow::LeaveForCallback : Answers);
         if (Answers == AnswerFileNow::Dispose && !Gone) {
             Record.Closed = true;
         }
+        Gone = Gone || Host == HostHasUser::No;
         Record.Nuked = true;
     }
+    return Gone ? HostHasUser::No : HostHasUser::Yes;
+}
+
+} // namespace
+
+void ApplyVoteDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record) {
+    const VoteDecision Decision = VoteDecide(Record, Rules.YesThreshold, Rules.NoThreshold);
+    if (Rules.Decide == DecideMode::Sysop) {
+        // The votes have spoken; the sysop carries it out or overrules it.
+        if (Decision.Validate || Decision.Delete) {
+            Record.Waiting = Decision.Validate ? NuvWait::VotedIn : NuvWait::VotedOut;
+            WriteLog(Lock, VoteWaitingText(Record));
+        }
+        return;
+    }
+    CarryOut(Lock, Rules, Record, Decision, VoteValidatedText(Record), VoteDeletedText(Record));
+}
+
+HostHasUser ApplySysopDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record,
+                               SysopVerdict Verdict) {
+    const bool Validate = Verdict == SysopVerdict::Validate;
+    Record.Waiting = NuvWait::None;
+    return CarryOut(Lock, Rules, Record, {Validate, !Validate}, SysopDecisionText(Record, true),
+                    SysopDecisionText(Record, false));
 }
 
 void FinishValidatedCallback(BoardLock& Lock, const NuvRecord& Applicant) {

@@ -27,13 +27,22 @@ HostHasUser ValidateApplicant(BoardLock& Lock, const DoorRules& Rules, const Nuv
 // deletion of his record (and of what else it keeps of him), his answer file
 // erased and his name blacklisted. When the host has no user of his name,
 // QUORIX.LOG says so and nothing more is done.
-void VoteOutApplicant(BoardLock& Lock, const NuvRecord& Applicant, std::string_view Log,
-                      AnswerFileNow Answers);
+HostHasUser VoteOutApplicant(BoardLock& Lock, const NuvRecord& Applicant, std::string_view Log,
+                             AnswerFileNow Answers);
 
 // What the thresholds do to a record that has just taken a vote: the
 // decisions above, and the record's flags in Record (Closed unless the
-// decision waits for his callback).
+// decision waits for his callback). Where the sysop decides, a threshold
+// reached only marks the record waiting for him, and the log says so.
 void ApplyVoteDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record);
+
+// The sysop's word on an open case, or on one waiting for him: carried out
+// exactly as the votes would have (the answer file and the record's Closed
+// by WaitForCallback), logged as his. No when the host had no user of the
+// applicant's name to change.
+enum class SysopVerdict { Validate, VoteOut };
+HostHasUser ApplySysopDecision(BoardLock& Lock, const DoorRules& Rules, NuvRecord& Record,
+                               SysopVerdict Verdict);
 
 // A validated applicant called back: the log line, his answer file kept.
 void FinishValidatedCallback(BoardLock& Lock, const NuvRecord& Applicant);

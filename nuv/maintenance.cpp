@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nuv/decisions.h"
+#include "nuv/notice.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
@@ -77,9 +78,10 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
     return Cases;
 }
 
-} // namespace
-
-MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+// The pass itself, in one hold of the lock; the cases it set aside in
+// SetAside.
+MaintenanceCounts Reconciled(const Board& Board, const DoorRules& Rules, MaintenancePass Pass,
+                             std::vector<Notice>& SetAside) {
     MaintenanceCounts Counts;
     BoardLock Lock(Board);
     if (!NuvFileExists(Board)) {
@@ -136,6 +138,9 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
                     WriteLog(Lock,
                              Applicant.Name + " holds more votes than voters, left for the sysop");
                     ++Counts.Implausible;
+                    SetAside.push_back(
+                        NoticeOf(NoticeEvent::SetAside, NoticeBy::Votes,
+                                 NuvDecode(Bytes.data() + std::size_t{I} * NuvRecordSize)));
                 }
                 const NuvCase Was = Applicant;
                 Reconcile(Lock, Applicant, HostStandingIn(Users, Applicant.Name));
@@ -149,5 +154,15 @@ MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, Mai
     }
     NuvClose(File);
     Lock.Commit();
+    return Counts;
+}
+
+} // namespace
+
+MaintenanceCounts RunMaintenance(const Board& Board, const DoorRules& Rules, MaintenancePass Pass) {
+    std::vector<Notice> SetAside;
+    const MaintenanceCounts Counts = Reconciled(Board, Rules, Pass, SetAside);
+    // Once the lock is let go.
+    SendNotices(Board, Rules, SetAside);
     return Counts;
 }

@@ -15,6 +15,11 @@ std::string Counts(const NuvRecord& R) {
            " YES: WAITING FOR USER TO CALL BACK";
 }
 
+// The counts as the sysop's log lines give them.
+std::string PlainCounts(const NuvRecord& R) {
+    return NumberText(R.NoVotes) + " NO " + NumberText(R.YesVotes) + " YES";
+}
+
 } // namespace
 
 bool VoteNameIsCaller(std::string_view Stored, std::string_view Caller) {
@@ -59,9 +64,14 @@ bool VoteCountsPlausible(const NuvRecord& Record) {
     return VoteCountsPlausible(Record.YesVotes + Record.NoVotes + Record.AbstainVotes, Used);
 }
 
+bool VoteIsWaiting(const NuvRecord& Record) {
+    return VoteIsOpen(Record) && Record.Waiting != NuvWait::None;
+}
+
 bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller) {
-    return VoteIsOpen(Record) && !VoteHasVoted(Record, Caller) && !VoteVotersFull(Record) &&
-           !VoteIsOwnRecord(Record, Caller) && VoteCountsPlausible(Record);
+    return VoteIsOpen(Record) && !VoteIsWaiting(Record) && !VoteHasVoted(Record, Caller) &&
+           !VoteVotersFull(Record) && !VoteIsOwnRecord(Record, Caller) &&
+           VoteCountsPlausible(Record);
 }
 
 void VoteMerge(NuvRecord& Current, const TemplateCast& Cast, std::string_view Caller) {
@@ -91,4 +101,43 @@ std::string VoteValidatedText(const NuvRecord& Record) {
 
 std::string VoteDeletedText(const NuvRecord& Record) {
     return Record.Name + " DELETED   " + Counts(Record);
+}
+
+bool VoteLevelAllows(std::optional<std::int32_t> CallerLevel, std::int32_t VoteLevel) {
+    return VoteLevel <= 0 || (CallerLevel && *CallerLevel >= VoteLevel);
+}
+
+std::string VoteLevelRefusal(std::int32_t VoteLevel) {
+    return "\r\n\r\nVoting needs security level " + std::to_string(VoteLevel) + ".\r\n";
+}
+
+std::string VoteWaitingText(const NuvRecord& Record) {
+    return Record.Name + (Record.Waiting == NuvWait::VotedOut ? " voted out" : " voted in") +
+           ", waiting for the sysop: " + PlainCounts(Record);
+}
+
+std::string SysopDecisionText(const NuvRecord& Record, bool Validate) {
+    return Record.Name + (Validate ? " VALIDATED by the sysop: " : " DELETED   by the sysop: ") +
+           PlainCounts(Record);
+}
+
+std::string SysopReopenedText(const NuvRecord& Record) {
+    return Record.Name + " REOPENED by the sysop, votes cleared: " + PlainCounts(Record);
+}
+
+std::string SysopClosedText(const NuvRecord& Record) {
+    return Record.Name + " CLOSED by the sysop: " + PlainCounts(Record);
+}
+
+void VoteClear(NuvRecord& Record) {
+    Record.YesVotes = 0;
+    Record.NoVotes = 0;
+    Record.AbstainVotes = 0;
+    for (int C = 1; C <= NuvCommentCount; ++C) {
+        Record.Comments[static_cast<std::size_t>(C)].clear();
+    }
+    for (int V = 1; V <= NuvVoterCount; ++V) {
+        Record.Voters[static_cast<std::size_t>(V)].clear();
+    }
+    Record.Waiting = NuvWait::None;
 }

@@ -149,4 +149,45 @@ TEST(VoteRules, Thresholds) {
     EXPECT_EQ(VoteDeletedText(R), "SAM SPADE DELETED   1 NO 5 YES: WAITING FOR USER TO CALL BACK");
 }
 
+TEST(VoteRules, ACaseWaitingForTheSysopTakesNoMoreVotes) {
+    NuvRecord R = NuvNew();
+    R.Name = "Ann";
+    EXPECT_TRUE(VoteMayQueue(R, "Kim"));
+    EXPECT_FALSE(VoteIsWaiting(R));
+    R.Waiting = NuvWait::VotedIn;
+    EXPECT_TRUE(VoteIsWaiting(R));
+    EXPECT_FALSE(VoteMayQueue(R, "Kim"));
+    // A case closed or decided since is no longer waiting.
+    R.Closed = true;
+    EXPECT_FALSE(VoteIsWaiting(R));
+}
+
+TEST(VoteRules, TheVoteLevel) {
+    struct Row {
+        std::optional<std::int32_t> Caller;
+        std::int32_t Level;
+        bool Allowed;
+    } Rows[] = {{std::nullopt, 0, true}, {5, 0, true},   {std::nullopt, 1, false},
+                {19, 20, false},         {20, 20, true}, {255, 20, true}};
+    for (const Row& R : Rows) {
+        EXPECT_EQ(VoteLevelAllows(R.Caller, R.Level), R.Allowed) << R.Level;
+    }
+    EXPECT_EQ(VoteLevelRefusal(20), "\r\n\r\nVoting needs security level 20.\r\n");
+}
+
+TEST(VoteRules, TheSysopsLogLines) {
+    NuvRecord R = NuvNew();
+    R.Name = "Ann";
+    R.YesVotes = 3;
+    R.NoVotes = 1;
+    R.Waiting = NuvWait::VotedIn;
+    EXPECT_EQ(VoteWaitingText(R), "Ann voted in, waiting for the sysop: 1 NO 3 YES");
+    R.Waiting = NuvWait::VotedOut;
+    EXPECT_EQ(VoteWaitingText(R), "Ann voted out, waiting for the sysop: 1 NO 3 YES");
+    EXPECT_EQ(SysopDecisionText(R, true), "Ann VALIDATED by the sysop: 1 NO 3 YES");
+    EXPECT_EQ(SysopDecisionText(R, false), "Ann DELETED   by the sysop: 1 NO 3 YES");
+    EXPECT_EQ(SysopReopenedText(R), "Ann REOPENED by the sysop, votes cleared: 1 NO 3 YES");
+    EXPECT_EQ(SysopClosedText(R), "Ann CLOSED by the sysop: 1 NO 3 YES");
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "call/lifecycle.h"
 #include "nuv/decisions.h"
 #include "nuv/maintenance.h"
+#include "nuv/notice.h"
 #include "nuv/screens.h"
 #include "nuv/vote_comments.h"
 #include "nuv/vote_rules.h"
@@ -64,7 +65,8 @@ bool ReadQueuedApplicant(const Board& Board, const Call& Call, const VoteQueueEn
         return false;
     }
     NuvClose(File);
-    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteHasVoted(Record, Call.Name);
+    return Record.Name == Entry.Name && VoteIsOpen(Record) && !VoteIsWaiting(Record) &&
+           !VoteHasVoted(Record, Call.Name);
 }
 
 // Why a vote is not stored, or "": the record as it is on disk now is no
@@ -73,6 +75,9 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
                          const std::string& Caller) {
     if (!Read || Record.Name != Entry.Name) {
         return Entry.Name + " left the NUV file, vote of " + Caller + " not stored";
+    }
+    if (VoteIsWaiting(Record)) {
+        return Entry.Name + " waits for the sysop, vote of " + Caller + " not stored";
     }
     if (!VoteIsOpen(Record)) {
         // Another node or the sysop decided or closed the case while the
@@ -91,8 +96,8 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
 // The caller's vote joined to the record as it is on disk, the thresholds
 // applied and the record written back, all in one hold of the node lock. A
 // vote not stored is logged.
-void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
-               const VoteQueueEntry& Entry, const TemplateCast& Cast) {
+std::vector<Notice> StoreVoteLocked(const Board& Board, const DoorRules& Rules, const Call& Call,
+                                    const VoteQueueEntry& Entry, const TemplateCast& Cast) {
     BoardLock Lock(Board);
     NuvFile File;
     NuvOpenExisting(Lock, File);
@@ -102,14 +107,22 @@ void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
     if (!Why.empty()) {
         WriteLog(Lock, Why);
         Lock.Commit();
-        return;
+        return {};
     }
     VoteMerge(Record, Cast, Call.Name);
+    const NuvRecord Was = Record;
     ApplyVoteDecision(Lock, Rules, Record);
     NuvSeek(File, Entry.Number);
     NuvWrite(File, Record);
     NuvClose(File);
     Lock.Commit();
+    return VoteNotices(Was, Record);
+}
+
+// The notices of what the vote decided go out once the lock is let go.
+void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
+               const VoteQueueEntry& Entry, const TemplateCast& Cast) {
+    SendNotices(Board, Rules, StoreVoteLocked(Board, Rules, Call, Entry, Cast));
 }
 
 // The results of the caller's open cases, a pause, and the call ends with
@@ -125,6 +138,12 @@ CallEnding EndWithResults(const Board& Board, const Call& Call) {
 } // namespace
 
 CallEnding RunVoting(const Board& Board, const DoorRules& Rules, Call& Call) {
+    // A caller below the board's vote level is told so and the call ends as
+    // a finished one: nothing is read, queued or stored for him.
+    if (!VoteLevelAllows(Call.Caller.SecurityLevel, Rules.VoteLevel)) {
+        DoorWrite(Call.Line, VoteLevelRefusal(Rules.VoteLevel));
+        return CallEnding::Finish;
+    }
     RunMaintenance(Board, Rules);
     ShowIntro(Board, Call);
     CloseOwnRecords(Board, Call);

@@ -15,6 +15,7 @@
 
 #include "config/chain_file.h"
 #include "config/config.h"
+#include "config/door_settings.h"
 #include "config/drop_file.h"
 #include "config/prompt_file.h"
 #include "platform/os/drives.h"
@@ -24,9 +25,11 @@
 #include "platform/os/run_error.h"
 #include "platform/os/text_file.h"
 #include "shell/board_check_rules.h"
+#include "shell/settings_check.h"
 #include "store/answer_files.h"
 #include "store/board.h"
 #include "store/board_lock.h"
+#include "store/door_setup.h"
 #include "store/host_ops.h"
 #include "store/host_setting.h"
 #include "store/journal_files.h"
@@ -105,6 +108,8 @@ struct Check {
     std::array<bool, 6> Usable{};
     DoorRules Rules;
     bool ProfileLetterGood = false;
+    DoorSettings Settings;
+    DriveRoots Drives;
     // --drop's path: the drop file, or its directory, in DropDir's place.
     std::string Drop;
 
@@ -155,7 +160,7 @@ void CheckDirectoryLine(Check& C, std::size_t Index) {
             return;
         }
         std::string Mapped;
-        if (!DriveMapPath(Read.Dir, Mapped)) {
+        if (!DriveMapPath(Read.Dir, C.Drives, Mapped)) {
             const std::string Setting = DriveSettingName(DriveLetterOf(Read.Dir));
             C.Add(CheckVerdict::Fail, ConfigItem(Line),
                   Said + ": drive " + std::string(1, DriveLetterOf(Read.Dir)) + ": has no " +
@@ -251,10 +256,10 @@ bool CheckConfig(Check& C) {
     });
     C.Item(ConfigItem(10), [&] {
         C.Rules.ProfileLetter = ReadCharLine(10);
-        // The host reads the line; an unreadable QUORIX_HOST has its own
-        // item below, and the line is judged as the default host's.
+        // The host reads the line; a host setting the door cannot read has
+        // its own item, and the line is judged as the default host's.
         HostSetting Host;
-        (void)HostSettingFrom(std::getenv("QUORIX_HOST"), HostEnvironmentNow(), Host);
+        (void)SettingsHost(C.Settings, Host);
         const auto Judge = HostOf(Host.Kind).ProfileLine;
         CheckFinding F = Judge != nullptr ? Judge(C.Rules.ProfileLetter)
                                           : ProfileLetterFinding(C.Rules.ProfileLetter);
@@ -273,7 +278,7 @@ bool CheckConfig(Check& C) {
     // The door's own reading of the file: a stop these lines did not foresee
     // is a fault all the same.
     if (!C.Failed()) {
-        if (std::optional<CheckStop> Stop = StopIn([] { (void)LoadConfig(); })) {
+        if (std::optional<CheckStop> Stop = StopIn([&] { (void)LoadConfig(C.Drives); })) {
             C.Add(CheckVerdict::Fail, "QUORIX.CFG", CheckStopText(*Stop));
         }
     }
@@ -555,23 +560,55 @@ void CheckAppendedFile(Check& C, const std::string& Name, const std::string& Pat
     });
 }
 
+// Whether the notice's program is there to run, found as execvp finds it.
+NotifyProgram NotifyProgramOf(const DoorSettings& Settings) {
+    std::vector<std::string> Words;
+    if (!NotifyCommandFrom(Settings.Text("notify"), Words).empty() || Words.empty()) {
+        return NotifyProgram::Found;
+    }
+    const std::string& Program = Words.front();
+    if (Program.find('/') != std::string::npos) {
+        return ::access(Program.c_str(), X_OK) == 0 ? NotifyProgram::Found : NotifyProgram::Missing;
+    }
+    const char* Path = std::getenv("PATH");
+    std::string_view Dirs = Path != nullptr ? Path : "/usr/bin:/bin";
+    while (true) {
+        const std::size_t End = Dirs.find(':');
+        const std::string Dir(Dirs.substr(0, End));
+        const std::string Candidate = (Dir.empty() ? "." : Dir) + "/" + Program;
+        struct stat Info {};
+        if (::stat(Candidate.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) &&
+            ::access(Candidate.c_str(), X_OK) == 0) {
+            return NotifyProgram::Found;
+        }
+        if (End == std::string_view::npos) {
+            return NotifyProgram::Missing;
+        }
+        Dirs.remove_prefix(End + 1);
+    }
+}
+
 void CheckBoard(Check& C) {
+    // The settings come first, as the door reads them first: they map the
+    // drives QUORIX.CFG's directories may name.
+    bool SettingsRead = false;
+    C.Item(std::string(SettingsFileName), [&] {
+        C.Settings = LoadSettings();
+        C.Drives = SettingsDriveRoots(C.Settings);
+        SettingsRead = true;
+    });
+    if (SettingsRead) {
+        for (CheckFinding& F : SettingsFindings(C.Settings, NotifyProgramOf(C.Settings))) {
+            C.Add(std::move(F));
+        }
+    }
     if (!CheckConfig(C)) {
         return;
     }
     // The host whose users the door's votes act on: each host checks its
     // own files (store/host_ops.h), and no other host's are read.
     HostSetting Host;
-    bool HostGood = false;
-    C.Item("QUORIX_HOST", [&] {
-        const std::string Wrong =
-            HostSettingFrom(std::getenv("QUORIX_HOST"), HostEnvironmentNow(), Host);
-        if (!Wrong.empty()) {
-            C.Add(CheckVerdict::Fail, "QUORIX_HOST", Wrong + ": every mode stops with error 201");
-            return;
-        }
-        HostGood = true;
-    });
+    const bool HostGood = SettingsRead && SettingsHost(C.Settings, Host).empty();
     std::optional<Board> Files;
     C.Item("QUORIX.CFG", [&] { Files = BoardOf(C.Dirs, Host); });
     if (!Files) {

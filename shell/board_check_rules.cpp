@@ -408,7 +408,7 @@ std::string NuvStateCounts(const std::vector<NuvCase>& Cases) {
     if (Cases.empty()) {
         return "no records";
     }
-    std::uint64_t Open = 0, Waiting = 0, Closed = 0;
+    std::uint64_t Open = 0, Waiting = 0, Closed = 0, ForSysop = 0;
     for (const NuvCase& C : Cases) {
         if (C.Closed) {
             ++Closed;
@@ -416,10 +416,13 @@ std::string NuvStateCounts(const std::vector<NuvCase>& Cases) {
             ++Waiting;
         } else {
             ++Open;
+            ForSysop += C.Waiting != NuvWait::None;
         }
     }
-    return Counted(Cases.size(), "record", "records") + ": " + std::to_string(Open) + " open, " +
-           std::to_string(Waiting) + " decided and waiting for the callback, " +
+    return Counted(Cases.size(), "record", "records") + ": " + std::to_string(Open) + " open" +
+           (ForSysop == 0 ? std::string()
+                          : " (" + std::to_string(ForSysop) + " waiting for the sysop)") +
+           ", " + std::to_string(Waiting) + " decided and waiting for the callback, " +
            std::to_string(Closed) + " closed";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "nuv/application.h"
 #include "nuv/callback.h"
 #include "nuv/maintenance.h"
+#include "nuv/sysop_commands.h"
 #include "nuv/voting.h"
 #include "platform/os/ascii_case.h"
 #include "platform/os/console.h"
@@ -120,8 +122,28 @@ int RunDoorCall(char Mode, const std::string& Drop) {
     DoorSetup Setup = LoadDoorSetup();
     Setup.Files.DropPath = Drop;
     LogRecordStops(Setup.Files);
-    Call C = StartDoor(Mode, Setup.Files, Setup.Prompts);
+    Call C = StartDoor(Mode, Setup.Files, Setup.Prompts, Setup.Settings);
     return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
+}
+
+// A sysop's command on one case: the board loaded as every mode loads it,
+// one line out, exit code 0 when it was done and 1 when nothing was.
+int RunSysopMode(SysopCommand Command, const std::vector<std::string>& Args) {
+    // The name may come as one word in quotes or as the words of it.
+    std::string Name;
+    for (std::size_t I = 1; I < Args.size(); ++I) {
+        Name += (I == 1 ? "" : " ") + Args[I];
+    }
+    const DoorSetup Setup = LoadDoorSetup();
+    LogRecordStops(Setup.Files);
+    const SysopOutcome Outcome = RunSysopCommand(Setup.Files, Setup.Rules, Command, Name);
+    if (Outcome.ExitCode == 0) {
+        std::fputs((Outcome.Line + "\n").c_str(), stdout);
+    } else {
+        std::fputs(("quorix: " + Outcome.Line + "\n").c_str(), stderr);
+    }
+    std::fflush(stdout);
+    return Outcome.ExitCode;
 }
 
 } // namespace
@@ -171,6 +193,19 @@ int QuorixMain(int Argc, char** Argv) {
     // Before the mode letter: the check is no mode and runs no door call.
     if (Line.Check) {
         return RunBoardCheck(Line.Drop);
+    }
+    // The sysop's commands on one case run no door call either.
+    if (!Line.Rest.empty()) {
+        if (std::optional<SysopCommand> Command = SysopCommandOf(Line.Rest.front())) {
+            if (Line.Rest.size() < 2) {
+                std::fprintf(stderr,
+                             "quorix: %s takes the name of a case (quorix --help lists the "
+                             "options)\n",
+                             SysopCommandWord(*Command).c_str());
+                return 2;
+            }
+            return RunSysopMode(*Command, Line.Rest);
+        }
     }
     PortInstallExitHook();
     // The DESQview module's own start-up check, then the entry's.

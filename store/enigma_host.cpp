@@ -139,6 +139,7 @@ std::string EnigmaDescribe(const HostSetting& Setting) {
 
 const HostOps EnigmaHost = {
     .Kind = HostKind::Enigma,
+    .Name = "ENiGMA\xab",
     .Word = "enigma",
     .Form = "enigma:DIRECTORY",
     .ReadSetting = EnigmaReadSetting,

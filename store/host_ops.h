@@ -51,6 +51,8 @@ struct HostPromptTexts {
 
 struct HostOps {
     HostKind Kind;
+    // The host in the sysop's words: "Renegade files", "Synchronet".
+    std::string_view Name;
     // QUORIX_HOST's word for the host, before any ":", and the form the
     // sysop writes ("enigma:DIRECTORY").
     std::string_view Word;

@@ -1,25 +1,17 @@
 #include "store/host_setting.h"
 
-#include <cstdlib>
-
 #include "platform/os/ascii_case.h"
 #include "store/host_ops.h"
 
-std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting) {
+std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting,
+                            std::string_view Shown) {
     HostEnvironment Env;
     Env.EnigmaGroups = Groups;
-    return HostSettingFrom(Value, Env, Setting);
+    return HostSettingFrom(Value, Env, Setting, Shown);
 }
 
-HostEnvironment HostEnvironmentNow() {
-    HostEnvironment Env;
-    Env.EnigmaGroups = std::getenv("QUORIX_ENIGMA_GROUPS");
-    Env.SbbsCtrl = std::getenv("SBBSCTRL");
-    Env.LockSeconds = std::getenv("QUORIX_HOST_LOCK_SECONDS");
-    return Env;
-}
-
-std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting) {
+std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting,
+                            std::string_view Named) {
     Setting = {};
     const std::string_view Text = Value != nullptr ? Value : "";
     if (Text.empty()) {
@@ -27,7 +19,9 @@ std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostS
     }
     const std::size_t Colon = Text.find(':');
     const std::string_view Word = Text.substr(0, Colon);
-    const std::string Shown = std::string(HostSettingVariable) + "=" + std::string(Text);
+    const std::string Shown = !Named.empty()
+                                  ? std::string(Named)
+                                  : std::string(HostSettingVariable) + "=" + std::string(Text);
     for (const HostOps* Host : KnownHosts()) {
         if (!AsciiSameIgnoringCase(Word, Host->Word)) {
             continue;

@@ -4,9 +4,9 @@
 // host of store/host_ops.h's list, `WORD:PLACE` naming it and where its
 // users are (`enigma:DIRECTORY`, the directory of ENiGMA½'s user.sqlite3;
 // `synchronet:CTRL`, Synchronet's ctrl directory, $SBBSCTRL when CTRL is
-// left out). QUORIX_ENIGMA_GROUPS names the groups a validated ENiGMA½ user
-// joins; QUORIX_HOST_LOCK_SECONDS how long Synchronet's own locks are tried
-// for. Read once at start-up; the board carries it.
+// left out). enigma_groups names the groups a validated ENiGMA½ user joins;
+// host_lock_seconds how long Synchronet's own locks are tried for
+// (config/door_settings.h). Read once at start-up; the board carries it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,19 +34,23 @@ inline constexpr std::string_view EnigmaDatabaseName = "user.sqlite3";
 // The environment's other settings a host reads with QUORIX_HOST (null when
 // unset).
 struct HostEnvironment {
-    const char* EnigmaGroups = nullptr; // QUORIX_ENIGMA_GROUPS
+    const char* EnigmaGroups = nullptr; // enigma_groups
     const char* SbbsCtrl = nullptr;     // SBBSCTRL, as Synchronet sets it for its programs
-    const char* LockSeconds = nullptr;  // QUORIX_HOST_LOCK_SECONDS
+    const char* LockSeconds = nullptr;  // host_lock_seconds
+    // How the sysop wrote host_lock_seconds, for a message ("" for
+    // QUORIX_HOST_LOCK_SECONDS=VALUE).
+    std::string LockSecondsShown{};
 };
-// The environment's settings, as the door runs.
-HostEnvironment HostEnvironmentNow();
 
 // The setting for the values of QUORIX_HOST and QUORIX_ENIGMA_GROUPS (null
 // when unset). Unset, empty or "renegade" (any case): the Renegade files;
-// "enigma:DIRECTORY": ENiGMA½'s database there. "" and Setting, or what is
-// wrong with the value, naming the variable.
-std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting);
-std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting);
+// "enigma:DIRECTORY": ENiGMA½'s database there; "synchronet:CTRL":
+// Synchronet's user base. "" and Setting, or what is wrong with the value,
+// naming the setting as Shown says it (by default QUORIX_HOST=VALUE).
+std::string HostSettingFrom(const char* Value, const char* Groups, HostSetting& Setting,
+                            std::string_view Shown = {});
+std::string HostSettingFrom(const char* Value, const HostEnvironment& Env, HostSetting& Setting,
+                            std::string_view Shown = {});
 // The forms QUORIX_HOST takes, for the sysop: "renegade, enigma:DIRECTORY or
 // synchronet:CTRL".
 std::string HostSettingChoices();

@@ -316,6 +316,7 @@ std::string RenegadeDescribe(const HostSetting&) {
 
 const HostOps RenegadeHost = {
     .Kind = HostKind::Renegade,
+    .Name = "Renegade files",
     .Word = "renegade",
     .Form = "renegade",
     .ReadSetting = RenegadeReadSetting,

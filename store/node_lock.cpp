@@ -92,6 +92,12 @@ NodeLock::~NodeLock() {
     }
 }
 
+void NodeLockForget() {
+    LockFd = -1;
+    LockPath.clear();
+    Held = false;
+}
+
 bool NodeLockHeld() {
     return Held;
 }

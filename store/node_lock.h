@@ -24,6 +24,11 @@ class NodeLock {
     NodeLock& operator=(const NodeLock&) = delete;
 };
 
+// In a process made from this one that closed the descriptors it was
+// given: the lock file is opened afresh at the next hold. (A copied
+// descriptor would share this process's flock rather than wait for it.)
+void NodeLockForget();
+
 // The lock is held by this process now.
 bool NodeLockHeld();
 // The longest time one acquisition has waited in this run, in microseconds.

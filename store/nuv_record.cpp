@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::size_t OffName = 0;
+constexpr std::size_t OffWaiting = 37;
 constexpr std::size_t OffAppliedTime = 39;
 constexpr std::size_t OffAppliedDate = 48;
 constexpr std::size_t OffInfoFileName = 57;
@@ -25,6 +26,17 @@ constexpr std::size_t OffValidated = 4685;
 static_assert(OffComments + CommentStride * NuvCommentCount == OffVoters);
 static_assert(OffVoters + VoterStride * NuvVoterCount == OffClosed);
 static_assert(OffValidated + 1 == NuvRecordSize);
+
+NuvWait WaitingOf(std::uint8_t Byte) {
+    switch (Byte) {
+    case static_cast<std::uint8_t>(NuvWait::VotedIn):
+        return NuvWait::VotedIn;
+    case static_cast<std::uint8_t>(NuvWait::VotedOut):
+        return NuvWait::VotedOut;
+    default:
+        return NuvWait::None;
+    }
+}
 
 std::size_t CommentOffset(int I) {
     return OffComments + CommentStride * (I - 1);
@@ -59,6 +71,7 @@ NuvRecord NuvDecode(const std::uint8_t* Bytes) {
     std::copy_n(Bytes, NuvRecordSize, R.Image.begin());
     const std::uint8_t* I = R.Image.data();
     R.Name = RecordGetString(I + OffName, NuvNameMax);
+    R.Waiting = WaitingOf(I[OffWaiting]);
     R.AppliedTime = RecordGetString(I + OffAppliedTime, NuvTimeMax);
     R.AppliedDate = RecordGetString(I + OffAppliedDate, NuvDateMax);
     R.InfoFileName = RecordGetString(I + OffInfoFileName, NuvInfoFileMax);
@@ -84,6 +97,7 @@ NuvCase NuvCaseOf(const std::uint8_t* Bytes) {
     C.Closed = RecordGetBool(Bytes + OffClosed);
     C.Nuked = RecordGetBool(Bytes + OffNuked);
     C.Validated = RecordGetBool(Bytes + OffValidated);
+    C.Waiting = WaitingOf(Bytes[OffWaiting]);
     C.Votes = Bytes[OffYesVotes] + Bytes[OffNoVotes] + Bytes[OffAbstainVotes];
     for (int V = 0; V < NuvVoterCount; ++V) {
         C.VotersUsed += Bytes[OffVoters + static_cast<std::size_t>(V) * (NuvVoterMax + 1)] != 0;
@@ -104,6 +118,9 @@ bool NuvPutCaseFlags(std::uint8_t* Bytes, const NuvCase& Case) {
 void NuvEncode(NuvRecord& R) {
     std::uint8_t* I = R.Image.data();
     RecordUpdateString(I + OffName, NuvNameMax, R.Name);
+    if (WaitingOf(I[OffWaiting]) != R.Waiting) {
+        I[OffWaiting] = static_cast<std::uint8_t>(R.Waiting);
+    }
     RecordUpdateString(I + OffAppliedTime, NuvTimeMax, R.AppliedTime);
     RecordUpdateString(I + OffAppliedDate, NuvDateMax, R.AppliedDate);
     RecordUpdateString(I + OffInfoFileName, NuvInfoFileMax, R.InfoFileName);

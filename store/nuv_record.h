@@ -1,8 +1,9 @@
 #pragma once
 // The NUV file quorix.DAT in DataDir: a flat file of 4686-byte applicant
 // records, no header, record k (counted from 1) at (k - 1) x 4686. Each record
-// keeps its whole byte image, so the reserved bytes 37 and 38 and the
-// characters beyond each string's length survive a rewrite.
+// keeps its whole byte image, so the reserved byte 38, a byte 37 the door
+// does not know and the characters beyond each string's length survive a
+// rewrite.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +30,26 @@ inline constexpr const char* NuvFileName = "quorix.DAT";
 // its own name.
 inline constexpr const char* NuvNewFileName = "QUORIX.NEW";
 
+// A decision the votes reached on a board where the sysop decides (byte 37,
+// zero in every record the door wrote before): the case takes no more
+// votes until his command. The layout is the same, so a board can go back
+// to the votes deciding; its waiting cases wait for him there too.
+enum class NuvWait : std::uint8_t {
+    None = 0,
+    VotedIn = 1,  // "voted in, waiting for the sysop"
+    VotedOut = 2, // "voted out, waiting for the sysop"
+};
+
 struct NuvRecord {
     std::array<std::uint8_t, NuvRecordSize> Image{};
-    std::string Name{};            // offset 0, string[36]
-    std::string AppliedTime{};     // offset 39, string[8], e.g. 9:05pm
-    std::string AppliedDate{};     // offset 48, string[8], e.g. 7/4
-    std::string InfoFileName{};    // offset 57, string[12]
-    std::uint8_t YesVotes = 0;     // 70
-    std::uint8_t NoVotes = 0;      // 71
-    std::uint8_t AbstainVotes = 0; // 72
+    std::string Name{};              // offset 0, string[36]
+    NuvWait Waiting = NuvWait::None; // 37; a byte the door does not know reads as None
+    std::string AppliedTime{};       // offset 39, string[8], e.g. 9:05pm
+    std::string AppliedDate{};       // offset 48, string[8], e.g. 7/4
+    std::string InfoFileName{};      // offset 57, string[12]
+    std::uint8_t YesVotes = 0;       // 70
+    std::uint8_t NoVotes = 0;        // 71
+    std::uint8_t AbstainVotes = 0;   // 72
     // Entries 1..10 (entry 0 unused): string[255] at 73 + 256 x (i - 1). An
     // empty entry is a free slot.
     CommentList Comments{};
@@ -56,6 +68,7 @@ struct NuvCase {
     bool Closed = false;
     bool Nuked = false;
     bool Validated = false;
+    NuvWait Waiting = NuvWait::None;
     // YesVotes + NoVotes + AbstainVotes, and the voter entries in use.
     int Votes = 0;
     int VotersUsed = 0;

@@ -262,3 +262,34 @@ TEST_F(NuvFileTest, A256thRecordIsNeverWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// Byte 37 holds a decision waiting for the sysop; a value the door does not
+// know reads as none and stays as it was.
+TEST(NuvRecord, TheDecisionWaitingForTheSysopIsByte37) {
+    struct Case {
+        std::uint8_t Byte;
+        NuvWait Read;
+    } Cases[] = {
+        {0, NuvWait::None}, {1, NuvWait::VotedIn}, {2, NuvWait::VotedOut}, {0xAA, NuvWait::None}};
+    for (const Case& C : Cases) {
+        NuvRecord R = NuvNew();
+        R.Image[37] = C.Byte;
+        R.Image[38] = 0xBB;
+        NuvRecord Read = NuvDecode(R.Image.data());
+        EXPECT_EQ(Read.Waiting, C.Read) << int(C.Byte);
+        EXPECT_EQ(NuvCaseOf(R.Image.data()).Waiting, C.Read) << int(C.Byte);
+        NuvEncode(Read);
+        EXPECT_EQ(Read.Image, R.Image) << int(C.Byte);
+        Read.Waiting = NuvWait::VotedOut;
+        NuvEncode(Read);
+        EXPECT_EQ(Read.Image[37], 2);
+        EXPECT_EQ(Read.Image[38], 0xBB);
+        Read.Waiting = NuvWait::None;
+        NuvEncode(Read);
+        EXPECT_EQ(Read.Image[37], 0);
+    }
+}
+
+} // namespace

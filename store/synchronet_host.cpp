@@ -242,7 +242,8 @@ std::string SbbsReadSetting(std::string_view Shown, std::string_view Place, bool
         const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Seconds);
         if (Error != std::errc() || End != Text.data() + Text.size() || Seconds < 1 ||
             Seconds > 3600) {
-            return "QUORIX_HOST_LOCK_SECONDS=" + std::string(Text) +
+            return (Env.LockSecondsShown.empty() ? "QUORIX_HOST_LOCK_SECONDS=" + std::string(Text)
+                                                 : Env.LockSecondsShown) +
                    ": not a number of seconds from 1 to 3600";
         }
         Setting.LockWaitMs = Seconds * 1000;
@@ -431,6 +432,7 @@ CheckFinding SbbsProfileLine(char First) {
 
 const HostOps SynchronetHost = {
     .Kind = HostKind::Synchronet,
+    .Name = "Synchronet",
     .Word = "synchronet",
     .Form = "synchronet:CTRL",
     .ReadSetting = SbbsReadSetting,

@@ -126,7 +126,7 @@ int main(int Argc, char** Argv) {
     DvPresent = DvDetect();
     BeginDoorCall();
     const DoorSetup Setup = LoadDoorSetup();
-    const Call Call = StartDoor(Argv[1][0], Setup.Files, Setup.Prompts);
+    const Call Call = StartDoor(Argv[1][0], Setup.Files, Setup.Prompts, Setup.Settings);
     for (int I = 2; I < Argc; ++I) {
         if (!RunAction(Setup.Files, Call, Argv[I])) {
             Report(std::string("<unknown action ") + Argv[I] + ">");

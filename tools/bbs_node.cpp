@@ -130,6 +130,13 @@ void PrepareNode(const BbsBoard& Board, int Node, const BbsUser& User) {
     const std::string Dir = BbsNodeDir(Board, Node);
     ::mkdir(Dir.c_str(), 0777);
     WriteLines(Dir + "QUORIX.CFG", BbsNodeConfig(Board.Dirs, Board.Root, Dir, Board.Settings));
+    // The board's settings file, when it has one, is every node's.
+    const std::string Settings = Board.Root + "QUORIX.INI";
+    if (FileIsRegular(Settings)) {
+        PlatformFile File = FileCreate(Dir + "QUORIX.INI");
+        FileAppendBytes(File, FileReadAll(Settings));
+        FileClose(File);
+    }
     WriteLines(Dir + "CHAIN.TXT", BbsChainLines(User.Name, static_cast<int>(User.Number) + 1,
                                                 User.Caller.Level, Board.Root));
 }

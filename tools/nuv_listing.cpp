@@ -1,5 +1,6 @@
 #include "tools/nuv_listing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "nuv/vote_rules.h"
@@ -87,7 +88,13 @@ std::string NuvListStateToken(const NuvRecord& R) {
     if (R.Validated) {
         return "validated_waiting";
     }
-    return R.Nuked ? "nuked_waiting" : "open";
+    if (R.Nuked) {
+        return "nuked_waiting";
+    }
+    if (VoteIsWaiting(R)) {
+        return R.Waiting == NuvWait::VotedIn ? "voted_in_waiting_sysop" : "voted_out_waiting_sysop";
+    }
+    return "open";
 }
 
 std::string NuvListState(const NuvRecord& R) {
@@ -99,6 +106,10 @@ std::string NuvListState(const NuvRecord& R) {
     }
     if (R.Nuked) {
         return "voted out, waiting for callback";
+    }
+    if (VoteIsWaiting(R)) {
+        return R.Waiting == NuvWait::VotedIn ? "voted in, waiting for the sysop"
+                                             : "voted out, waiting for the sysop";
     }
     // Voting leaves such a record alone.
     return VoteCountsPlausible(R) ? "open" : "open, more votes than voters";
@@ -148,6 +159,9 @@ std::string ShortState(const NuvRecord& R) {
     if (R.Nuked) {
         return "voted out, waiting";
     }
+    if (VoteIsWaiting(R)) {
+        return R.Waiting == NuvWait::VotedIn ? "voted in, to sysop" : "voted out, to sysop";
+    }
     return VoteCountsPlausible(R) ? "open" : "open, votes>voters";
 }
 
@@ -163,10 +177,11 @@ std::string NarrowTable(const std::vector<NuvListEntry>& Entries, NuvListCharset
     constexpr std::size_t NameWidth = 21;
     std::string Out = "No. " + Left("Name", NameWidth + 1) + Left("State", 19) + "Yes  No Abs " +
                       Left("Applied", 14) + "Answers\n";
-    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0;
-    for (const NuvListEntry& E : Entries) {
+    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0, Waiting = 0;
+    for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
         const NuvRecord& R = E.Record;
         Open += NuvListState(R) == "open";
+        Waiting += VoteIsWaiting(R);
         Closed += R.Closed;
         Validated += !R.Closed && R.Validated;
         VotedOut += !R.Closed && !R.Validated && R.Nuked;
@@ -176,10 +191,13 @@ std::string NarrowTable(const std::vector<NuvListEntry>& Entries, NuvListCharset
                Right(std::to_string(R.NoVotes), 4) + Right(std::to_string(R.AbstainVotes), 4) +
                " " + Left(Applied(R), 14) + AnswersWhere(E) + "\n";
     }
-    Out += std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
-           std::to_string(Open) + " open, " + std::to_string(Validated) + " voted in and " +
-           std::to_string(VotedOut) + " voted out waiting for callback, " + std::to_string(Closed) +
-           " closed\n";
+    Out +=
+        std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
+        std::to_string(Open) + " open, " + std::to_string(Validated) + " voted in and " +
+        std::to_string(VotedOut) + " voted out waiting for callback, " + std::to_string(Closed) +
+        " closed" +
+        (Waiting == 0 ? std::string() : ", " + std::to_string(Waiting) + " waiting for the sysop") +
+        "\n";
     return Out;
 }
 
@@ -192,11 +210,12 @@ std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharse
     }
     std::string Out = "No. " + Left("Name", NuvNameMax + 1) + Left("State", 32) + "Yes  No Abs " +
                       Left("Applied", 14) + "Voters Answer file\n";
-    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0;
-    for (const NuvListEntry& E : Entries) {
+    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0, Waiting = 0;
+    for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
         const NuvRecord& R = E.Record;
         std::string State = NuvListState(R);
         Open += State == "open";
+        Waiting += VoteIsWaiting(R);
         Closed += R.Closed;
         Validated += !R.Closed && R.Validated;
         VotedOut += !R.Closed && !R.Validated && R.Nuked;
@@ -207,10 +226,13 @@ std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharse
                Right(std::to_string(NuvListVoterCount(R)), 6) + " " +
                Shown(AnswerFile(E), Charset) + "\n";
     }
-    Out += std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
-           std::to_string(Open) + " open, " + std::to_string(Validated) +
-           " validated waiting for callback, " + std::to_string(VotedOut) +
-           " voted out waiting for callback, " + std::to_string(Closed) + " closed\n";
+    Out +=
+        std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
+        std::to_string(Open) + " open, " + std::to_string(Validated) +
+        " validated waiting for callback, " + std::to_string(VotedOut) +
+        " voted out waiting for callback, " + std::to_string(Closed) + " closed" +
+        (Waiting == 0 ? std::string() : ", " + std::to_string(Waiting) + " waiting for the sysop") +
+        "\n";
     return Out;
 }
 
@@ -252,8 +274,16 @@ std::string NuvListRecord(const NuvListEntry& E, std::uint32_t Count, NuvListCol
     return Out;
 }
 
-std::string NuvListTableJson(const std::vector<NuvListEntry>& Entries,
+std::vector<NuvListEntry> NuvListWaitingFirst(const std::vector<NuvListEntry>& Entries) {
+    std::vector<NuvListEntry> Sorted = Entries;
+    std::stable_partition(Sorted.begin(), Sorted.end(),
+                          [](const NuvListEntry& E) { return VoteIsWaiting(E.Record); });
+    return Sorted;
+}
+
+std::string NuvListTableJson(const std::vector<NuvListEntry>& AsFiled,
                              const NuvListThresholds& Thresholds) {
+    const std::vector<NuvListEntry> Entries = NuvListWaitingFirst(AsFiled);
     std::string Out = "{" + JsonThresholds(Thresholds) + ", \"records\": [";
     for (std::size_t I = 0; I < Entries.size(); ++I) {
         Out += (I == 0 ? "\n  {" : ",\n  {") + JsonFields(Entries[I]) + "}";

@@ -28,21 +28,28 @@ enum class NuvListColour { Strip, Show };
 enum class NuvListCharset { Cp437, Utf8 };
 
 // "open", "validated, waiting for callback", "voted out, waiting for
-// callback" or "closed", as the callback check would finish the case.
+// callback" or "closed", as the callback check would finish the case; "voted
+// in, waiting for the sysop" or "voted out, waiting for the sysop" for a
+// decision that waits for his command.
 std::string NuvListState(const NuvRecord& Record);
-// The same for scripts: "open", "validated_waiting", "nuked_waiting" or
-// "closed".
+// The same for scripts: "open", "validated_waiting", "nuked_waiting",
+// "voted_in_waiting_sysop", "voted_out_waiting_sysop" or "closed".
 std::string NuvListStateToken(const NuvRecord& Record);
 // The voter entries in use.
 int NuvListVoterCount(const NuvRecord& Record);
 // Text without its ESC [ ... sequences.
 std::string NuvListStripColour(const std::string& Text);
 
+// The cases waiting for the sysop first, the rest after them, each in file
+// order.
+std::vector<NuvListEntry> NuvListWaitingFirst(const std::vector<NuvListEntry>& Entries);
+
 // The table within 80 columns (long names cut, the states in short, the
 // answer file by where it is), or every column in full (118 and more).
 enum class NuvListWidth { Narrow, Wide };
 
-// A heading, one line per record and a line of counts by state.
+// A heading, one line per record (the cases waiting for the sysop first)
+// and a line of counts by state.
 std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharset Charset,
                          NuvListWidth Width);
 // Every field of one record, its voters and comments.

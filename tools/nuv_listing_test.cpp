@@ -30,6 +30,16 @@ TEST(NuvList, StateAsTheCallbackWouldFinishTheCase) {
     NuvRecord Stuffed = NuvNew();
     Stuffed.YesVotes = 200;
     EXPECT_EQ(NuvListState(Stuffed), "open, more votes than voters");
+    NuvRecord Waiting = NuvNew();
+    Waiting.Waiting = NuvWait::VotedIn;
+    EXPECT_EQ(NuvListState(Waiting), "voted in, waiting for the sysop");
+    EXPECT_EQ(NuvListStateToken(Waiting), "voted_in_waiting_sysop");
+    Waiting.Waiting = NuvWait::VotedOut;
+    EXPECT_EQ(NuvListState(Waiting), "voted out, waiting for the sysop");
+    EXPECT_EQ(NuvListStateToken(Waiting), "voted_out_waiting_sysop");
+    // Decided by other means since: the flags tell.
+    Waiting.Validated = true;
+    EXPECT_EQ(NuvListState(Waiting), "validated, waiting for callback");
     for (const Case& C : Cases) {
         NuvRecord R = NuvNew();
         R.Closed = C.Closed;
@@ -187,6 +197,35 @@ TEST(NuvList, JsonForScripts) {
     EXPECT_EQ(NuvListRecordJson(All[0], NuvListColour::Show, Thresholds),
               Fields + "\"\\u001b[1;37;40mWren\\u001b[0;37;40m (Y): Say \\\"hi\\\" \\\\ "
                        "\\u001b[1;31;40mnow\"]}\n");
+}
+
+TEST(NuvList, TheCasesWaitingForTheSysopFirst) {
+    std::vector<NuvListEntry> Entries;
+    for (const char* Name : {"Ann", "Bob", "Cy", "Dee"}) {
+        Entries.push_back(
+            {static_cast<std::uint32_t>(Entries.size() + 1), Applicant(Name, "X.USR")});
+    }
+    Entries[1].Record.Waiting = NuvWait::VotedOut;
+    Entries[3].Record.Waiting = NuvWait::VotedIn;
+    std::vector<std::uint32_t> Order;
+    for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
+        Order.push_back(E.Number);
+    }
+    EXPECT_EQ(Order, (std::vector<std::uint32_t>{2, 4, 1, 3}));
+    const std::string Table = NuvListTable(Entries, NuvListCharset::Cp437, NuvListWidth::Wide);
+    EXPECT_LT(Table.find("Bob"), Table.find("Ann"));
+    EXPECT_NE(Table.find("4 records: 2 open, 0 validated waiting for callback, 0 voted out waiting "
+                         "for callback, 0 closed, 2 waiting for the sysop\n"),
+              std::string::npos)
+        << Table;
+    const std::string Narrow = NuvListTable(Entries, NuvListCharset::Cp437, NuvListWidth::Narrow);
+    EXPECT_LT(Narrow.find("Dee"), Narrow.find("Cy"));
+    EXPECT_NE(Narrow.find("voted out, to sysop"), std::string::npos) << Narrow;
+    EXPECT_NE(Narrow.find("voted in, to sysop "), std::string::npos) << Narrow;
+    EXPECT_NE(Narrow.find("0 closed, 2 waiting for the sysop\n"), std::string::npos) << Narrow;
+    const std::string Json = NuvListTableJson(Entries, {});
+    EXPECT_LT(Json.find("\"Dee\""), Json.find("\"Ann\""));
+    EXPECT_NE(Json.find("voted_out_waiting_sysop"), std::string::npos);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/line/line_connect.h"
 #include "platform/line/line_linux.h"
 #include "platform/line/line_setting.h"
+#include "platform/line/line_wiring.h"
 #include "platform/os/console.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/keyboard.h"
@@ -30,12 +31,11 @@ bool CanWrite(int Fd) {
 // The setting of port Index + 1; an unset one of ports 1 to 4 is their
 // serial device.
 bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
-    Name = "QUORIX_COM" + std::to_string(Index + 1);
-    const char* Text = std::getenv(Name.c_str());
-    if (Text != nullptr) {
-        Read = ReadLineSetting(Text);
+    if (const std::optional<LineWire> Wire = LineWiredFor(static_cast<std::uint16_t>(Index + 1))) {
+        Name = Wire->Named;
+        Read = ReadLineSetting(Wire->Text);
         if (!Read.Error.empty()) {
-            Read.Error = Name + "=" + Text + ": " + Read.Error;
+            Read.Error = Wire->Named + "=" + Wire->Text + ": " + Read.Error;
         }
         return true;
     }

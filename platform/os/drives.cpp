@@ -1,7 +1,6 @@
 #include "platform/os/drives.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/os/ascii_case.h"
 #include "platform/os/files.h"
@@ -18,17 +17,17 @@ std::string DriveSettingName(char Letter) {
     return std::string("QUORIX_DRIVE_") + Letter;
 }
 
-bool DriveMapPath(std::string_view Path, std::string& Mapped) {
+bool DriveMapPath(std::string_view Path, const DriveRoots& Roots, std::string& Mapped) {
     char Letter = DriveLetterOf(Path);
     if (Letter == 0) {
         Mapped = std::string(Path);
         return true;
     }
-    const char* Setting = std::getenv(DriveSettingName(Letter).c_str());
-    if (Setting == nullptr || *Setting == '\0') {
+    const auto Setting = Roots.find(Letter);
+    if (Setting == Roots.end() || Setting->second.empty()) {
         return false;
     }
-    std::string Root(Setting);
+    std::string Root = Setting->second;
     while (Root.size() > 1 && Root.back() == '/') {
         Root.pop_back();
     }

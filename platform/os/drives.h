@@ -1,9 +1,14 @@
 #pragma once
 // DOS drive letters on Linux. A configuration carried over from a DOS board
-// names directories like C:\RG\DATA\; the setting QUORIX_DRIVE_<LETTER>
-// (QUORIX_DRIVE_C=/srv/rg) says which Linux directory stands for the drive.
+// names directories like C:\RG\DATA\; the door's setting for the drive
+// (drive_c in QUORIX.INI, QUORIX_DRIVE_C=/srv/rg) says which Linux directory
+// stands for it, and is handed here as the drive's root.
+#include <map>
 #include <string>
 #include <string_view>
+
+// The Linux directory of each drive that has one, by upper-case letter.
+using DriveRoots = std::map<char, std::string>;
 
 // The drive letter a path begins with ("C:..."), upper-cased; 0 when the
 // path names no drive.
@@ -16,5 +21,5 @@ std::string DriveSettingName(char Letter);
 // below it is matched without regard to letter case, as DOS matches it, so
 // C:\RG\DATA\ finds /srv/rg/rg/data/; a part that does not exist keeps its
 // spelling. A path without a drive comes back as it is. False when the
-// drive has no setting (or an empty one).
-bool DriveMapPath(std::string_view Path, std::string& Mapped);
+// drive has no root in Roots (or an empty one).
+bool DriveMapPath(std::string_view Path, const DriveRoots& Roots, std::string& Mapped);

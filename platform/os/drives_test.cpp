@@ -1,6 +1,5 @@
 #include "platform/os/drives.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -13,10 +12,7 @@ TEST(DriveMapPath, PutsTheDrivesDirectoryInPlaceOfTheLetter) {
     // A board copied from a DOS disk: the directories came over in lower case.
     std::filesystem::create_directories(Dir / "rg/rg/data");
     std::filesystem::create_directories(Dir / "rg/Screens");
-    ::setenv("QUORIX_DRIVE_C", (Dir / "rg").c_str(), 1);
-    ::setenv("QUORIX_DRIVE_D", (Dir / "rg///").c_str(), 1);
-    ::setenv("QUORIX_DRIVE_E", "", 1);
-    ::unsetenv("QUORIX_DRIVE_F");
+    const DriveRoots Roots = {{'C', Dir / "rg"}, {'D', Dir / "rg///"}, {'E', ""}};
     const std::string Root = Dir / "rg";
     struct Case {
         std::string Path;
@@ -42,13 +38,10 @@ TEST(DriveMapPath, PutsTheDrivesDirectoryInPlaceOfTheLetter) {
     };
     for (const Case& C : Cases) {
         std::string Result;
-        EXPECT_EQ(DriveMapPath(C.Path, Result), C.Mapped) << C.Path;
+        EXPECT_EQ(DriveMapPath(C.Path, Roots, Result), C.Mapped) << C.Path;
         if (C.Mapped) {
             EXPECT_EQ(Result, C.Result) << C.Path;
         }
-    }
-    for (const char* Name : {"QUORIX_DRIVE_C", "QUORIX_DRIVE_D", "QUORIX_DRIVE_E"}) {
-        ::unsetenv(Name);
     }
     EXPECT_EQ(DriveSettingName(DriveLetterOf("z:\\")), "QUORIX_DRIVE_Z");
 }

@@ -232,6 +232,9 @@ void FixtureWrite(const FixtureBbs& B) {
         std::filesystem::create_directories(*Dir);
     }
     WriteFileBytes(B.Root + "QUORIX.CFG", FixtureLines(B.ConfigLines, B.LineEnd));
+    if (B.SettingsFile) {
+        WriteFileBytes(B.Root + "QUORIX.INI", *B.SettingsFile);
+    }
     if (!B.ChainLines.empty()) {
         WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureLines(B.ChainLines, B.LineEnd));
     }

@@ -106,6 +106,8 @@ struct FixtureBbs {
     // default) and none of the Renegade host files is written.
     std::string SynchronetDir;
     std::string SynchronetFrom;
+    // QUORIX.INI beside QUORIX.CFG, its bytes as given; none when unset.
+    std::optional<std::string> SettingsFile;
     // The line end of QUORIX.CFG, CHAIN.TXT, DOOR32.SYS and nuvstr.ans: CR LF
     // as a DOS board writes them, or "\n" as a Linux editor or board does.
     std::string LineEnd = "\r\n";
