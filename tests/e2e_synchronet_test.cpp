@@ -20,6 +20,7 @@
 #include "platform/os/files.h"
 #include "store/synchronet_records.h"
 #include "tests/support/door_session.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/synchronet_board.h"
 
 namespace {
@@ -485,6 +486,30 @@ TEST(E2eSynchronet, ARecordThatWouldNotFitIsRefused) {
     EXPECT_TRUE(ReadFileBytes(Tree(D) + "data/user/user.tab") == Users);
     EXPECT_TRUE(ReadFileBytes(D.Bbs.DataDir + "quorix.DAT") == Nuv);
     ExpectReadable(D);
+}
+
+// The sysop's word on a case goes through the same decisions: on
+// Synchronet, --validate quick-validates and --vote-out deletes as
+// Synchronet's own tools do.
+TEST(E2eSynchronet, TheSysopsCommandsActOnSynchronetsUsers) {
+    struct Case {
+        const char* Command;
+        std::string Name, After;
+    };
+    const Case Cases[] = {{"--validate", "Alice Gray", "validate-alice"},
+                          {"--vote-out", "Ben Stone", "delete-ben"}};
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Command);
+        DoorSession D;
+        Prepare(D, "board", "Sysop", {"Alice Gray", "Ben Stone"});
+        FixtureWrite(D.Bbs);
+        const std::int64_t From = Now();
+        std::vector<std::pair<std::string, std::string>> Env = D.Env;
+        const DetachedResult R = RunDetached({QUORIX_BINARY, {K.Command, K.Name}, D.Bbs.Root, Env});
+        EXPECT_EQ(R.ExitCode, 0) << R.Out << R.Err;
+        EXPECT_EQ(SbbsBoardDifference(Tree(D), SbbsReference(K.After), From, Now()), "");
+        ExpectReadable(D);
+    }
 }
 
 } // namespace
