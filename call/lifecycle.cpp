@@ -1,10 +1,13 @@
 #include "call/lifecycle.h"
 
 #include "call/call_clock.h"
+#include "call/ending.h"
 #include "config/drop_file.h"
+#include "platform/line/line_problem.h"
 #include "platform/line/line_wiring.h"
 #include "platform/os/clock.h"
 #include "platform/os/console.h"
+#include "platform/os/exit_chain.h"
 #include "platform/os/files.h"
 #include "platform/os/keyboard.h"
 #include "platform/os/signals.h"
@@ -16,11 +19,12 @@
 
 namespace {
 
-// Voting opens the port under the lock and tells the sysop so on the
-// console; its purges run whether or not a carrier was found.
-void OpenVotingPort(const Board& Board, Call& Call) {
+// Voting tells the sysop on the console that it opens the port; its purges
+// run whether or not a carrier was found. The line is opened outside the
+// node lock: a connect: line may take seconds to answer, and every other
+// node would wait for it.
+void OpenVotingPort(Call& Call) {
     std::uint16_t Result = 0;
-    BoardLock Lock(Board);
     ConsoleWriteLine("Installing Fossil");
     PortOpen(Call.Port, Result, true);
     ConsoleWriteLine("Fossil Installed");
@@ -39,6 +43,19 @@ void OpenQuietPort(Call& Call) {
         PortPurgeInput();
         PortPurgeOutput();
     }
+}
+
+// A remote call whose line cannot be had ends at once, as a lost carrier
+// does: the local screen (or standard error, with none) and the log say
+// why, rather than a local call waiting in silence for a key.
+void StopWithoutLine(const Call& Call) {
+    const std::string Why = LineProblem();
+    if (Call.Line.RemoteActive || Why.empty()) {
+        return;
+    }
+    HaltWithReport(CallExitCode(CallEnding::CarrierLost), "No line for the caller",
+                   CutText(Call.Name + " on port " + std::to_string(Call.Port) + ": " + Why +
+                           "; the call ends"));
 }
 
 // A screen file shown unchanged, up to its end or a Ctrl-Z: escape
@@ -99,12 +116,13 @@ Call StartDoor(char Mode, const Board& Board, const DoorPrompts& Prompts,
     }
     if (C.Caller.Baud > 0) {
         if (Mode == 'V') {
-            OpenVotingPort(Board, C);
+            OpenVotingPort(C);
         } else {
             OpenQuietPort(C);
-            if (Mode == 'C') {
-                CreateInUseFlag(Board);
-            }
+        }
+        StopWithoutLine(C);
+        if (Mode == 'C') {
+            CreateInUseFlag(Board);
         }
     } else {
         C.Line.RemoteActive = false;

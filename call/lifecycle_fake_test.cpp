@@ -477,11 +477,11 @@ TEST_F(StartDoorTest, DifferencesBetweenTheModes) {
         bool Applied;      // the APPLIED log line before the port
         bool FossilLines;  // the two console lines around the opening
         bool LocalFlag;    // INUSE.FLG for a local call
-        int ExtraSections; // critical sections a remote call adds: the
-                           // opening for V, the flag for C
+        int ExtraSections; // critical sections a remote call adds: the flag
+                           // for C; V opens its line outside the lock
     };
     const Case Cases[] = {
-        {'V', false, true, true, 1},
+        {'V', false, true, true, 0},
         {'N', true, false, true, 0},
         {'C', false, false, false, 1},
     };

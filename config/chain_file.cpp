@@ -26,7 +26,7 @@ void ReadChainText(std::string_view Path, CallerRecord& Info) {
     TextSkipLines(File, 1);
     Info.LastCallDate = TextReadLine(File);
     TextSkipLines(File, 2);
-    Info.SecurityLevel = TimeLeftNumber(TextReadLine(File)); // line 11
+    Info.SecurityLevel = LenientNumber(TextReadLine(File)); // line 11
     TextSkipLines(File, 4);
     Info.SecondsLeft = TimeLeftNumber(TextReadLine(File)); // line 16
     TextSkipLines(File, 3);

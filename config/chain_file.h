@@ -13,8 +13,9 @@ struct CallerRecord {
     std::int32_t Baud = 0;       // line 20; 0 for a caller at the local keyboard
     std::uint8_t ComPort = 0;    // line 21
     std::uint16_t Node = 0;      // DOOR32.SYS line 11, DOOR.SYS line 4; CHAIN.TXT names none
-    // CHAIN.TXT line 11 and DOOR32.SYS line 8, read leniently as the time
-    // left is (nothing when the line is missing or cannot be read); DOOR.SYS
+    // CHAIN.TXT line 11 and DOOR32.SYS line 8, read leniently
+    // (LenientNumber: nothing when the line is missing or cannot be read, 0
+    // a level like any other); DOOR.SYS
     // line 15 as its reader reads its numbers.
     std::optional<std::int32_t> SecurityLevel;
     // The caller's time left at the door's start, in seconds: CHAIN.TXT line

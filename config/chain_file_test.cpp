@@ -118,7 +118,7 @@ TEST(ReadChainFile, SecondsLeftWhenReadable) {
     } Cases[] = {
         {"seconds", "3600", 3600},
         {"as a WWIV board writes them", "    754.00", 754},
-        {"none left", "0", 0},
+        {"0: a board that keeps no time", "0", None},
         {"empty line", "", None},
         {"a word", "plenty", None},
         {"negative", "-60", None},

@@ -30,7 +30,7 @@ void ReadDoor32File(std::string_view Path, CallerRecord& Info) {
     Info.UserNumber = static_cast<std::int16_t>(TextReadNumberLine(File, INT16_MIN, INT16_MAX));
     TextSkipLines(File, 1);
     Info.UserName = TextReadLine(File);
-    Info.SecurityLevel = TimeLeftNumber(TextReadLine(File)); // line 8
+    Info.SecurityLevel = LenientNumber(TextReadLine(File)); // line 8
     // The minutes left are read leniently: no limit when they cannot be.
     const std::optional<std::int32_t> MinutesLeft = TimeLeftNumber(TextReadLine(File));
     Info.SecondsLeft.reset();

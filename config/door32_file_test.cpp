@@ -104,7 +104,7 @@ TEST(ReadDoor32File, MinutesLeftWhenReadable) {
     } Cases[] = {
         {"an hour", "60", 3600},
         {"one minute", " 1", 60},
-        {"none left", "0", 0},
+        {"0: a board that keeps no time", "0", None},
         {"empty line", "", None},
         {"a word", "lots", None},
         {"negative", "-1", None},

@@ -14,7 +14,7 @@ bool IsDigit(char Ch) {
 
 } // namespace
 
-std::optional<std::int32_t> TimeLeftNumber(std::string_view Line) {
+std::optional<std::int32_t> LenientNumber(std::string_view Line) {
     std::size_t Pos = 0;
     while (Pos < Line.size() && IsBlank(Line[Pos])) {
         ++Pos;
@@ -41,4 +41,13 @@ std::optional<std::int32_t> TimeLeftNumber(std::string_view Line) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(Value);
+}
+
+std::optional<std::int32_t> TimeLeftNumber(std::string_view Line) {
+    // Boards and hand-written drop files that keep no time leave 0 here.
+    const std::optional<std::int32_t> Value = LenientNumber(Line);
+    if (Value && *Value == 0) {
+        return std::nullopt;
+    }
+    return Value;
 }

@@ -10,7 +10,10 @@
 
 // The whole number Line begins with: blanks (spaces, tabs) before it are
 // skipped, a fraction after a point is dropped, and the number ends at a
-// blank or at the end of the line, the rest being ignored. Nothing - no
-// limit - for an empty line, a sign, a word, a number glued to other
-// characters, and a number above 2147483647.
+// blank or at the end of the line, the rest being ignored. Nothing for an
+// empty line, a sign, a word, a number glued to other characters, and a
+// number above 2147483647.
+std::optional<std::int32_t> LenientNumber(std::string_view Line);
+// The same for a time left, and nothing - no limit - for a time left of 0
+// too: boards that keep no time write 0, so it is a time not known.
 std::optional<std::int32_t> TimeLeftNumber(std::string_view Line);

@@ -1,6 +1,7 @@
 // The host's records as found on disk: USERS.DAT and USERS.IDX decoded and
-// encoded back unchanged, a USERS.IDX checked and a name added to its tree,
-// RENEGADE.DAT's validation profiles read and put.
+// encoded back unchanged, a USERS.IDX and a USERS.DAT checked, a name added
+// to the index's tree, RENEGADE.DAT's validation profiles read, put and
+// applied to a user.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "fuzz/fuzz_stop.h"
 #include "store/host_index.h"
+#include "store/host_profile.h"
 #include "store/host_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -83,5 +85,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     FuzzCheck(std::memcmp(System.Image.data(), Bytes, HostSystemSize) == 0,
               "profiles put back unchanged keep every byte");
+
+    // The input as a whole USERS.DAT: one of whole records is taken by its
+    // size; one with part of a record after the whole ones is sound only
+    // with every name and Text8 within its field.
+    const std::size_t UsersBytes = std::min(Size, HostSystemSize);
+    if (UsersBytes % HostUserSize != 0 && HostUsersFault(Bytes, UsersBytes).empty()) {
+        for (std::size_t At = 0; At + HostUserSize <= UsersBytes; At += HostUserSize) {
+            FuzzCheck(Bytes[At] <= HostNameMax && Bytes[At + 352] <= HostText8Max,
+                      "records of a sound USERS.DAT have names and Text8 within their fields");
+        }
+    }
+
+    // A profile from the input applied to the user: his own terminal
+    // settings (elements 10-19) and every byte the profile does not name stay.
+    HostUserRecord Validated = HostUserDecode(Bytes);
+    const ValidationProfile Profile = HostProfileOf(System, static_cast<char>('A' + Bytes[0] % 26));
+    const ClockReading Now = {1990 + Bytes[1] % 60, 1 + Bytes[2] % 12, 1 + Bytes[3] % 28,
+                              Bytes[4] % 24,        Bytes[5] % 60,     Bytes[6] % 60};
+    if (FuzzRunsToEnd([&] { ApplyValidationProfile(Validated, Profile, Now); })) {
+        HostUserEncode(Validated);
+        FuzzCheck((Validated.Image[371] & 0xFC) == (Bytes[371] & 0xFC) &&
+                      (Validated.Image[372] & 0x0F) == (Bytes[372] & 0x0F),
+                  "a profile leaves the user's own settings");
+        FuzzCheck(std::memcmp(Validated.Image.data() + 1000, Bytes + 1000, 500) == 0,
+                  "a profile leaves the bytes it does not name");
+        FuzzCheck(Validated.LongValue >= 0, "an expiry date is never before 1970");
+    }
     return 0;
 }

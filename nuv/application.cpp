@@ -60,6 +60,9 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
     TextFile Form = TextOpen(Board.InfoformScreen, TextLineEnds::Cr);
     int K = 0;
     std::string Plain;
+    // Where the caller's cursor stands: an answer too long for the rest of
+    // its line is not drawn over by the form's next line.
+    FormCursor Cursor;
     while (!TextEof(Form)) {
         char Ch = TextReadChar(Form);
         if (Ch != '*') {
@@ -67,19 +70,29 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
             continue;
         }
         DoorWrite(Call.Line, Plain);
+        Cursor.Draw(Plain);
         Plain.clear();
         DoorWrite(Call.Line, "\x1b[s");
+        Cursor.Draw("\x1b[s");
         ++K;
         SetCursorShape('C', 'S');
+        std::string Shown;
         if (K == 1) {
             DoorWrite(Call.Line, Name);
+            Shown = Name;
         } else if (K <= AnswerCount) {
             if (CallStep Ended = CallReadLine(Call, Answers[static_cast<std::size_t>(K)])) {
                 return Ended;
             }
+            Shown = Answers[static_cast<std::size_t>(K)];
         }
-        DoorWrite(Call.Line, "\x1b[u");
-        DoorWrite(Call.Line, "\x1b[C");
+        const bool Fits = FormAnswerFits(Cursor.Column, Shown.size());
+        Cursor.Draw(Shown);
+        if (Fits) {
+            DoorWrite(Call.Line, "\x1b[u");
+            DoorWrite(Call.Line, "\x1b[C");
+            Cursor.Draw("\x1b[u\x1b[C");
+        }
     }
     DoorWrite(Call.Line, Plain);
     SetCursorShape('C', 'O');
@@ -117,7 +130,11 @@ std::string AnswerFileText(const Board& Board, const AnswerList& Answers) {
 void WriteAnswerFile(const Board& Board, const NuvRecord& Record, const std::string& Text) {
     PlatformFile Answer = FileCreate(Board.DataDir + Record.InfoFileName);
     FileAppendBytes(Answer, Text);
+    // The record that names it is committed next: the answers are on the
+    // disk first, under their name.
+    FileSync(Answer);
     FileClose(Answer);
+    FileSyncDirectoryOf(Board.DataDir + Record.InfoFileName);
 }
 
 void StampApplication(NuvRecord& Record) {

@@ -35,7 +35,27 @@ std::string ApplicationChooseFileName(std::string_view Name, const std::vector<N
 std::string ApplicationTime(int Hour, int Minute);
 std::string ApplicationDate(int Month, int Day);
 
+// Where the cursor stands on the caller's 80-column ANSI screen as a form
+// is drawn: printable bytes move it on (past column 80 to the next line's
+// start), CR to the line's start, BS and TAB as a terminal moves it, and the
+// cursor sequences ESC "[" n "C", "D", "G", ESC "[" r ";" c "H" or "f", and
+// the save and restore ESC "[s" and ESC "[u". Columns count from 0.
+struct FormCursor {
+    int Column = 0;
+    int Saved = 0;
+    void Draw(std::string_view Text);
+
+  private:
+    int Escape = 0; // 1: after ESC, 2: inside ESC "["
+    std::string Parameters;
+};
+inline constexpr int FormColumns = 80;
+// An answer of Length characters typed at Column stays on the field's line.
+bool FormAnswerFits(int Column, std::size_t Length);
+
 // The answer file: Template up to its end or a Ctrl-Z, the k-th "*" replaced
 // by ESC "[s", answer k, ESC "[u" ESC "[C" (a marker past the 40th by the
-// cursor sequences alone).
+// cursor sequences alone). An answer too long for the rest of its line is
+// not drawn over: the cursor stays after it, so the form goes on below it
+// and the answer is shown whole.
 std::string ApplicationAnswerText(std::string_view Template, const AnswerList& Answers);

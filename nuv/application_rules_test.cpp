@@ -91,4 +91,54 @@ TEST(ApplicationAnswerText, MarkersTakeTheAnswersInTurn) {
     EXPECT_EQ(ApplicationAnswerText("**", Few), Field + "only" + Back + Field + Back);
 }
 
+TEST(FormCursor, FollowsTheColumnAsATerminalDoes) {
+    struct Case {
+        std::string Drawn;
+        int Column;
+    } Cases[] = {
+        {"", 0},
+        {"Name: ", 6},
+        {"Name: \r", 0},
+        {"ab\ncd", 4}, // a lone LF only moves down
+        {"abc\b", 2},
+        {"a\tb", 9},
+        {"\x1b[1;37;40mName", 4}, // colours take no column
+        {"\x1b[10C", 10},
+        {"abc\x1b[2D", 1},
+        {"\x1b[5;20H", 19},
+        {"\x1b[12G", 11},
+        {"ab\x1b[sxyz\x1b[u", 2},
+        {std::string(80, 'x'), 0}, // the 80th character takes the cursor to the next line
+        {std::string(85, 'x'), 5},
+        {"\xdb\xb0", 2}, // code page 437 art
+    };
+    for (const Case& C : Cases) {
+        FormCursor Cursor;
+        Cursor.Draw(C.Drawn);
+        EXPECT_EQ(Cursor.Column, C.Column) << C.Drawn.substr(0, 20);
+    }
+    EXPECT_TRUE(FormAnswerFits(6, 73));
+    EXPECT_FALSE(FormAnswerFits(6, 74));
+}
+
+// A long answer is not drawn over by what follows it: the cursor stays after
+// it, so the form's next line comes below the whole answer.
+TEST(ApplicationAnswerText, AnAnswerTooLongForItsLineIsNotDrawnOver) {
+    AnswerList Answers;
+    Answers[1] = "Newt";
+    Answers[2] = std::string(74, 'x');
+    Answers[3] = "Leeds";
+    const std::string Field = "\x1b[s";
+    const std::string Back = "\x1b[u\x1b[C";
+    EXPECT_EQ(ApplicationAnswerText("Name: *\r\nHobby: *\r\nCity: *\r\n", Answers),
+              "Name: " + Field + "Newt" + Back + "\r\nHobby: " + Field + Answers[2] +
+                  "\r\nCity: " + Field + "Leeds" + Back + "\r\n");
+    // At column 7, 72 characters end the line short of its last column.
+    AnswerList Edge;
+    Edge[1] = std::string(72, 'x');
+    EXPECT_EQ(ApplicationAnswerText("Hobby: *", Edge), "Hobby: " + Field + Edge[1] + Back);
+    Edge[1] += 'x';
+    EXPECT_EQ(ApplicationAnswerText("Hobby: *", Edge), "Hobby: " + Field + Edge[1]);
+}
+
 } // namespace

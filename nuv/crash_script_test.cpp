@@ -29,9 +29,13 @@
 #include <unistd.h>
 
 #include "platform/fake/fault_files.h"
+#include "platform/fake/power_cut.h"
 #include "platform/fake/script_run.h"
 #include "shell/entry.h"
+#include "store/board.h"
 #include "store/host_records.h"
+#include "store/host_setting.h"
+#include "store/journal_recovery.h"
 #include "store/nuv_record.h"
 #include "store/synchronet_records.h"
 #include "tests/support/enigma_board.h"
@@ -746,6 +750,270 @@ TEST_P(FaultDriver, SurvivesFailuresAndKills) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FaultDriver, ::testing::Range<std::size_t>(0, std::size(Boards)),
+                         [](const ::testing::TestParamInfo<std::size_t>& Info) {
+                             return std::string(Boards[Info.param].Id);
+                         });
+
+// The power-cut driver: each mode runs with the power cut just before its
+// N-th file-changing operation (platform/fake/power_cut.h), everything not
+// yet synced thrown away, for every N. Then the next run's recovery; what it
+// leaves must hold every group of changes acknowledged before the cut (the
+// NUV file, USERS.DAT, USERS.IDX, the blacklist and KeepDir exactly as after
+// that group or a later one, the log's lines so far, the answer files) -
+// then the host signs a caller up, a different caller runs the door and a
+// maintenance pass follows, with the kill driver's checks.
+
+struct CutRun {
+    int Exit = -1;
+    bool Fired = false;
+    std::uint64_t Ops = 0;
+    std::vector<std::uint64_t> Acks;
+};
+
+CutRun RunCut(const FixtureBbs& Bbs, const Board& B, std::uint64_t At, const std::string& Scratch,
+              bool Snapshots) {
+    PowerCutPlan Plan{.At = At,
+                      .Root = Bbs.Root,
+                      .Attic = Scratch + "attic",
+                      .CountFile = Scratch + "count",
+                      .FiredFile = Scratch + "fired",
+                      .AckFile = Scratch + "acks",
+                      .SnapshotDir = Snapshots ? Scratch + "acked" : ""};
+    for (const std::string& Old :
+         {Plan.Attic, Plan.CountFile, Plan.FiredFile, Plan.AckFile, Scratch + "acked"}) {
+        std::filesystem::remove_all(Old);
+    }
+    std::filesystem::create_directories(Plan.Attic);
+    ScriptOutcome O = ScriptRun(ScriptCall::Local, ScriptLocalKeys(B.Keys), [&] {
+        if (chdir(Bbs.Root.c_str()) != 0) {
+            return 90;
+        }
+        if (!Bbs.SynchronetFrom.empty()) {
+            setenv("QUORIX_HOST", FixtureHostSetting(Bbs).c_str(), 1);
+        } else {
+            unsetenv("QUORIX_HOST");
+        }
+        PowerCutInstall(Plan);
+        std::vector<std::string> Words = {"quorix", std::string{'/', B.Mode}};
+        if (!B.Command.empty()) {
+            Words.resize(1);
+            Words.insert(Words.end(), B.Command.begin(), B.Command.end());
+        }
+        std::vector<char*> Argv;
+        for (std::string& Word : Words) {
+            Argv.push_back(Word.data());
+        }
+        Argv.push_back(nullptr);
+        return QuorixMain(static_cast<int>(Words.size()), Argv.data());
+    });
+    CutRun R;
+    R.Exit = O.ExitCode;
+    R.Fired = PathExists(Plan.FiredFile);
+    if (PathExists(Plan.CountFile)) {
+        R.Ops = std::stoull(ReadFileBytes(Plan.CountFile));
+    }
+    if (PathExists(Plan.AckFile)) {
+        std::string Acks = ReadFileBytes(Plan.AckFile);
+        for (std::size_t At2 = 0; At2 < Acks.size();) {
+            std::size_t End = Acks.find('\n', At2);
+            R.Acks.push_back(std::stoull(Acks.substr(At2, End - At2)));
+            At2 = End + 1;
+        }
+    }
+    return R;
+}
+
+// The files a group of changes decides: every byte of them is its own or an
+// earlier group's.
+Files Decided(const FixtureBbs& Bbs, const Files& All) {
+    const std::string Data = Bbs.DataDir.substr(Bbs.Root.size());
+    const std::string Keep = Bbs.KeepDir.substr(Bbs.Root.size());
+    const std::string Host = Bbs.HostDataDir.substr(Bbs.Root.size());
+    Files Part;
+    for (const auto& [P, Bytes] : All) {
+        // An empty blacklist, made when the first applicant is checked,
+        // stands for none.
+        if (P == Data + "BLAKLIST.TXT" && Bytes.empty()) {
+            continue;
+        }
+        if (P == Data + NuvFileName || P == Data + "BLAKLIST.TXT" || P == Host + "USERS.DAT" ||
+            P == Host + "USERS.IDX" || P.starts_with(Keep)) {
+            Part[P] = Bytes;
+        }
+        // A Synchronet board's users, the time of a change aside.
+        if (!Bbs.SynchronetFrom.empty() &&
+            (P.ends_with("user/user.tab") || P.ends_with("user/name.dat") ||
+             P.ends_with("ctrl/node.dab"))) {
+            Part[P] = WithoutTimes(Bytes);
+        }
+    }
+    return Part;
+}
+
+// "" when the board after recovery holds what was acknowledged: the decided
+// files as after one of the groups from the last acknowledged on (Acked, the
+// board before the first and the states after each), the log's lines of that
+// group, and every answer file it had.
+std::string CheckAcknowledged(const FixtureBbs& Bbs, const Files& Now,
+                              const std::vector<Files>& Acked, std::size_t Last) {
+    const std::string Data = Bbs.DataDir.substr(Bbs.Root.size());
+    const Files Mine = Decided(Bbs, Now);
+    for (std::size_t J = Last; J < Acked.size(); ++J) {
+        if (Decided(Bbs, Acked[J]) != Mine) {
+            continue;
+        }
+        for (const auto& [P, Bytes] : Acked[J]) {
+            if (P.starts_with(Data) && P.ends_with(".USR")) {
+                auto Have = Now.find(P);
+                if (Have == Now.end() || Have->second != Bytes) {
+                    return P + " is not as acknowledged";
+                }
+            }
+        }
+        auto Log = Acked[Last].find(Data + "QUORIX.LOG");
+        auto LogNow = Now.find(Data + "QUORIX.LOG");
+        if (Log != Acked[Last].end() &&
+            (LogNow == Now.end() || !LogNow->second.starts_with(Log->second))) {
+            return "QUORIX.LOG lost acknowledged lines";
+        }
+        return "";
+    }
+    std::string Differs;
+    const Files Then = Decided(Bbs, Acked[std::min(Last + 1, Acked.size() - 1)]);
+    for (const Files* F : {&Mine, &Then}) {
+        for (const auto& [P, Bytes] : *F) {
+            auto A = Mine.find(P);
+            auto T = Then.find(P);
+            if ((A == Mine.end()) != (T == Then.end()) ||
+                (A != Mine.end() && A->second != T->second)) {
+                Differs += " " + P;
+                if (A != Mine.end() && T != Then.end() && A->second.size() == T->second.size()) {
+                    for (std::size_t I = 0; I < A->second.size(); ++I) {
+                        if (A->second[I] != T->second[I]) {
+                            Differs += "@" + std::to_string(I) + ":" +
+                                       std::to_string(static_cast<unsigned char>(A->second[I])) +
+                                       "/" +
+                                       std::to_string(static_cast<unsigned char>(T->second[I]));
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return "the decided files are not as after any acknowledged group (" + std::to_string(Last) +
+           " acknowledged; differing from it:" + Differs + ")";
+}
+
+struct CutFigures {
+    std::uint64_t Points = 0;
+    int Cuts = 0, Acknowledged = 0, Journals = 0, Consistent = 0;
+};
+
+// The board as the door makes it, on the host that keeps its users: the
+// journal's directories are the host's too.
+::Board BoardOnItsHost(const FixtureBbs& Bbs) {
+    const ::Board Files = FixtureBoard(Bbs);
+    if (Bbs.SynchronetFrom.empty()) {
+        return Files;
+    }
+    HostSetting Host;
+    EXPECT_EQ(HostSettingFrom(FixtureHostSetting(Bbs).c_str(), nullptr, Host), "");
+    return BoardOf(Files, Host);
+}
+
+CutFigures DriveCuts(const Board& B) {
+    CutFigures Fig;
+    TempDir Scratch;
+    const std::string S = Scratch.Path();
+    TempDir Dir;
+    std::vector<Files> Acked;
+    std::vector<std::uint64_t> AckAt;
+    {
+        FixtureBbs Bbs = FreshBoard(B, Dir.Path());
+        Acked.push_back(Snapshot(Bbs.Root));
+        CutRun R = RunCut(Bbs, B, 0, S, true);
+        EXPECT_TRUE(R.Exit == 0 || R.Exit == 1) << B.Name << ": " << R.Exit;
+        Fig.Points = R.Ops;
+        AckAt = R.Acks;
+        for (std::size_t K = 1; K <= AckAt.size(); ++K) {
+            Acked.push_back(Snapshot(S + "acked/" + std::to_string(K) + "/"));
+        }
+        Acked.push_back(Snapshot(Bbs.Root));
+    }
+    int Reported = 0;
+    // One more point than the operations: the cut after the door's end.
+    for (std::uint64_t N = 1; N <= Fig.Points + 1; ++N) {
+        FixtureBbs Bbs = FreshBoard(B, Dir.Path());
+        CutRun R = RunCut(Bbs, B, N, S, false);
+        if (!R.Fired) {
+            continue;
+        }
+        ++Fig.Cuts;
+        const std::string Where =
+            std::string(B.Name) + ", power cut before operation " + std::to_string(N) + ": ";
+        Fig.Journals += PathExists(Bbs.DataDir + "QUORIX.JNL");
+        // The next run's recovery, alone.
+        std::string Reports;
+        JournalRecover(BoardOnItsHost(Bbs).Journal, [&Reports](std::string_view Message) {
+            Reports += std::string(Message) + "; ";
+        });
+        const std::size_t Last = static_cast<std::size_t>(
+            std::count_if(AckAt.begin(), AckAt.end(), [N](std::uint64_t K) { return K < N; }));
+        std::string Why = CheckAcknowledged(Bbs, Snapshot(Bbs.Root), Acked, Last);
+        if (!Why.empty()) {
+            Why += " [recovery: " + Reports + "]";
+        }
+        Fig.Acknowledged += Why.empty();
+        if (Why.empty()) {
+            SignUp New = HostSignsUp(Bbs);
+            if (!B.OtherCaller.empty()) {
+                WriteFileBytes(Bbs.DropDir + "CHAIN.TXT", FixtureCrLf(B.OtherCaller));
+            }
+            DoorRun Again = RunDoor(Bbs, B.OtherMode, B.OtherKeys, {}, S);
+            DoorRun Pass = RunDoor(Bbs, 'M', "", {}, S);
+            Why = Again.Exit != 0 && Again.Exit != 1
+                      ? "the other caller's run ended " + std::to_string(Again.Exit)
+                  : Pass.Exit != 0 ? "the pass after ended " + std::to_string(Pass.Exit)
+                                   : CheckDecisions(Bbs, New);
+        }
+        if (Why.empty()) {
+            ++Fig.Consistent;
+        } else if (++Reported <= 5) {
+            ADD_FAILURE() << Where << Why;
+        }
+    }
+    std::printf("%-28s %4llu points %4d cuts %4d journals finished %4d acknowledged kept "
+                "%4d consistent after another caller and a pass\n",
+                B.Name, static_cast<unsigned long long>(Fig.Points), Fig.Cuts, Fig.Journals,
+                Fig.Acknowledged, Fig.Consistent);
+    return Fig;
+}
+
+// SQLite syncs an ENiGMA½ database itself, outside the door's table: the
+// boards on Renegade files.
+std::vector<std::size_t> RenegadeBoards() {
+    std::vector<std::size_t> Of;
+    for (std::size_t I = 0; I < std::size(Boards); ++I) {
+        FixtureBbs Probe = FixtureDefault("/nonexistent/");
+        Boards[I].Setup(Probe);
+        if (!Probe.EnigmaUsers) {
+            Of.push_back(I);
+        }
+    }
+    return Of;
+}
+
+class PowerCutDriver : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PowerCutDriver, KeepsWhatWasAcknowledged) {
+    const Board& B = Boards[GetParam()];
+    CutFigures Fig = DriveCuts(B);
+    EXPECT_GT(Fig.Points, 0u) << B.Name;
+    EXPECT_EQ(Fig.Consistent, Fig.Cuts) << B.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PowerCutDriver, ::testing::ValuesIn(RenegadeBoards()),
                          [](const ::testing::TestParamInfo<std::size_t>& Info) {
                              return std::string(Boards[Info.param].Id);
                          });

@@ -7,6 +7,7 @@
 
 #include "nuv/decisions.h"
 #include "nuv/notice.h"
+#include "nuv/screens.h"
 #include "nuv/vote_rules.h"
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
@@ -83,6 +84,9 @@ std::vector<NuvCase> ReadCases(NuvFile& File, std::uint32_t Count,
 MaintenanceCounts Reconciled(const Board& Board, const DoorRules& Rules, MaintenancePass Pass,
                              std::vector<Notice>& SetAside) {
     MaintenanceCounts Counts;
+    // The sysop's pass names the records whose counts no voters made: each
+    // casts the votes the board's vote screen asks for.
+    const int VotesPerVoter = Pass == MaintenancePass::Sysop ? VoteScreenVotesPerVoter(Board) : 1;
     BoardLock Lock(Board);
     if (!NuvFileExists(Board)) {
         NuvCreateWithPlaceholder(Board);
@@ -134,7 +138,7 @@ MaintenanceCounts Reconciled(const Board& Board, const DoorRules& Rules, Mainten
             NuvCase& Applicant = Applicants[First + I];
             if (!Applicant.Closed) {
                 if (Pass == MaintenancePass::Sysop &&
-                    !VoteCountsPlausible(Applicant.Votes, Applicant.VotersUsed)) {
+                    !VoteCountsPlausible(Applicant.Votes, Applicant.VotersUsed, VotesPerVoter)) {
                     WriteLog(Lock,
                              Applicant.Name + " holds more votes than voters, left for the sysop");
                     ++Counts.Implausible;

@@ -133,6 +133,13 @@ CallStep ShowVoteScreen(const Board& Board, Call& Call, const NuvRecord& Record,
     return std::nullopt;
 }
 
+int VoteScreenVotesPerVoter(const Board& Board) {
+    if (!FileIsRegular(Board.VoteScreen)) {
+        return 1;
+    }
+    return TemplateVotesPerShowing(FileReadAll(Board.VoteScreen));
+}
+
 void ShowCheckScreen(const Board& Board, const Call& Call, const NuvRecord& Record) {
     TemplateScan Scan;
     Scan.Kind = TemplateKind::Check;

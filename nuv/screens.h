@@ -22,6 +22,10 @@
 [[nodiscard]] CallStep ShowVoteScreen(const Board& Board, Call& Call, const NuvRecord& Record,
                                       TemplateCast& Cast);
 
+// How many votes a voter casts on the board's NUVVOTE.ANS (its "&"
+// markers, TemplateVotesPerShowing); 1 when there is none to read.
+int VoteScreenVotesPerVoter(const Board& Board);
+
 // NUVcheck.ANS for the applicant's own Record; asks nothing.
 void ShowCheckScreen(const Board& Board, const Call& Call, const NuvRecord& Record);
 

@@ -4,6 +4,7 @@
 
 #include "nuv/decisions.h"
 #include "nuv/notice.h"
+#include "nuv/screens.h"
 #include "nuv/vote_rules.h"
 #include "store/activity_log.h"
 #include "store/board_lock.h"
@@ -13,6 +14,7 @@ SysopOutcome RunSysopCommand(const Board& Board, const DoorRules& Rules, SysopCo
                              std::string_view Name) {
     std::vector<Notice> Notices;
     SysopOutcome Outcome;
+    const int VotesPerVoter = VoteScreenVotesPerVoter(Board);
     {
         // What is not done is not written: the lock's group is only
         // committed after the change.
@@ -28,7 +30,7 @@ SysopOutcome RunSysopCommand(const Board& Board, const DoorRules& Rules, SysopCo
             return {1, Found.Why};
         }
         NuvRecord Record = Records[Found.Number - 1];
-        if (std::string Why = SysopRefusal(Command, Record); !Why.empty()) {
+        if (std::string Why = SysopRefusal(Command, Record, VotesPerVoter); !Why.empty()) {
             return {1, Why + ": nothing done"};
         }
         const NuvRecord Before = Record;

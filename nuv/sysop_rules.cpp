@@ -86,7 +86,7 @@ SysopFound SysopFindCase(const std::vector<NuvRecord>& Records, std::string_view
     return Found;
 }
 
-std::string SysopRefusal(SysopCommand Command, const NuvRecord& R) {
+std::string SysopRefusal(SysopCommand Command, const NuvRecord& R, int VotesPerVoter) {
     if (R.Closed) {
         return R.Name + " is closed";
     }
@@ -98,7 +98,7 @@ std::string SysopRefusal(SysopCommand Command, const NuvRecord& R) {
         }
         return "";
     case SysopCommand::Reopen:
-        if (!VoteIsOpen(R) || (!VoteIsWaiting(R) && VoteCountsPlausible(R))) {
+        if (!VoteIsOpen(R) || (!VoteIsWaiting(R) && VoteCountsPlausible(R, VotesPerVoter))) {
             return R.Name + " is " + StateOf(R) +
                    ", not set aside (waiting for the sysop, or more votes than voters)";
         }

@@ -30,8 +30,9 @@ SysopFound SysopFindCase(const std::vector<NuvRecord>& Records, std::string_view
 // Why Command may not act on the case, or "": --validate and --vote-out on
 // an open case or one waiting for the sysop; --reopen on one the door set
 // aside (waiting for the sysop, or more votes than voters); --close on any
-// case not closed.
-std::string SysopRefusal(SysopCommand Command, const NuvRecord& Record);
+// case not closed. Each voter casts VotesPerVoter votes on the board's vote
+// screen.
+std::string SysopRefusal(SysopCommand Command, const NuvRecord& Record, int VotesPerVoter);
 
 // What the command did, in one line, from the record before and after.
 std::string SysopDoneLine(SysopCommand Command, const NuvRecord& Before, const NuvRecord& After);

@@ -77,10 +77,10 @@ TEST(SysopRules, WhichCommandFitsWhichCase) {
          "Ann is voted out, waiting for his callback" + NotAside, ""},
     };
     for (const Row& R : Rows) {
-        EXPECT_EQ(SysopRefusal(SysopCommand::Validate, R.Record), R.Validate) << R.What;
-        EXPECT_EQ(SysopRefusal(SysopCommand::VoteOut, R.Record), R.Validate) << R.What;
-        EXPECT_EQ(SysopRefusal(SysopCommand::Reopen, R.Record), R.Reopen) << R.What;
-        EXPECT_EQ(SysopRefusal(SysopCommand::Close, R.Record), R.Close) << R.What;
+        EXPECT_EQ(SysopRefusal(SysopCommand::Validate, R.Record, 1), R.Validate) << R.What;
+        EXPECT_EQ(SysopRefusal(SysopCommand::VoteOut, R.Record, 1), R.Validate) << R.What;
+        EXPECT_EQ(SysopRefusal(SysopCommand::Reopen, R.Record, 1), R.Reopen) << R.What;
+        EXPECT_EQ(SysopRefusal(SysopCommand::Close, R.Record, 1), R.Close) << R.What;
     }
 }
 

@@ -52,26 +52,29 @@ bool VoteVotersFull(const NuvRecord& Record) {
     return true;
 }
 
-bool VoteCountsPlausible(int Votes, int VotersUsed) {
-    return VotersUsed >= NuvVoterCount || Votes <= VotersUsed;
+bool VoteCountsPlausible(int Votes, int VotersUsed, int VotesPerVoter) {
+    return VotersUsed >= NuvVoterCount ||
+           static_cast<std::int64_t>(Votes) <=
+               static_cast<std::int64_t>(VotersUsed) * std::max(1, VotesPerVoter);
 }
 
-bool VoteCountsPlausible(const NuvRecord& Record) {
+bool VoteCountsPlausible(const NuvRecord& Record, int VotesPerVoter) {
     int Used = 0;
     for (int V = 1; V <= NuvVoterCount; ++V) {
         Used += !Record.Voters[static_cast<std::size_t>(V)].empty();
     }
-    return VoteCountsPlausible(Record.YesVotes + Record.NoVotes + Record.AbstainVotes, Used);
+    return VoteCountsPlausible(Record.YesVotes + Record.NoVotes + Record.AbstainVotes, Used,
+                               VotesPerVoter);
 }
 
 bool VoteIsWaiting(const NuvRecord& Record) {
     return VoteIsOpen(Record) && Record.Waiting != NuvWait::None;
 }
 
-bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller) {
+bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller, int VotesPerVoter) {
     return VoteIsOpen(Record) && !VoteIsWaiting(Record) && !VoteHasVoted(Record, Caller) &&
            !VoteVotersFull(Record) && !VoteIsOwnRecord(Record, Caller) &&
-           VoteCountsPlausible(Record);
+           VoteCountsPlausible(Record, VotesPerVoter);
 }
 
 void VoteMerge(NuvRecord& Current, const TemplateCast& Cast, std::string_view Caller) {

@@ -33,16 +33,18 @@ bool VoteIsOpen(const NuvRecord& Record);
 bool VoteHasVoted(const NuvRecord& Record, std::string_view Caller);
 // All 50 voter entries are in use.
 bool VoteVotersFull(const NuvRecord& Record);
-// Every vote adds one voter entry until all 50 are taken, so counts above
-// the entries in use were not made by votes: such a record is not acted on.
-bool VoteCountsPlausible(int Votes, int VotersUsed);
-bool VoteCountsPlausible(const NuvRecord& Record);
+// Every voter adds one voter entry until all 50 are taken, and casts the
+// votes the board's vote screen asks him for (VotesPerVoter, its "&"
+// markers, at least 1), so counts above those of the entries in use were
+// not made by votes: such a record is not acted on.
+bool VoteCountsPlausible(int Votes, int VotersUsed, int VotesPerVoter);
+bool VoteCountsPlausible(const NuvRecord& Record, int VotesPerVoter);
 // Open, and a decision the votes reached waits for the sysop's command: no
 // more votes are taken on it.
 bool VoteIsWaiting(const NuvRecord& Record);
 // Offered to the caller: open and not waiting for the sysop, his name not among the voters, room
 // for it, counts its voters account for, and not his own application.
-bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller);
+bool VoteMayQueue(const NuvRecord& Record, std::string_view Caller, int VotesPerVoter);
 
 // The caller's showing of the vote screen joined to the record as it is on
 // disk now: his votes added (each counter stops at 255), his comments stored

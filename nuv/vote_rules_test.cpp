@@ -50,7 +50,7 @@ TEST(VoteRules, WhoIsQueued) {
         for (std::size_t V = 0; V < K.Voters.size(); ++V) {
             R.Voters[V + 1] = K.Voters[V];
         }
-        EXPECT_EQ(VoteMayQueue(R, K.Caller), K.Queued);
+        EXPECT_EQ(VoteMayQueue(R, K.Caller, 1), K.Queued);
         EXPECT_EQ(VoteHasVoted(R, K.Caller), K.HasVoted);
         EXPECT_EQ(VoteIsOwnRecord(R, K.Caller), K.Own);
     }
@@ -64,10 +64,17 @@ TEST(VoteRules, CountsTheVotersDoNotAccountForAreNotActedOn) {
     struct Case {
         int Yes, No, Abstain, Voters;
         bool Plausible;
+        int PerVoter = 1; // the votes the board's vote screen asks each voter for
     };
     const Case Cases[] = {
         {0, 0, 0, 0, true},
         {1, 1, 1, 3, true},
+        // A screen that asks twice: two voters account for four votes.
+        {3, 1, 0, 2, true, 2},
+        {3, 1, 1, 2, false, 2},
+        {4, 0, 0, 2, false, 1},
+        {0, 0, 0, 0, true, 0}, // read as 1
+        {2, 0, 0, 1, false, 0},
         {2, 0, 0, 3, true},
         {200, 0, 0, 0, false},
         {1, 1, 1, 2, false},
@@ -84,12 +91,12 @@ TEST(VoteRules, CountsTheVotersDoNotAccountForAreNotActedOn) {
         for (int V = 1; V <= K.Voters; ++V) {
             R.Voters[static_cast<std::size_t>(V)] = "Voter " + std::to_string(V);
         }
-        EXPECT_EQ(VoteCountsPlausible(R), K.Plausible) << K.Yes << " " << K.Voters;
-        EXPECT_EQ(VoteMayQueue(R, "Wren Hall"), K.Plausible && K.Voters < 50) << K.Yes;
+        EXPECT_EQ(VoteCountsPlausible(R, K.PerVoter), K.Plausible) << K.Yes << " " << K.Voters;
+        EXPECT_EQ(VoteMayQueue(R, "Wren Hall", K.PerVoter), K.Plausible && K.Voters < 50) << K.Yes;
         // The maintenance pass reads the same off the record's bytes.
         NuvEncode(R);
         NuvCase C = NuvCaseOf(R.Image.data());
-        EXPECT_EQ(VoteCountsPlausible(C.Votes, C.VotersUsed), K.Plausible);
+        EXPECT_EQ(VoteCountsPlausible(C.Votes, C.VotersUsed, K.PerVoter), K.Plausible);
     }
 }
 
@@ -152,11 +159,11 @@ TEST(VoteRules, Thresholds) {
 TEST(VoteRules, ACaseWaitingForTheSysopTakesNoMoreVotes) {
     NuvRecord R = NuvNew();
     R.Name = "Ann";
-    EXPECT_TRUE(VoteMayQueue(R, "Kim"));
+    EXPECT_TRUE(VoteMayQueue(R, "Kim", 1));
     EXPECT_FALSE(VoteIsWaiting(R));
     R.Waiting = NuvWait::VotedIn;
     EXPECT_TRUE(VoteIsWaiting(R));
-    EXPECT_FALSE(VoteMayQueue(R, "Kim"));
+    EXPECT_FALSE(VoteMayQueue(R, "Kim", 1));
     // A case closed or decided since is no longer waiting.
     R.Closed = true;
     EXPECT_FALSE(VoteIsWaiting(R));

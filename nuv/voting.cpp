@@ -37,7 +37,7 @@ void CloseOwnRecords(const Board& Board, const Call& Call) {
     Lock.Commit();
 }
 
-void BuildVoteQueue(const Board& Board, Call& Call) {
+void BuildVoteQueue(const Board& Board, Call& Call, int VotesPerVoter) {
     std::vector<VoteQueueEntry>& VoteQueue = Call.VoteQueue;
     VoteQueue.clear();
     BoardLock Lock(Board);
@@ -46,7 +46,7 @@ void BuildVoteQueue(const Board& Board, Call& Call) {
     std::uint32_t Count = NuvRecordCount(File);
     for (std::uint32_t Number = 1; Number <= Count && VoteQueue.size() < VoteQueueMax; ++Number) {
         NuvRecord Record = NuvReadNext(File);
-        if (VoteMayQueue(Record, Call.Name)) {
+        if (VoteMayQueue(Record, Call.Name, VotesPerVoter)) {
             VoteQueue.push_back({Record.Name, Number});
         }
     }
@@ -72,7 +72,7 @@ bool ReadQueuedApplicant(const Board& Board, const Call& Call, const VoteQueueEn
 // Why a vote is not stored, or "": the record as it is on disk now is no
 // longer the queued applicant's open case the caller has not voted on.
 std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntry& Entry,
-                         const std::string& Caller) {
+                         const std::string& Caller, int VotesPerVoter) {
     if (!Read || Record.Name != Entry.Name) {
         return Entry.Name + " left the NUV file, vote of " + Caller + " not stored";
     }
@@ -87,7 +87,7 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
     if (VoteHasVoted(Record, Caller)) {
         return Entry.Name + " already holds a vote of " + Caller + ", not stored again";
     }
-    if (!VoteCountsPlausible(Record)) {
+    if (!VoteCountsPlausible(Record, VotesPerVoter)) {
         return Entry.Name + " holds more votes than voters, vote of " + Caller + " not stored";
     }
     return "";
@@ -97,13 +97,14 @@ std::string WhyNotStored(bool Read, const NuvRecord& Record, const VoteQueueEntr
 // applied and the record written back, all in one hold of the node lock. A
 // vote not stored is logged.
 std::vector<Notice> StoreVoteLocked(const Board& Board, const DoorRules& Rules, const Call& Call,
-                                    const VoteQueueEntry& Entry, const TemplateCast& Cast) {
+                                    const VoteQueueEntry& Entry, const TemplateCast& Cast,
+                                    int VotesPerVoter) {
     BoardLock Lock(Board);
     NuvFile File;
     NuvOpenExisting(Lock, File);
     NuvRecord Record;
     const bool Read = NuvReadAt(File, Entry.Number, Record);
-    const std::string Why = WhyNotStored(Read, Record, Entry, Call.Name);
+    const std::string Why = WhyNotStored(Read, Record, Entry, Call.Name, VotesPerVoter);
     if (!Why.empty()) {
         WriteLog(Lock, Why);
         Lock.Commit();
@@ -121,8 +122,8 @@ std::vector<Notice> StoreVoteLocked(const Board& Board, const DoorRules& Rules, 
 
 // The notices of what the vote decided go out once the lock is let go.
 void StoreVote(const Board& Board, const DoorRules& Rules, const Call& Call,
-               const VoteQueueEntry& Entry, const TemplateCast& Cast) {
-    SendNotices(Board, Rules, StoreVoteLocked(Board, Rules, Call, Entry, Cast));
+               const VoteQueueEntry& Entry, const TemplateCast& Cast, int VotesPerVoter) {
+    SendNotices(Board, Rules, StoreVoteLocked(Board, Rules, Call, Entry, Cast, VotesPerVoter));
 }
 
 // The results of the caller's open cases, a pause, and the call ends with
@@ -148,7 +149,10 @@ CallEnding RunVoting(const Board& Board, const DoorRules& Rules, Call& Call) {
     ShowIntro(Board, Call);
     CloseOwnRecords(Board, Call);
     RunMaintenance(Board, Rules);
-    BuildVoteQueue(Board, Call);
+    // The counts a record may hold: each voter casts the votes this
+    // board's vote screen asks for.
+    const int VotesPerVoter = VoteScreenVotesPerVoter(Board);
+    BuildVoteQueue(Board, Call, VotesPerVoter);
     SetCursorShape('C', 'O');
     if (Call.VoteQueue.empty()) {
         DoorWrite(Call.Line, CutText("\r\n\r\n" + Call.Prompts.Table[1] + "\r\n"));
@@ -174,7 +178,7 @@ CallEnding RunVoting(const Board& Board, const DoorRules& Rules, Call& Call) {
         if (CallStep Ended = ShowVoteScreen(Board, Call, Record, Cast)) {
             return *Ended;
         }
-        StoreVote(Board, Rules, Call, Entry, Cast);
+        StoreVote(Board, Rules, Call, Entry, Cast, VotesPerVoter);
         if (CallStep Ended = CallPause(Call)) {
             return *Ended;
         }

@@ -18,6 +18,7 @@
 #include "config/door_settings.h"
 #include "config/drop_file.h"
 #include "config/prompt_file.h"
+#include "platform/line/line_setting.h"
 #include "platform/os/drives.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/file_ops.h"
@@ -35,6 +36,8 @@
 #include "store/journal_files.h"
 #include "store/journal_recovery.h"
 #include "store/nuv_record.h"
+#include "store/record_bytes.h"
+#include "term/template_screen.h"
 
 namespace {
 
@@ -108,6 +111,8 @@ struct Check {
     std::array<bool, 6> Usable{};
     DoorRules Rules;
     bool ProfileLetterGood = false;
+    // The votes a voter casts on the board's NUVVOTE.ANS.
+    int VotesPerVoter = 1;
     DoorSettings Settings;
     DriveRoots Drives;
     // --drop's path: the drop file, or its directory, in DropDir's place.
@@ -285,6 +290,32 @@ bool CheckConfig(Check& C) {
     return true;
 }
 
+// The line of a remote caller's port as the settings name it, when it can
+// be told before the call: a setting the door cannot read, or a device that
+// is not there.
+std::optional<CheckFinding> PortLineFinding(const DoorSettings& Settings, std::uint16_t Port) {
+    const std::string Key = "com" + std::to_string(Port);
+    const SettingValue* Value = Settings.Find(Key);
+    const std::string Name = Value != nullptr ? SettingShown(Key, *Value) : SettingVariable(Key);
+    LineSettingRead Read;
+    if (Value != nullptr) {
+        Read = ReadLineSetting(Value->Text);
+    } else if (Port >= 1 && Port <= 4) {
+        Read.Setting.Kind = LineKind::Device;
+        Read.Setting.Path = "/dev/ttyS" + std::to_string(Port - 1);
+    } else {
+        Read.Error = "not set";
+    }
+    const std::string Ends = ": a remote call ends at once with \"No line for the caller\"";
+    if (!Read.Error.empty()) {
+        return Finding(CheckVerdict::Fail, Name, Read.Error + Ends);
+    }
+    if (Read.Setting.Kind == LineKind::Device && KindOf(Read.Setting.Path) == PathKind::Missing) {
+        return Finding(CheckVerdict::Fail, Name, Read.Setting.Path + " is not there" + Ends);
+    }
+    return std::nullopt;
+}
+
 // The drop files Dir holds, in the door's order of preference.
 std::vector<std::string> DropFilesIn(const std::string& Dir) {
     std::vector<std::string> Present;
@@ -354,6 +385,13 @@ void CheckDropFile(Check& C, const Board& B) {
                   Used + ": caller " + Caller.UserName +
                       (Caller.Baud > 0 ? ", remote, on port " + std::to_string(Caller.ComPort)
                                        : ", at the local keyboard"));
+            // CHAIN.TXT's caller is on the port's setting; a device it names
+            // that is not there ends every remote call at once.
+            if (File.Kind == DropKind::Chain && Caller.Baud > 0) {
+                if (std::optional<CheckFinding> F = PortLineFinding(C.Settings, Caller.ComPort)) {
+                    C.Add(std::move(*F));
+                }
+            }
         }
     });
 }
@@ -413,13 +451,22 @@ void CheckScreens(Check& C, const Board& B) {
         C.Item(Screen.Name, [&] {
             const bool Present = KindOf(Path) == PathKind::File;
             std::optional<CheckStop> Stop;
+            const bool Vote = Screen.Name == "NUVVOTE.ANS";
             if (Present) {
                 Stop = StopIn([&] {
                     PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
                     FileClose(File);
+                    if (Vote) {
+                        C.VotesPerVoter = TemplateVotesPerShowing(FileReadAll(Path));
+                    }
                 });
             }
-            C.Add(ScreenFinding(Screen, Present, Stop, C.Rules.EnforceBlacklist, Where(Path)));
+            CheckFinding Found =
+                ScreenFinding(Screen, Present, Stop, C.Rules.EnforceBlacklist, Where(Path));
+            if (Vote && Present && !Stop) {
+                Found.Text += VotesPerVoterText(C.VotesPerVoter);
+            }
+            C.Add(std::move(Found));
         });
     }
 }
@@ -529,8 +576,8 @@ void CheckNuvFile(Check& C, const Board& B,
             }
             const bool Answers = !Case.Closed && AnswerFileNameIsPlain(Case.InfoFileName) &&
                                  KindOf(B.DataDir + Case.InfoFileName) == PathKind::File;
-            for (CheckFinding& F :
-                 NuvRecordFindings(static_cast<std::uint32_t>(I + 1), Case, InUsers, Answers)) {
+            for (CheckFinding& F : NuvRecordFindings(static_cast<std::uint32_t>(I + 1), Case,
+                                                     InUsers, Answers, C.VotesPerVoter)) {
                 C.Add(std::move(F));
             }
         }

@@ -376,8 +376,17 @@ std::string NuvFileFault(std::uint64_t Size) {
     return "";
 }
 
+std::string VotesPerVoterText(int VotesPerVoter) {
+    return ", a voter casts " +
+           Counted(static_cast<std::uint64_t>(VotesPerVoter), "vote", "votes") + " on it" +
+           (VotesPerVoter > 1 ? " (it asks for the vote " + std::to_string(VotesPerVoter) +
+                                    " times, each key counted)"
+                              : "");
+}
+
 std::vector<CheckFinding> NuvRecordFindings(std::uint32_t Number, const NuvCase& Case,
-                                            std::optional<bool> InUsers, bool AnswerFilePresent) {
+                                            std::optional<bool> InUsers, bool AnswerFilePresent,
+                                            int VotesPerVoter) {
     std::vector<CheckFinding> Found;
     if (Case.Closed) {
         return Found;
@@ -393,7 +402,7 @@ std::vector<CheckFinding> NuvRecordFindings(std::uint32_t Number, const NuvCase&
                                        " is not in DataDir: voters are shown \"Infoform not "
                                        "found for this user\""));
     }
-    if (!VoteCountsPlausible(Case.Votes, Case.VotersUsed)) {
+    if (!VoteCountsPlausible(Case.Votes, Case.VotersUsed, VotesPerVoter)) {
         Found.push_back(
             Warn(Item, Case.Name + " holds " +
                            Counted(static_cast<std::uint64_t>(Case.Votes), "vote", "votes") +

@@ -91,7 +91,10 @@ std::string NuvFileFault(std::uint64_t Size);
 // USERS.DAT could not be read), whose answer file is not in DataDir, or
 // whose counts its voters do not account for.
 std::vector<CheckFinding> NuvRecordFindings(std::uint32_t Number, const NuvCase& Case,
-                                            std::optional<bool> InUsers, bool AnswerFilePresent);
+                                            std::optional<bool> InUsers, bool AnswerFilePresent,
+                                            int VotesPerVoter);
+// What NUVVOTE.ANS's finding adds: how many votes a voter casts on it.
+std::string VotesPerVoterText(int VotesPerVoter);
 // The records by state, for the NUV file's OK line.
 std::string NuvStateCounts(const std::vector<NuvCase>& Cases);
 

@@ -256,6 +256,7 @@ TEST(BoardCheckRules, HostAndNuvFileLayouts) {
         CheckFinding Found;
         Expect Want;
     };
+    auto Zeros = [](std::size_t Size) { return std::string(Size, '\0'); };
     HostIndexRecord Entry = HostIndexNew();
     Entry.Name = "SYSOP";
     HostIndexEncode(Entry);
@@ -263,12 +264,18 @@ TEST(BoardCheckRules, HostAndNuvFileLayouts) {
     std::string BadLength = Index;
     BadLength[0] = 37;
     const Case Cases[] = {
-        {UsersFileFinding(2 * HostUserSize, true), {Ok, "2 users of 1567 bytes, writable"}},
-        {UsersFileFinding(0, true), {Ok, "0 users"}},
-        {UsersFileFinding(3 * 562, true),
-         {Fail, "1686 bytes, not a whole number of 1567-byte records"}},
-        {UsersFileFinding(HostUserSize, false), {Fail, "1 user, not writable by this user"}},
-        {UsersFileFinding(32769 * HostUserSize, true), {Warn, "beyond record 32767"}},
+        {UsersFileFinding(Zeros(2 * HostUserSize), true), {Ok, "2 users of 1567 bytes, writable"}},
+        {UsersFileFinding("", true), {Ok, "0 users"}},
+        {UsersFileFinding(std::string(3 * 562, 'A'), true),
+         {Fail, "1686 bytes, not a whole number of 1567-byte records, and record 0 has a name "
+                "length of 65"}},
+        {UsersFileFinding(std::string(1000, '\0'), true),
+         {Fail, "1000 bytes, not a whole number of 1567-byte records (a file"}},
+        // A record the host is appending as the check reads.
+        {UsersFileFinding(Zeros(HostUserSize + 700), true),
+         {Ok, "1 user of 1567 bytes and 700 bytes of one the host is writing now, writable"}},
+        {UsersFileFinding(Zeros(HostUserSize), false), {Fail, "1 user, not writable by this user"}},
+        {UsersFileFinding(Zeros(32769 * HostUserSize), true), {Warn, "beyond record 32767"}},
         {IndexFileFinding(Index + Index, true), {Ok, "2 entries of 45 bytes, writable"}},
         {IndexFileFinding(Index + BadLength, true),
          {Fail, "has a name length of 37 in entry 2 (a file of another host version?)"}},
@@ -319,7 +326,7 @@ TEST(BoardCheckRules, RecordsAPassOrAVoterWillTripOver) {
          {"not in USERS.DAT", "is not in DataDir", "holds 4 votes"}},
     };
     for (const Case& C : Cases) {
-        std::vector<CheckFinding> Found = NuvRecordFindings(3, C.Record, C.InUsers, C.Answers);
+        std::vector<CheckFinding> Found = NuvRecordFindings(3, C.Record, C.InUsers, C.Answers, 1);
         ASSERT_EQ(Found.size(), C.Warnings.size()) << C.What << ": " << CheckReport(Found);
         for (std::size_t I = 0; I < Found.size(); ++I) {
             EXPECT_EQ(Found[I].Item, "quorix.DAT record 3");

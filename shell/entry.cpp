@@ -27,6 +27,7 @@
 #include "shell/maintenance_summary.h"
 #include "store/activity_log.h"
 #include "store/door_setup.h"
+#include "store/enigma_users.h"
 #include "term/door_output.h"
 
 namespace {
@@ -123,7 +124,12 @@ int RunDoorCall(char Mode, const std::string& Drop) {
     Setup.Files.DropPath = Drop;
     LogRecordStops(Setup.Files);
     Call C = StartDoor(Mode, Setup.Files, Setup.Prompts, Setup.Settings);
-    return EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
+    // A decision that waits for ENiGMA½'s database tells the caller why his
+    // line is quiet.
+    EnigmaSetBusyNotice([&C] { DoorWrite(C.Line, std::string(EnigmaBusyText)); });
+    const int Exit = EndCall(Setup.Files, C, RunWorkflow(Mode, Setup, C));
+    EnigmaSetBusyNotice({});
+    return Exit;
 }
 
 // A sysop's command on one case: the board loaded as every mode loads it,

@@ -17,7 +17,14 @@ std::string LogLine(std::string_view Message) {
                        std::to_string(Now.Year) + " " +
                        TwoDigits(static_cast<std::uint16_t>(Now.Hour)) + ":" +
                        TwoDigits(static_cast<std::uint16_t>(Now.Minute)) + " ";
-    Line += Message;
+    // A record's name whose length byte is larger than its field reads as
+    // the whole field, its unused NUL bytes among it: they never reach the
+    // log.
+    for (char Ch : Message) {
+        if (Ch != '\0') {
+            Line += Ch;
+        }
+    }
     return CutText(Line);
 }
 
@@ -29,7 +36,8 @@ std::string& StopLogPath = *new std::string;
 
 void RecordStop(std::string_view Report) {
     const std::string Line = LogLine(Report) + "\r\n";
-    int Fd = ::open(StopLogPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int Fd =
+        ::open(StopLogPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (Fd >= 0) {
         (void)!::write(Fd, Line.data(), Line.size());
         ::close(Fd);

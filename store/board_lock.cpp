@@ -1,7 +1,6 @@
 #include "store/board_lock.h"
 
-#include <cassert>
-
+#include "platform/os/run_error.h"
 #include "platform/pc/desqview.h"
 #include "store/activity_log.h"
 
@@ -35,14 +34,18 @@ BoardLock::~BoardLock() {
 }
 
 void BoardLock::Commit() {
-    assert(!Committed);
+    if (Committed) {
+        RunError(DosAccessDenied, "the node lock's changes committed twice in one hold");
+    }
     Group.Commit(Of.Journal);
     Committed = true;
 }
 
 JournalGroup& BoardLock::Changes() {
     // A change planned after the commit would be dropped unseen.
-    assert(!Committed);
+    if (Committed) {
+        RunError(DosAccessDenied, "a change planned after the node lock's changes were made");
+    }
     return Group;
 }
 

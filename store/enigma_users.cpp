@@ -1,5 +1,7 @@
 #include "store/enigma_users.h"
 
+#include "platform/os/clock.h"
+#include "platform/os/delay.h"
 #include "store/sqlite_library.h"
 
 namespace {
@@ -160,6 +162,42 @@ bool EnigmaBusy(sqlite3* Db) {
     return Db != nullptr && Sql().ErrCode(Db) == SQLITE_BUSY;
 }
 
+namespace {
+
+EnigmaBusyNotice& BusyNotice = *new EnigmaBusyNotice;
+std::int64_t BusySince = 0;
+bool BusyTold = false;
+
+// SQLite's busy handler: another writer holds the database. Retries every
+// few milliseconds up to EnigmaBusyMs, the wait told once past a second; 0
+// gives SQLITE_BUSY back.
+int WaitWhileBusy(void*, int Tries) {
+    const std::int64_t Now = ClockSteadyMs();
+    if (Tries == 0) {
+        BusySince = Now;
+        BusyTold = false;
+    }
+    const std::int64_t Waited = Now - BusySince;
+    // The tries bound the wait too, on a clock that stands still.
+    if (Waited >= EnigmaBusyMs || Tries >= 10 + EnigmaBusyMs / 20) {
+        return 0;
+    }
+    if (Waited > EnigmaBusyNoticeMs && !BusyTold) {
+        BusyTold = true;
+        if (BusyNotice) {
+            BusyNotice();
+        }
+    }
+    DelayMs(Tries < 10 ? 2 : 20);
+    return 1;
+}
+
+} // namespace
+
+void EnigmaSetBusyNotice(EnigmaBusyNotice Notice) {
+    BusyNotice = std::move(Notice);
+}
+
 std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
     Db.reset();
     std::string Missing;
@@ -167,12 +205,13 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
         return Path + ": " + Missing;
     }
     sqlite3* Raw = nullptr;
-    int Code = Sql().OpenV2(Path.c_str(), &Raw, SQLITE_OPEN_READWRITE, nullptr);
+    int Code =
+        Sql().OpenV2(Path.c_str(), &Raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     EnigmaDb Opened(Raw);
     if (Code != SQLITE_OK) {
         return Path + ": " + (Raw != nullptr ? Sql().ErrMsg(Raw) : "cannot be opened");
     }
-    Sql().BusyTimeout(Raw, EnigmaBusyMs);
+    Sql().BusyHandler(Raw, WaitWhileBusy, nullptr);
     for (const char* Table : {"user", "user_property", "user_group_member"}) {
         Statement S;
         std::string Why =

@@ -9,6 +9,7 @@
 // making one again after a stop changes nothing more. Debian's SQLite
 // library is loaded by the first open (store/sqlite_library.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +36,18 @@ using EnigmaDb = std::unique_ptr<sqlite3, EnigmaDbClose>;
 // database past the timeout.
 bool EnigmaBusy(sqlite3* Db);
 
-// How long a change waits for a writer that holds the database.
-inline constexpr int EnigmaBusyMs = 5000;
+// How long a change waits for a writer that holds the database: as long as
+// a node waits for the node lock.
+inline constexpr int EnigmaBusyMs = 30000;
+// After this long a wait is told, once, to whoever the door set to hear it
+// (the caller, whose line would go quiet).
+inline constexpr int EnigmaBusyNoticeMs = 1000;
+using EnigmaBusyNotice = std::function<void()>;
+// What the caller is told.
+inline constexpr std::string_view EnigmaBusyText =
+    "\r\nOne moment: the board's user database is busy, the door waits for it.\r\n";
+// Set for a call, cleared (an empty function) at its end.
+void EnigmaSetBusyNotice(EnigmaBusyNotice Notice);
 
 // Opens Path for reading and writing (it must exist) with the busy timeout,
 // and checks that it has ENiGMA½'s three user tables. "" and the database,

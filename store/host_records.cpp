@@ -37,6 +37,7 @@ constexpr std::size_t ProfileNewOptionSet = 32;
 constexpr std::size_t ProfileShortAddend = 35;
 constexpr std::size_t ProfileLongAddend = 37;
 constexpr std::size_t ProfileLongSetting = 41;
+constexpr std::size_t ProfileSoftLetters = 44;
 constexpr std::size_t ProfileMergeOptions = 45;
 constexpr std::size_t ProfileNewText8 = 46;
 
@@ -165,6 +166,38 @@ std::string HostIndexFault(const std::uint8_t* Bytes, std::size_t Size) {
     return "";
 }
 
+std::string HostUsersFault(const std::uint8_t* Bytes, std::size_t Size) {
+    if (Size % HostUserSize == 0) {
+        return "";
+    }
+    const std::string Odd =
+        "not a whole number of " + std::to_string(HostUserSize) + "-byte records";
+    const std::size_t Whole = Size / HostUserSize;
+    if (Whole == 0) {
+        return Odd;
+    }
+    // The size alone no longer tells the layout: the whole records do.
+    for (std::size_t Record = 0; Record < Whole; ++Record) {
+        const std::uint8_t* R = Bytes + Record * HostUserSize;
+        std::string Why;
+        if (R[UserName] > HostNameMax) {
+            Why = "a name length of " + std::to_string(R[UserName]);
+        } else if (R[UserText8] > HostText8Max) {
+            Why = "a Text8 length of " + std::to_string(R[UserText8]);
+        }
+        if (!Why.empty()) {
+            return Odd + ", and record " + std::to_string(Record) + " has " + Why;
+        }
+    }
+    // What follows them is the start of a record.
+    const std::uint8_t* Tail = Bytes + Whole * HostUserSize;
+    if (Tail[UserName] > HostNameMax) {
+        return Odd + ", and the part of a record after them has a name length of " +
+               std::to_string(Tail[UserName]);
+    }
+    return "";
+}
+
 bool HostIndexIsOf(const HostIndexRecord& Entry, std::uint32_t UserNumber) {
     return Entry.Number >= 0 && static_cast<std::uint32_t>(Entry.Number) == UserNumber;
 }
@@ -179,6 +212,7 @@ ValidationProfile HostProfileOf(const HostSystemRecord& Record, char Letter) {
     P.ShortAddend = RecordGetI16(E + ProfileShortAddend);
     P.LongAddend = RecordGetI32(E + ProfileLongAddend);
     P.LongSetting = RecordGetU16(E + ProfileLongSetting);
+    P.SoftLetters = RecordGetBool(E + ProfileSoftLetters);
     P.MergeOptions = RecordGetBool(E + ProfileMergeOptions);
     P.NewText8 = RecordGetString(E + ProfileNewText8, HostText8Max);
     return P;
@@ -193,6 +227,7 @@ void HostProfilePut(HostSystemRecord& Record, char Letter, const ValidationProfi
     RecordPutI16(E + ProfileShortAddend, P.ShortAddend);
     RecordPutI32(E + ProfileLongAddend, P.LongAddend);
     RecordPutU16(E + ProfileLongSetting, P.LongSetting);
+    RecordUpdateBool(E + ProfileSoftLetters, P.SoftLetters);
     RecordUpdateBool(E + ProfileMergeOptions, P.MergeOptions);
     RecordUpdateString(E + ProfileNewText8, HostText8Max, P.NewText8);
 }

@@ -77,7 +77,8 @@ struct ValidationProfile {
     HostOptionSet NewOptionSet{};    // 32
     std::int16_t ShortAddend = 0;    // 35
     std::int32_t LongAddend = 0;     // 37
-    std::uint16_t LongSetting = 0;   // 41
+    std::uint16_t LongSetting = 0;   // 41: days until the account expires, 0 never
+    bool SoftLetters = false;        // 44: the letters added, not put in place
     bool MergeOptions = false;       // 45: 0 false, any other value true
     std::string NewText8{};          // 46, string[8]
 };
@@ -112,6 +113,14 @@ HostStringRecord HostStringNew();
 // A file that fails is another host version's, whose entries the door must
 // not write.
 std::string HostIndexFault(const std::uint8_t* Bytes, std::size_t Size);
+// Why the Size bytes of a USERS.DAT are not a user file of this layout, or
+// "" when they are one: a whole number of records, or at least one whole
+// record followed by part of one - a record the host is appending as the
+// door reads - whose whole records each have a name length byte of at most
+// 36 and a Text8 length byte of at most 8, and whose part of a record starts
+// with a name length byte of at most 36. The text starts "not a whole
+// number of 1567-byte records".
+std::string HostUsersFault(const std::uint8_t* Bytes, std::size_t Size);
 // Whether Entry is one of the names of the user at record UserNumber of
 // USERS.DAT.
 bool HostIndexIsOf(const HostIndexRecord& Entry, std::uint32_t UserNumber);

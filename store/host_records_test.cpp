@@ -232,6 +232,7 @@ TEST(ValidationProfile, EntryForALetterSitsAtItsOffset) {
         PutBytes(Hand.Image, E + 35, {0x00, 0x80});             // -32768
         PutBytes(Hand.Image, E + 37, {0xFF, 0xFF, 0xFF, 0x7F}); // 2147483647
         PutBytes(Hand.Image, E + 41, {0xFF, 0xFF});             // 65535, not -1
+        PutBytes(Hand.Image, E + 44, {1});                      // soft AR
         PutBytes(Hand.Image, E + 45, {1});
         PutText(Hand.Image, E + 46, 8, "NEWTEXT8");
 
@@ -243,6 +244,7 @@ TEST(ValidationProfile, EntryForALetterSitsAtItsOffset) {
         EXPECT_EQ(P.ShortAddend, -32768);
         EXPECT_EQ(P.LongAddend, 2147483647);
         EXPECT_EQ(P.LongSetting, 65535);
+        EXPECT_TRUE(P.SoftLetters);
         EXPECT_TRUE(P.MergeOptions);
         EXPECT_EQ(P.NewText8, "NEWTEXT8");
 
@@ -255,9 +257,11 @@ TEST(ValidationProfile, EntryForALetterSitsAtItsOffset) {
 TEST(ValidationProfile, AnyNonZeroMergeByteIsTrueAndUnreadBytesStay) {
     HostSystemRecord R;
     R.Image = BusyImage<HostSystemSize>();
+    R.Image[7031 + 44] = 3;
     R.Image[7031 + 45] = 7;
     R.Image[7031 + 46] = 9; // NewText8 longer than its field
     ValidationProfile P = HostProfileOf(R, 'A');
+    EXPECT_TRUE(P.SoftLetters);
     EXPECT_TRUE(P.MergeOptions);
     EXPECT_EQ(P.NewText8.size(), 8u);
     auto Before = R.Image;

@@ -4,6 +4,7 @@
 
 #include "platform/os/run_error.h"
 #include "store/activity_log.h"
+#include "store/host_profile.h"
 #include "store/record_bytes.h"
 #include "store/renegade_check.h"
 
@@ -15,10 +16,19 @@ namespace {
                                " (a file of another host version?)");
 }
 
-void CheckWholeRecords(const PlatformFile& File, std::string_view Label, std::size_t Size) {
-    if (FileSize(File) % Size != 0) {
-        RefuseLayout(File, Label,
-                     "is not a whole number of " + std::to_string(Size) + "-byte records");
+// A USERS.DAT the host is appending to as the door reads holds part of a
+// record after the whole ones: the door reads the whole ones, once they
+// show the host's layout.
+void CheckUsersLayout(const PlatformFile& File) {
+    const std::uint64_t Size = FileSize(File);
+    if (Size % HostUserSize == 0) {
+        return;
+    }
+    std::vector<std::uint8_t> Bytes(Size);
+    FileReadAt(File, 0, Bytes.data(), Bytes.size());
+    const std::string Why = HostUsersFault(Bytes.data(), Bytes.size());
+    if (!Why.empty()) {
+        RefuseLayout(File, "USERS.DAT", "is " + Why);
     }
 }
 
@@ -62,40 +72,6 @@ HostSystemRecord ReadSystemRecord(const Board& Board) {
     return Record;
 }
 
-std::int16_t AddShortTotal(std::int16_t Total, std::int16_t Addend) {
-    std::int16_t Sum;
-    if (__builtin_add_overflow(Total, Addend, &Sum)) {
-        RunError(DosOverflow, "validating a user: ShortTotal " + std::to_string(Total) + " + " +
-                                  std::to_string(Addend));
-    }
-    return Sum;
-}
-
-std::int32_t AddLongTotal(std::int32_t Total, std::int32_t Addend) {
-    std::int32_t Sum;
-    if (__builtin_add_overflow(Total, Addend, &Sum)) {
-        RunError(DosOverflow, "validating a user: LongTotal " + std::to_string(Total) + " + " +
-                                  std::to_string(Addend));
-    }
-    return Sum;
-}
-
-// The profile's changes to the user record, in memory; a stop on the way
-// leaves the record on disk as it was.
-void ApplyProfile(HostUserRecord& User, const ValidationProfile& Profile) {
-    User.ShortTotal = AddShortTotal(User.ShortTotal, Profile.ShortAddend);
-    User.SecurityLevel = Profile.NewLevel;
-    User.SecondLevel = Profile.NewSecondLevel;
-    User.LongTotal = AddLongTotal(User.LongTotal, Profile.LongAddend);
-    User.LongValue = static_cast<std::int32_t>(Profile.LongSetting);
-    HostUserSetText8(User, Profile.NewText8);
-    User.LetterSet = Profile.NewLetterSet;
-    for (std::size_t B = 0; B < User.OptionSet.size(); ++B) {
-        User.OptionSet[B] = Profile.MergeOptions ? (User.OptionSet[B] | Profile.NewOptionSet[B])
-                                                 : Profile.NewOptionSet[B];
-    }
-}
-
 // A deletion: USERS.DAT and, for the full form, the index. The index is
 // written later in the same deletion; a foreign one is refused before
 // USERS.DAT is touched.
@@ -129,7 +105,7 @@ RenegadeFiles RenegadeFilesOf(const BoardDirs& Dirs) {
 
 BoardFile HostOpenUsers(BoardLock& Lock, FileMode Mode) {
     BoardFile File = BoardOpen(Lock, RenegadeFilesOf(Lock.Files()).Users, Mode);
-    CheckWholeRecords(File.File, "USERS.DAT", HostUserSize);
+    CheckUsersLayout(File.File);
     return File;
 }
 
@@ -245,7 +221,7 @@ bool RenegadeValidate(BoardLock& Lock, const NuvRecord& Applicant, char ProfileL
         RunError(DosRangeError,
                  "validation profile letter " + Shown + " in QUORIX.CFG is not A to Z");
     }
-    ApplyProfile(Match.Record, HostProfileOf(System, Letter));
+    ApplyValidationProfile(Match.Record, HostProfileOf(System, Letter), ClockNow());
     HostWriteUser(Users, Match.Number, Match.Record);
     BoardClose(Users);
     return true;

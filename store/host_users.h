@@ -7,10 +7,12 @@
 // lock's group.
 //
 // USERS.DAT and USERS.IDX are checked before they are read: a USERS.DAT that
-// is not a whole number of 1567-byte records, or a USERS.IDX that is not an
-// index of 45-byte entries (HostIndexFault), belongs to another version of
-// the host, whose records a rewrite at these offsets would overwrite, so it
-// stops the program (error 100, naming the file) before anything is written.
+// is not a user file of 1567-byte records (HostUsersFault), or a USERS.IDX
+// that is not an index of 45-byte entries (HostIndexFault), belongs to
+// another version of the host, whose records a rewrite at these offsets
+// would overwrite, so it stops the program (error 100, naming the file)
+// before anything is written. Part of a record after the whole ones is one
+// the host is appending while the door reads: only the whole ones are read.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -83,8 +83,10 @@ TEST(ValidateHostUser, AppliesTheProfileToTheUsersRecord) {
         HostOptionSet OptionsAfter;
     };
     const Case Cases[] = {
-        {true, {0x11, 0x20, 0x80}},  // every bit set before stays set
-        {false, {0x01, 0x00, 0x80}}, // the profile's options replace them
+        {true, {0x11, 0x20, 0x80}}, // every bit set before stays set
+        // The restrictions and special flags are the profile's; the user's
+        // own settings (elements 10-19, here 13) stay.
+        {false, {0x01, 0x20, 0x80}},
     };
     for (const Case& C : Cases) {
         TempDir Dir;
@@ -109,7 +111,9 @@ TEST(ValidateHostUser, AppliesTheProfileToTheUsersRecord) {
         EXPECT_EQ(U.SecondLevel, 40);
         EXPECT_EQ(U.ShortTotal, 70);
         EXPECT_EQ(U.LongTotal, 995);
-        EXPECT_EQ(U.LongValue, 65535); // taken as unsigned, not -1
+        // 65535 days from now (taken as unsigned, not -1) lie past what the
+        // expiry date holds.
+        EXPECT_EQ(U.LongValue, 2147483647);
         EXPECT_EQ(U.Text8, "VALIDATD");
         EXPECT_EQ(U.LetterSet, (HostLetterSet{0x00, 0x02, 0x00, 0x80}));
         EXPECT_EQ(U.OptionSet, C.OptionsAfter) << C.MergeOptions;
@@ -427,8 +431,15 @@ TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
     // handles and real names: 4 x 45 bytes, Jane's in entries 2 and 3.
     const Case Cases[] = {
         {"validate, USERS.DAT one byte long", "USERS.DAT", Size(2 * HostUserSize + 1), Validating},
-        {"validate, USERS.DAT of 562-byte records", "USERS.DAT", Size(3 * 562), Validating},
-        {"delete, USERS.DAT one byte short", "USERS.DAT", Size(2 * HostUserSize - 1),
+        {"validate, USERS.DAT of 562-byte records", "USERS.DAT",
+         [](std::string& Bytes) { Bytes.assign(3 * 562, '\x33'); }, Validating},
+        {"delete, USERS.DAT with no whole record", "USERS.DAT", Size(HostUserSize - 1),
+         [](const Board& B) { Delete(B, "Jane Doe"); }},
+        {"delete, a Text8 length of 9 before part of a record", "USERS.DAT",
+         [](std::string& Bytes) {
+             Bytes.at(352) = 9;
+             Bytes.resize(2 * HostUserSize - 1);
+         },
          [](const Board& B) { Delete(B, "Jane Doe"); }},
         {"full delete, USERS.IDX one byte long", "USERS.IDX", Size(4 * HostIndexSize + 1),
          FullDelete},
@@ -463,6 +474,27 @@ TEST(HostUserOperations, HostFilesOfAnotherLayoutStopBeforeAnythingIsWritten) {
         EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT")) << C.What;
         EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.LOG")) << C.What;
     }
+}
+
+// The host appends a record in one write while the door reads: the part of
+// it there so far is not read, and nothing of it is written.
+TEST(HostUserOperations, PartOfARecordTheHostIsAppendingIsLeftAlone) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back(Jane());
+    Bbs.Users.push_back({.Name = "Late Comer"});
+    Bbs.Profiles = {{'A', BusyProfile(true)}};
+    const Board B = UseBbs(Bbs);
+    std::string Bytes = UsersBytes(Bbs);
+    Bytes.resize(2 * HostUserSize + 700);
+    WriteFileBytes(Bbs.HostDataDir + "USERS.DAT", Bytes);
+
+    EXPECT_TRUE(Validate(B, Applicant("Jane Doe")));
+    EXPECT_FALSE(Validate(B, Applicant("Late Comer")));
+    std::string After = UsersBytes(Bbs);
+    ASSERT_EQ(After.size(), Bytes.size());
+    EXPECT_EQ(After.substr(2 * HostUserSize), Bytes.substr(2 * HostUserSize));
+    EXPECT_EQ(FixtureReadUsers(Bbs).at(1).SecurityLevel, 50);
 }
 
 } // namespace

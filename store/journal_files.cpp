@@ -1,5 +1,7 @@
 #include "store/journal_files.h"
 
+#include <cstdlib>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,19 +12,44 @@
 
 namespace {
 
+// A directory from the root with every link in it resolved, ending in "/";
+// empty when it cannot be resolved.
+std::string Resolved(const std::string& Dir) {
+    char* Real = ::realpath(Dir.c_str(), nullptr);
+    if (Real == nullptr) {
+        return "";
+    }
+    std::string Result(Real);
+    std::free(Real);
+    if (Result.empty() || Result.back() != '/') {
+        Result += '/';
+    }
+    return Result;
+}
+
+// The file's directory, resolved, is one of the board's, exactly: on Linux
+// a directory spelled in other letter case is another directory.
 bool InBoard(const std::string& Path, const JournalPlace& Place) {
     std::size_t Slash = Path.rfind('/');
     if (Slash == std::string::npos || Path.find("/../") != std::string::npos ||
         Path.find("/./") != std::string::npos) {
         return false;
     }
-    std::string Dir = Path.substr(0, Slash + 1);
+    std::string Dir = Resolved(Path.substr(0, Slash + 1));
+    if (Dir.empty()) {
+        return false;
+    }
     for (const std::string& Board : Place.BoardDirs) {
-        if (JournalSamePath(Dir, Board)) {
+        if (Dir == Board) {
             return true;
         }
     }
     return false;
+}
+
+bool IsLink(const std::string& Path) {
+    struct stat Info {};
+    return ::lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
 }
 
 JournalIdentity IdentityFrom(const struct stat& Info) {
@@ -40,7 +67,9 @@ JournalPlace JournalPlaceOf(std::string_view DataDir, const std::vector<std::str
         if (!Disk.empty() && Disk.back() != '/') {
             Disk += '/';
         }
-        Place.BoardDirs.push_back(Disk);
+        // Resolved once, here; a directory not there yet keeps its name.
+        std::string Real = Resolved(Disk);
+        Place.BoardDirs.push_back(Real.empty() ? Disk : Real);
     }
     return Place;
 }
@@ -74,7 +103,8 @@ JournalIdentity JournalIdentityOf(int Fd) {
 
 JournalIdentity JournalIdentityAt(const std::string& Path) {
     struct stat Info {};
-    if (::stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    // A link is no regular file of the board's, whatever it names.
+    if (::lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
         return {};
     }
     return IdentityFrom(Info);
@@ -126,6 +156,41 @@ void JournalTakeHolds(const std::vector<JournalEntry>& Entries, const JournalPla
     }
 }
 
+void JournalMakeEntries(const std::vector<JournalEntry>& Entries,
+                        const std::function<void(const JournalEntry&)>& Make) {
+    for (bool Users : {true, false}) {
+        for (const JournalEntry& E : Entries) {
+            if (JournalIsUserChange(E.Kind) == Users) {
+                Make(E);
+            }
+        }
+    }
+}
+
+void JournalSyncEntries(const std::vector<JournalEntry>& Entries) {
+    JournalDurable Sync;
+    for (const JournalEntry& E : Entries) {
+        JournalKindOf(E.Kind)->Durable(E, Sync);
+    }
+    for (const std::string& Path : Sync.Files) {
+        // A file a recovery found gone (erased since) has nothing to sync.
+        if (FileIsRegular(Path)) {
+            PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
+            FileSync(File);
+            FileClose(File);
+        }
+    }
+    std::set<std::string> Synced;
+    for (const std::set<std::string>* Each : {&Sync.FirstDirs, &Sync.Dirs}) {
+        for (const std::string& Path : *Each) {
+            const std::string Dir = Path.substr(0, Path.rfind('/') + 1);
+            if (Synced.insert(Dir).second) {
+                FileSyncDirectoryOf(Path);
+            }
+        }
+    }
+}
+
 std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
                             JournalBoardCheck Check) {
     for (const JournalEntry& E : Entries) {
@@ -134,6 +199,12 @@ std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const Jour
             (!InBoard(E.Path, Place) || (!E.Target.empty() && !InBoard(E.Target, Place)))) {
             return "it names " + Shown + (E.Kind == JournalKind::Move ? " or its new name" : "") +
                    ", outside this board's directories";
+        }
+        for (const std::string* Named : {&E.Path, &E.Target}) {
+            if (!Named->empty() && IsLink(*Named)) {
+                return "it names " + FileReportPath(*Named) +
+                       ", a symbolic link: the door writes no file through one";
+            }
         }
         std::string Why = JournalKindOf(E.Kind)->Unusable(E);
         if (!Why.empty()) {

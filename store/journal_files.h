@@ -4,6 +4,7 @@
 // it may change, a file's identity, an entry made, and whether a list of
 // entries can be made as it stands.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,8 @@
 
 // A board's journal: QUORIX.JNL beside the lock file in DataDir, and the
 // directories whose files it may change (the board's DataDir, KeepDir and
-// HostDataDir) as disk paths from the root, each ending in "/".
+// HostDataDir) as disk paths from the root with their links resolved, each
+// ending in "/".
 struct JournalPlace {
     std::string Dir; // DataDir as the configuration names it
     std::vector<std::string> BoardDirs;
@@ -54,9 +56,23 @@ void JournalTakeHolds(const std::vector<JournalEntry>& Entries, const JournalPla
                       JournalHolds& Holds);
 // The entry's kind takes a host's own locks for it.
 bool JournalHoldsLocks(const JournalEntry& Entry);
+// Makes each change of Entries with Make, an ENiGMA½ user's first: the one
+// that may have to wait for another writer, or stop on it, comes before the
+// log line that tells of the decision.
+void JournalMakeEntries(
+    const std::vector<JournalEntry>& Entries,
+    const std::function<void(const JournalEntry&)>& Make = [](const JournalEntry& E) {
+        JournalMakeEntry(E);
+    });
+// Waits until the changes of Entries are on the disk: every file written or
+// appended to synced, and the directory of every append (which may have
+// made its file), move (both) and erasure. The journal is erased only after
+// this, so a power cut never leaves a change it promised unmade.
+void JournalSyncEntries(const std::vector<JournalEntry>& Entries);
 
-// Why the entries cannot be made as they stand, or "". Inside: every path
-// must also lie in one of the place's directories.
+// Why the entries cannot be made as they stand, or "": a path that is a
+// symbolic link among the reasons. Inside: every path must also lie in one
+// of the place's directories, compared exactly.
 enum class JournalBoardCheck { Inside, Anywhere };
 std::string JournalUnusable(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
                             JournalBoardCheck Check);

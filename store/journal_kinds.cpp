@@ -139,8 +139,14 @@ void MoveMake(const JournalEntry& E, JournalHolds&) {
 
 void MoveFinish(const JournalEntry& E, const JournalPlace&, const JournalReport& Report) {
     bool From = FileIsRegular(E.Path), To = FileIsRegular(E.Target);
+    const JournalIdentity Was = JournalIdentityAt(FileDiskPath(E.Path));
+    const JournalIdentity Now = JournalIdentityAt(FileDiskPath(E.Target));
     if (From && !To) {
         FileRename(E.Path, E.Target);
+    } else if (From && To && Was.Device == Now.Device && Was.Inode == Now.Inode) {
+        // A power cut between the two directories' syncs left the one file
+        // under both names: the move is made, its old name goes.
+        FileErase(E.Path);
     } else if (From && To) {
         Tell(Report, std::string(JournalFileName) + ": " + FileReportPath(E.Path) + " not moved, " +
                          FileReportPath(E.Target) + " is taken, left alone");
@@ -192,15 +198,42 @@ void UserFinish(const JournalEntry& E, const JournalPlace&, const JournalReport&
     }
 }
 
+// What each kind needs on the disk before the journal goes.
+void WriteDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.Files.insert(E.Path);
+}
+
+// An append may have made its file.
+void AppendDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.Files.insert(E.Path);
+    Sync.Dirs.insert(E.Path);
+}
+
+void MoveDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.FirstDirs.insert(E.Target);
+    Sync.Dirs.insert(E.Path);
+}
+
+void EraseDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.Dirs.insert(E.Path);
+}
+
+// SQLite's own transaction is on the disk once it is made.
+void UserDurable(const JournalEntry&, JournalDurable&) {}
+
 constexpr std::array<JournalKindOps, 7> Kinds = {{
-    {JournalKind::Write, WritePlausible, nullptr, WriteMake, WriteFinish, WriteUnusable},
-    {JournalKind::Append, OldWithinNew, nullptr, AppendMake, AppendFinish, AppendUnusable},
-    {JournalKind::Move, MovePlausible, nullptr, MoveMake, MoveFinish, Nothing},
-    {JournalKind::Erase, OldWithinNew, nullptr, EraseMake, EraseFinish, Nothing},
-    {JournalKind::UserActivate, UserPlausible, nullptr, UserMake, UserFinish, JournalUserUnusable},
-    {JournalKind::UserDisable, UserPlausible, nullptr, UserMake, UserFinish, JournalUserUnusable},
+    {JournalKind::Write, WritePlausible, nullptr, WriteMake, WriteFinish, WriteUnusable,
+     WriteDurable},
+    {JournalKind::Append, OldWithinNew, nullptr, AppendMake, AppendFinish, AppendUnusable,
+     AppendDurable},
+    {JournalKind::Move, MovePlausible, nullptr, MoveMake, MoveFinish, Nothing, MoveDurable},
+    {JournalKind::Erase, OldWithinNew, nullptr, EraseMake, EraseFinish, Nothing, EraseDurable},
+    {JournalKind::UserActivate, UserPlausible, nullptr, UserMake, UserFinish, JournalUserUnusable,
+     UserDurable},
+    {JournalKind::UserDisable, UserPlausible, nullptr, UserMake, UserFinish, JournalUserUnusable,
+     UserDurable},
     {JournalKind::SbbsUser, SbbsJournalPlausible, SbbsJournalHold, SbbsJournalMake,
-     SbbsJournalFinish, SbbsJournalUnusable},
+     SbbsJournalFinish, SbbsJournalUnusable, SbbsJournalDurable},
 }};
 
 } // namespace

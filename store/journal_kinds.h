@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@
 
 // Where recovery's reports go: the log and the local screen.
 using JournalReport = std::function<void(std::string_view Message)>;
+
+// What must be on the disk before a journal is erased: the files to sync,
+// and the directories holding the paths to sync (FirstDirs before Dirs: a
+// move's new directory first, so that a cut between leaves the file under
+// both names, never under none).
+struct JournalDurable {
+    std::set<std::string> Files, FirstDirs, Dirs;
+};
 
 // The host's own locks a group's entries hold from before its first change
 // to after its last, each kept under a name of its kind's choosing.
@@ -38,6 +47,8 @@ struct JournalKindOps {
                    const JournalReport& Report);
     // Why the change cannot be made on the files as they are, or "".
     std::string (*Unusable)(const JournalEntry& Entry);
+    // What the made change needs synced.
+    void (*Durable)(const JournalEntry& Entry, JournalDurable& Sync);
 };
 
 // The row of Kind; null for a letter no kind has.

@@ -1,6 +1,9 @@
 #include "store/journal_recovery.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/os/files.h"
@@ -27,8 +30,24 @@ void MoveAside(const JournalPlace& Place, const std::string& Path, const std::st
         }
     }
     FileRename(Path, Place.Dir + Name);
+    FileSyncDirectoryOf(Place.Dir + Name);
     Tell(Report,
          std::string(JournalFileName) + " not applied, " + Why + ": moved aside as " + Name);
+}
+
+// When the journal was written, on the local clock as the log counts it.
+std::string WrittenAt(const std::string& Path) {
+    struct stat Info {};
+    if (::stat(FileDiskPath(Path).c_str(), &Info) != 0) {
+        return "an unknown time";
+    }
+    std::tm Local{};
+    const std::time_t Time = Info.st_mtime;
+    localtime_r(&Time, &Local);
+    char Text[96];
+    std::snprintf(Text, sizeof Text, "%02d/%02d/%04d %02d:%02d", Local.tm_mon + 1, Local.tm_mday,
+                  Local.tm_year + 1900, Local.tm_hour, Local.tm_min);
+    return Text;
 }
 
 } // namespace
@@ -48,10 +67,14 @@ void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
         MoveAside(Place, Path, Why, Report);
         return;
     }
-    for (const JournalEntry& E : Entries) {
+    const std::string When = WrittenAt(Path);
+    JournalMakeEntries(Entries, [&Place, &Report](const JournalEntry& E) {
         JournalKindOf(E.Kind)->Finish(E, Place, Report);
-    }
+    });
+    JournalSyncEntries(Entries);
     FileErase(Path);
+    // The sysop learns that a call was cut short and finished, and when.
+    Tell(Report, "finished the changes of an interrupted call of " + When);
 }
 
 bool JournalPending(const JournalPlace& Place) {

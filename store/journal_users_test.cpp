@@ -154,10 +154,12 @@ TEST_F(JournalUsers, RecoveryFinishesAUserChangeOnceAndLeavesTheSysopsAlone) {
               (std::vector<std::string>{"members", "users"}));
     EXPECT_EQ(EnigmaFixtureStatus(Db(), "Ben Ash"), 0);
     EXPECT_EQ(EnigmaFixtureStatus(Db(), "Wren Hall"), 2);
-    ASSERT_EQ(Reports.size(), 1u);
+    ASSERT_EQ(Reports.size(), 2u);
     EXPECT_NE(Reports[0].find("user 3 in " + Db() + " was changed since, left alone"),
               std::string::npos)
         << Reports[0];
+    EXPECT_TRUE(Reports[1].starts_with("finished the changes of an interrupted call of "))
+        << Reports[1];
 
     // The same journal again (a kill during recovery): nothing more; and
     // the sysop's disabling of Nora since is left as he made it.
@@ -168,7 +170,8 @@ TEST_F(JournalUsers, RecoveryFinishesAUserChangeOnceAndLeavesTheSysopsAlone) {
     Reports.clear();
     TakeLock();
     EXPECT_EQ(EnigmaFixtureDump(Db()), Before);
-    EXPECT_EQ(Reports.size(), 2u);
+    // The two users changed since, and the group finished.
+    EXPECT_EQ(Reports.size(), 3u);
 }
 
 TEST_F(JournalUsers, AUserChangeOutsideTheHostsDirectoryOrOnAnotherFileIsMovedAside) {

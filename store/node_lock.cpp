@@ -1,7 +1,6 @@
 #include "store/node_lock.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -36,7 +35,10 @@ void OpenLockFile(std::string_view Name) {
     // Every node's user must be able to lock it, whatever the umask leaves.
     // Through the file operation table, as every file of the board is, so
     // that a fault test can fail the lock too.
-    int Fd = FileOps.Open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int Fd = FileOps.Open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Fd < 0 && errno == ELOOP) {
+        FileRefuseLink(Path);
+    }
     if (Fd < 0) {
         RunError(DosErrorOf(errno, DosOperation::Create), "create " + FileReportPath(Path));
     }
@@ -48,8 +50,11 @@ void OpenLockFile(std::string_view Name) {
 
 NodeLock::NodeLock(std::string_view Path, int WaitMs) {
     // A second hold in one process would share the first's flock and drop
-    // it when it ends.
-    assert(!Held);
+    // it when it ends: a fault of the door's, stopped in every build.
+    if (Held) {
+        RunError(DosLockViolation, "node lock " + FileReportPath(FileDiskPath(Path)) +
+                                       " taken a second time while this run holds it");
+    }
     OpenLockFile(Path);
     using Clock = std::chrono::steady_clock;
     const auto Start = Clock::now();

@@ -4,7 +4,8 @@
 // shared files. It is a flock on the board's QUORIX.LCK in DataDir, created
 // when absent and never removed; the kernel drops it when a process ends,
 // so a node that was killed leaves no stale lock behind. A process holds it
-// at most once at a time (store/board_lock.h takes it).
+// at most once at a time (store/board_lock.h takes it): a second hold is the
+// run-time error stop (33). The lock file is never reached through a link.
 #include <cstdint>
 #include <string_view>
 

@@ -95,4 +95,17 @@ TEST_F(NodeLockTest, ANodeThatWaitsTooLongStopsNamingTheLockFile) {
     waitpid(Holder, nullptr, 0);
 }
 
+// A second hold in one run would share the first's flock and let it go
+// when it ends; it stops the door, in a release build too.
+TEST(NodeLock, ASecondHoldInOneRunIsTheRunTimeError) {
+    TempDir Dir;
+    const std::string Path = Dir.Path() + "QUORIX.LCK";
+    EXPECT_EXIT(
+        {
+            NodeLock First(Path, 1000);
+            NodeLock Second(Path, 1000);
+        },
+        testing::ExitedWithCode(33), "taken a second time while this run holds it");
+}
+
 } // namespace

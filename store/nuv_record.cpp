@@ -166,6 +166,8 @@ void NuvCreateHolding(const Board& Board, NuvRecord& Record) {
 
 void NuvCreate(BoardLock& Lock, NuvFile& File) {
     File.File = BoardCreate(Lock, Lock.Files().NuvFile);
+    // The group's writes to it rely on its name.
+    FileSyncDirectoryOf(Lock.Files().NuvFile);
     File.Position = 1;
 }
 

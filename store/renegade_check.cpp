@@ -35,11 +35,13 @@ CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
     return Ok("RENEGADE.DAT", Which);
 }
 
-CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable) {
-    if (Size % HostUserSize != 0) {
-        return Fail("USERS.DAT", CheckCounted(Size, "byte", "bytes") + ", not a whole number of " +
-                                     std::to_string(HostUserSize) +
-                                     "-byte records (a file of another host version?): the door "
+CheckFinding UsersFileFinding(std::string_view Bytes, bool Writable) {
+    const std::uint64_t Size = Bytes.size();
+    const std::string Fault =
+        HostUsersFault(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+    if (!Fault.empty()) {
+        return Fail("USERS.DAT", CheckCounted(Size, "byte", "bytes") + ", " + Fault +
+                                     " (a file of another host version?): the door "
                                      "stops with error 100 before it reads or writes a user");
     }
     const std::uint64_t Users = Size / HostUserSize;
@@ -54,8 +56,13 @@ CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable) {
                                      ": an applicant beyond record 32767 stops the maintenance "
                                      "pass with error 201");
     }
+    const std::uint64_t Tail = Size % HostUserSize;
     return Ok("USERS.DAT", CheckCounted(Users, "user", "users") + " of " +
-                               std::to_string(HostUserSize) + " bytes, writable");
+                               std::to_string(HostUserSize) + " bytes" +
+                               (Tail != 0 ? " and " + CheckCounted(Tail, "byte", "bytes") +
+                                                " of one the host is writing now"
+                                          : "") +
+                               ", writable");
 }
 
 CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable) {
@@ -125,10 +132,14 @@ void RenegadeCheckUsers(HostCheck& C, const Board& B) {
             return;
         }
         const std::string Bytes = FileReadAll(Files.Users);
-        CheckFinding F = UsersFileFinding(Bytes.size(), CheckWritable(Files.Users, Kind));
-        if (Bytes.size() % HostUserSize == 0) {
+        CheckFinding F = UsersFileFinding(Bytes, CheckWritable(Files.Users, Kind));
+        // The whole records, as the door reads them: part of one after them
+        // is a record the host is writing now.
+        if (HostUsersFault(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size())
+                .empty()) {
             auto Names = std::make_shared<std::set<std::string, std::less<>>>();
-            for (std::size_t At = 0; At < Bytes.size(); At += HostUserSize) {
+            const std::size_t Whole = Bytes.size() / HostUserSize * HostUserSize;
+            for (std::size_t At = 0; At < Whole; At += HostUserSize) {
                 Names->insert(RecordGetString(
                     reinterpret_cast<const std::uint8_t*>(Bytes.data() + At), HostNameMax));
             }

@@ -16,7 +16,7 @@ CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
 
 // USERS.DAT by its size, USERS.IDX by its bytes (the layout checks the door
 // makes before it writes either), and whether this user may write them.
-CheckFinding UsersFileFinding(std::uint64_t Size, bool Writable);
+CheckFinding UsersFileFinding(std::string_view Bytes, bool Writable);
 CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable);
 
 // STRING.DAT and RENEGADE.DAT.

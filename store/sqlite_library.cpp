@@ -37,6 +37,7 @@ Loaded LoadLibrary() {
     L.Ok = Take(Library, "sqlite3_open_v2", A.OpenV2, L.Why) &&
            Take(Library, "sqlite3_close_v2", A.CloseV2, L.Why) &&
            Take(Library, "sqlite3_busy_timeout", A.BusyTimeout, L.Why) &&
+           Take(Library, "sqlite3_busy_handler", A.BusyHandler, L.Why) &&
            Take(Library, "sqlite3_prepare_v2", A.PrepareV2, L.Why) &&
            Take(Library, "sqlite3_finalize", A.Finalize, L.Why) &&
            Take(Library, "sqlite3_bind_int64", A.BindInt64, L.Why) &&

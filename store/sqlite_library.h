@@ -13,6 +13,7 @@ struct SqliteApi {
     decltype(&::sqlite3_open_v2) OpenV2;
     decltype(&::sqlite3_close_v2) CloseV2;
     decltype(&::sqlite3_busy_timeout) BusyTimeout;
+    decltype(&::sqlite3_busy_handler) BusyHandler;
     decltype(&::sqlite3_prepare_v2) PrepareV2;
     decltype(&::sqlite3_finalize) Finalize;
     decltype(&::sqlite3_bind_int64) BindInt64;

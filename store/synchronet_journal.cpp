@@ -216,3 +216,13 @@ std::string SbbsJournalUnusable(const JournalEntry& E) {
     }
     return "";
 }
+
+void SbbsJournalDurable(const JournalEntry& E, JournalDurable& Sync) {
+    Sync.Files.insert(E.Path);
+    if (ChangeOf(E).What == SbbsChange::Remove) {
+        Sync.Files.insert(NamesPathOf(E));
+    }
+    if (!E.Target.empty()) {
+        Sync.Files.insert(E.Target);
+    }
+}

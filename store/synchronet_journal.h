@@ -20,3 +20,6 @@ void SbbsJournalMake(const JournalEntry& Entry, JournalHolds& Holds);
 void SbbsJournalFinish(const JournalEntry& Entry, const JournalPlace& Place,
                        const JournalReport& Report);
 std::string SbbsJournalUnusable(const JournalEntry& Entry);
+// user.tab, and name.dat and node.dab where the change writes them, synced
+// before the journal goes.
+void SbbsJournalDurable(const JournalEntry& Entry, JournalDurable& Sync);

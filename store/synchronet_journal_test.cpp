@@ -57,7 +57,13 @@ class SbbsJournal : public testing::Test {
     void Recover(const std::vector<JournalEntry>& Entries) {
         WriteFileBytes(JournalPath(B.Journal), JournalBytes(Entries));
         NodeLock Lock(B.LockFile, B.LockWaitMs);
-        JournalRecover(B.Journal, [&](std::string_view M) { Reports.emplace_back(M); });
+        // Recovery says it finished an interrupted call; what else it says
+        // is kept.
+        JournalRecover(B.Journal, [&](std::string_view M) {
+            if (!M.starts_with("finished the changes of an interrupted call")) {
+                Reports.emplace_back(M);
+            }
+        });
         EXPECT_FALSE(PathExists(JournalPath(B.Journal)));
     }
 

@@ -292,6 +292,7 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     if (Made.size() == 1 &&
         (Made[0].Kind == JournalKind::Append || JournalIsUserChange(Made[0].Kind))) {
         JournalMakeEntry(Made[0]);
+        JournalSyncEntries(Made);
         return;
     }
     // A target the door cannot write is found before the first change, so
@@ -307,20 +308,23 @@ void JournalGroup::Commit(const JournalPlace& Place) {
     std::string Bytes = JournalBytes(Made);
     FileCreateWhole(JournalPath(Place), Place.Dir + std::string(TempName),
                     reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
-    // The changes made under a host's own locks come first, so that those
-    // locks are given back before the rest of the group is made; each
-    // entry stands on its own, and recovery judges each alone.
+    // The changes under a host's own locks first, those locks then given
+    // back before the rest of the group is made (an ENiGMA½ user's change
+    // first among them); each entry stands on its own, and recovery judges
+    // each alone.
     for (const JournalEntry& E : Made) {
         if (JournalHoldsLocks(E)) {
             JournalMakeEntry(E, Holds);
         }
     }
     Holds = {};
-    for (const JournalEntry& E : Made) {
+    JournalMakeEntries(Made, [](const JournalEntry& E) {
         if (!JournalHoldsLocks(E)) {
-            JournalMakeEntry(E, Holds);
+            JournalMakeEntry(E);
         }
-    }
+    });
+    // Every change on the disk before the journal that promises it goes.
+    JournalSyncEntries(Made);
     ::FileErase(JournalPath(Place));
 }
 

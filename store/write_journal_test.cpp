@@ -268,10 +268,13 @@ TEST_F(JournalFiles, RecoveryFinishesTheGroup) {
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/BLAKLIST.TXT"), "Old One\r\nBen\r\n");
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.LOG"), Log.New);
     EXPECT_FALSE(JournalLeft());
-    ASSERT_EQ(Reports.size(), 1u);
+    ASSERT_EQ(Reports.size(), 2u);
     EXPECT_NE(Reports[0].find("USERS.DAT at byte 100 was changed since, left alone"),
               std::string::npos)
         << Reports[0];
+    // One line says a call was cut short and finished, and when.
+    EXPECT_TRUE(Reports[1].starts_with("finished the changes of an interrupted call of "))
+        << Reports[1];
     // Applied again (a second kill during recovery): nothing changes.
     WriteJournal(Group);
     std::string Users1 = ReadFileBytes(Users());
@@ -387,6 +390,21 @@ TEST_F(JournalFiles, ANewNuvFileIsWholeOrAbsent) {
     std::filesystem::remove(NuvPath());
     EXPECT_EXIT(NuvCreateWithPlaceholder(B), testing::ExitedWithCode(5), "");
     EXPECT_EQ(ReadFileBytes(Dir / "DATA/QUORIX.dat"), "");
+}
+
+// An ENiGMA½ user's change, which may wait for or stop on another writer,
+// is made before the rest of its group: the log line that tells of the
+// decision is made only once the decision is.
+TEST(JournalEntryOrder, AUserChangeIsMadeBeforeTheRestOfItsGroup) {
+    std::vector<JournalEntry> Entries(4);
+    Entries[0].Kind = JournalKind::Append;
+    Entries[1].Kind = JournalKind::UserActivate;
+    Entries[2].Kind = JournalKind::Write;
+    Entries[3].Kind = JournalKind::UserDisable;
+    std::string Order;
+    JournalMakeEntries(Entries,
+                       [&Order](const JournalEntry& E) { Order += static_cast<char>(E.Kind); });
+    EXPECT_EQ(Order, "VDAW");
 }
 
 } // namespace

@@ -118,8 +118,10 @@ WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer) {
         if (In.Side == InputSide::None) {
             continue;
         }
-        LineKeyState& Keys = In.Side == InputSide::Caller ? CallerKeys : LocalKeys;
-        LineKey Key = LineKeyDecode(Keys, In.Byte);
+        // The local keyboard gives a cursor or function key as 0 and its
+        // scan code, the caller's terminal as an escape sequence.
+        LineKey Key = In.Side == InputSide::Caller ? LineKeyDecode(CallerKeys, In.Byte)
+                                                   : LineKeyDecodeLocal(LocalKeys, In.Byte);
         if (Key == LineKey::Char) {
             if (Line.size() < TextMax) {
                 Line += static_cast<char>(In.Byte);

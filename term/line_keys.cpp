@@ -75,6 +75,16 @@ LineKey LineKeyDecode(LineKeyState& State, std::uint8_t Byte) {
             return Swallowed(State);
         }
         break;
+    case LineKeyState::ScanCode:
+        return Swallowed(State);
     }
     return Plain(State, Byte);
+}
+
+LineKey LineKeyDecodeLocal(LineKeyState& State, std::uint8_t Byte) {
+    if (State == LineKeyState::Plain && Byte == 0) {
+        State = LineKeyState::ScanCode;
+        return LineKey::None;
+    }
+    return LineKeyDecode(State, Byte);
 }

@@ -17,6 +17,7 @@ enum class LineKeyState : std::uint8_t {
     Csi,             // ESC "[" and any parameter bytes
     CsiIntermediate, // ... and intermediate bytes
     Ss3,             // ESC "O"
+    ScanCode,        // the local keyboard's 0 of a key without a character
 };
 
 // What a byte does to the line.
@@ -28,3 +29,7 @@ enum class LineKey : std::uint8_t {
 };
 
 LineKey LineKeyDecode(LineKeyState& State, std::uint8_t Byte);
+// The same for a byte of the local keyboard, which gives a cursor or
+// function key as the PC does: 0 and the key's scan code, both swallowed
+// (the scan code is no letter of the answer, whatever byte it is).
+LineKey LineKeyDecodeLocal(LineKeyState& State, std::uint8_t Byte);

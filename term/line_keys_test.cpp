@@ -9,12 +9,14 @@ namespace {
 // The bytes decoded from a fresh state: a character stands for itself, "<"
 // for an erase, "|" for the end of the line; what the line does not take
 // leaves nothing.
-std::string Decode(const std::string& Bytes, LineKeyState& State) {
+enum class Side { Caller, Local };
+std::string Decode(const std::string& Bytes, LineKeyState& State, Side From = Side::Caller) {
     State = LineKeyState::Plain;
     std::string Out;
     for (char Ch : Bytes) {
         std::uint8_t Byte = static_cast<std::uint8_t>(Ch);
-        switch (LineKeyDecode(State, Byte)) {
+        switch (From == Side::Caller ? LineKeyDecode(State, Byte)
+                                     : LineKeyDecodeLocal(State, Byte)) {
         case LineKey::None:
             break;
         case LineKey::Char:
@@ -68,6 +70,20 @@ TEST(LineKeyDecode, Table) {
         EXPECT_EQ(Decode(C.Bytes, State), C.Line) << C.What;
         EXPECT_EQ(State, C.After) << C.What;
     }
+}
+
+// The local keyboard's cursor and function keys come as 0 and a scan code
+// that is a printable byte (Left "K", Up "H", F1 ";", Home "G"): none of it
+// goes into the answer. A caller's 0 is no key.
+TEST(LineKeys, TheLocalKeyboardsKeysWithoutACharacterAreSwallowed) {
+    const std::string Keys("N\0Ke\0Hw\0;t\0G\0S\r", 15);
+    LineKeyState State;
+    EXPECT_EQ(Decode(Keys, State, Side::Local), "Newt|");
+    EXPECT_EQ(Decode(std::string("ab\0", 3), State, Side::Local), "ab");
+    EXPECT_EQ(State, LineKeyState::ScanCode);
+    // Its escape sequences are still swallowed, and BS still erases.
+    EXPECT_EQ(Decode("x\x1b[Dy\b", State, Side::Local), "xy<");
+    EXPECT_EQ(Decode(Keys, State, Side::Caller), "NKeHw;tGS|");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "term/template_screen.h"
 
+#include <algorithm>
+
 #include "platform/os/ascii_case.h"
 #include "term/door_output.h"
 
@@ -354,4 +356,15 @@ TemplateOutcome TemplateRunScript(TemplateScan& S, std::string_view Screen,
             return O;
         }
     }
+}
+
+int TemplateVotesPerShowing(std::string_view Screen) {
+    // Every question answered with CR: an ABSTAIN at each "&", no comment
+    // at each "*". No showing asks more questions than the screen has bytes.
+    TemplateScan Scan;
+    Scan.Kind = TemplateKind::Vote;
+    TemplateScript Script;
+    Script.Keys.assign(Screen.size() + 1, '\r');
+    TemplateRunScript(Scan, Screen, Script);
+    return std::max(1, Scan.Cast.Yes + Scan.Cast.No + Scan.Cast.Abstain);
 }

@@ -121,3 +121,8 @@ struct TemplateOutcome {
 };
 TemplateOutcome TemplateRunScript(TemplateScan& Scan, std::string_view Screen,
                                   const TemplateScript& Script);
+
+// How many votes one showing of the vote screen Screen casts: the "&"
+// markers the engine stops at (a screen may ask for the vote more than
+// once, each key counted), at least 1.
+int TemplateVotesPerShowing(std::string_view Screen);

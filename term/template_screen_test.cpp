@@ -251,4 +251,25 @@ TEST(TemplateAnswers, CrDefaultsAndLowerCase) {
     EXPECT_EQ(TemplateCommentAnswer('a'), 0);
 }
 
+TEST(TemplateVotesPerShowing, TheVoteMarkersTheEngineStopsAt) {
+    const std::string Long(3000, 'x');
+    struct Case {
+        std::string Screen;
+        int Votes;
+    } Cases[] = {
+        {"", 1},
+        {"No vote asked here\r\n", 1},
+        {"Vote &\r\n", 1},
+        {"Vote &\r\nSay *\r\nAgain &\r\n", 2},
+        {"&&&", 3},
+        // The byte after a count marker is not a marker of its own.
+        {"!&&", 1},
+        // A vote marker in a second block counts too.
+        {Long + "&" + Long + "&", 2},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(TemplateVotesPerShowing(C.Screen), C.Votes) << C.Screen.substr(0, 40);
+    }
+}
+
 } // namespace

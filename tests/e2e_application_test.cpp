@@ -372,4 +372,38 @@ TEST(E2eApplicationNodes, EightApplicationsAtOnceAreAllStored) {
     EXPECT_EQ(std::unique(Files.begin(), Files.end()), Files.end());
 }
 
+// At the local keyboard the cursor and function keys (which it gives as
+// 0 and a scan code) are no part of an answer, as a caller's are not.
+TEST(E2eApplicationLocal, CursorAndFunctionKeysAreSwallowedAtTheKeyboard) {
+    DoorSession D;
+    Prepare(D);
+    D.Caller = -1;
+    D.Bbs.ChainLines = FixtureChainLines("Newt Bright", 3, 0, 0);
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, "City: " + Save, "Le\x1b[De\x1b[Hd\x1bOPs\x1b[1;5C\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
+}
+
+// An answer too long for the rest of its line: the form goes on below it
+// rather than over it, on the applicant's screen and in the answer file the
+// voters are shown; the answer is stored whole.
+TEST(E2eApplicationForm, ALongAnswerStaysVisible) {
+    DoorSession D;
+    Prepare(D);
+    const std::string City(75, 'c');
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    DoorSessionAt(D, "City: " + Save, City + "\r");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 0);
+    const std::string Bytes = DoorSessionCallerBytes(D);
+    EXPECT_NE(Bytes.find("City: " + Save + City + "\r\n"), std::string::npos) << Bytes;
+    EXPECT_EQ(ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR"),
+              "N=" + Field("Newt Bright") + " C=" + Save + City);
+}
+
 } // namespace

@@ -62,9 +62,10 @@ TEST(E2eDoor32, AVotedInApplicantCallsBackOnTheSocketHandle) {
     EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
 }
 
-// No minutes left on line 9: the call ends at its first wait, told to the
-// caller on his socket, and logged; the open case stays as it was.
-TEST(E2eDoor32, NoMinutesLeftEndsTheCallAtItsFirstWait) {
+// No minutes left on line 9: a board that keeps no time writes 0, so the
+// call has no limit and goes on past its first wait to its end; the open
+// case stays as it was.
+TEST(E2eDoor32, NoMinutesLeftIsNoLimit) {
     DoorSession D;
     FixtureBbs& B = D.Bbs;
     B.ChainLines.clear();
@@ -83,15 +84,44 @@ TEST(E2eDoor32, NoMinutesLeftEndsTheCallAtItsFirstWait) {
     ASSERT_TRUE(PtyStart(D.S, Run));
     close(D.DoorFd);
     D.DoorFd = -1;
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, Pause, "x");
     EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
 
     EXPECT_EQ(DoorSessionCallerBytes(D),
               Save + "Nora Quill\x1b[10D" + Past + " " + Save + "0" + Past + Save + "0" + Past +
-                  " " + Save + Past + "\r\nP7" + Pause + "\r\nYour time is up: the call ends.\r\n");
+                  " " + Save + Past + "\r\nP7" + Pause + "Bye\r\n" + std::string(CreditFirstHalf) +
+                  std::string(CreditSecondHalf) + Pause);
     EXPECT_EQ(NuvDifference(FixtureReadApplicants(D.Bbs).at(0), FixtureApplicant("Nora Quill")),
               "");
-    EXPECT_EQ(FixtureLogMessages(B),
-              std::vector<std::string>{"Nora Quill OUT OF TIME, call ended"});
+    EXPECT_TRUE(FixtureLogMessages(B).empty());
+    EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
+}
+
+// DOOR32.SYS names a socket handle the BBS did not hand over: the call ends
+// at once, as a lost carrier does, the local screen and the log naming the
+// handle, rather than waiting in silence for a local key.
+TEST(E2eDoor32, ASocketHandleNotOpenInTheDoorEndsTheCallSayingSo) {
+    DoorSession D;
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines.clear();
+    B.Door32Lines = {"2",  "7", "115200", "Some BBS 3.19", "3", "Nora Q. Real", "Nora Quill", "10",
+                     "60", "1", "2"};
+    B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"}, {"NUVFINAL.ANS", "Bye\r\n"}};
+    B.Users.push_back({.Name = "Nora Quill"});
+    B.Applicants = {FixtureApplicant("Nora Quill")};
+    FixtureWrite(B);
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/C"}, B.Root);
+    Run.Env.push_back({"QUORIX_COM1", "/nonexistent/line"});
+    ASSERT_TRUE(PtyStart(D.S, Run));
+    PtyResult R = PtyFinish(D.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    const std::string Why = "Nora Quill on port 1: DOOR32.SYS names socket handle 7, which is not "
+                            "open in the door; the call ends";
+    EXPECT_NE(R.Output.find("No line for the caller\r\n" + Why + "\r\n"), std::string::npos)
+        << R.Output;
+    EXPECT_EQ(FixtureLogMessages(B), std::vector<std::string>{"No line for the caller: " + Why});
+    EXPECT_EQ(NuvDifference(FixtureReadApplicants(B).at(0), FixtureApplicant("Nora Quill")), "");
     EXPECT_FALSE(PathExists(B.DataDir + "INUSE.FLG"));
 }
 

@@ -14,6 +14,7 @@
 
 #include "call/ending.h"
 #include "platform/os/files.h"
+#include "store/enigma_users.h"
 #include "tests/support/door_session.h"
 #include "tests/support/enigma_board.h"
 
@@ -208,6 +209,37 @@ TEST(E2eEnigma, AVoteAtAThresholdActivatesOrDisablesTheApplicant) {
         EXPECT_EQ(PathExists(D.Bbs.DataDir + "BLAKLIST.TXT"), K.Listed);
         EXPECT_FALSE(PathExists(D.Bbs.DataDir + "QUORIX.JNL"));
     }
+}
+
+// A deciding YES while another writer holds the database for over a second:
+// the door waits for it, tells the caller why his line is quiet, and the
+// decision and its log line are made once the database is free.
+TEST(E2eEnigma, ADecisionWaitsForTheDatabaseTellingTheCaller) {
+    DoorSession D;
+    Prepare(D, "Wren Hall");
+    D.Bbs.ConfigLines[6] = "1";
+    ASSERT_TRUE(Start(D, "/V"));
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, More, "y");
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, "Vote " + Save, "y");
+    std::optional<EnigmaFixtureWriter> Writer;
+    Writer.emplace(Database(D));
+    DoorSessionAt(D, "Say " + Save, "n");
+    ASSERT_TRUE(PtyWaitForOn(D.S, D.Caller, std::string(EnigmaBusyText), WaitMs));
+    // Not decided yet, nor logged.
+    EXPECT_EQ(EnigmaFixtureStatus(Database(D), "Nora Quill"), 1);
+    EXPECT_TRUE(FixtureLogMessages(D.Bbs).empty());
+    Writer->Release();
+    DoorSessionAt(D, Pause, "x");
+    DoorSessionAt(D, More, "n");
+    DoorSessionAt(D, Pause, "x");
+    EXPECT_EQ(PtyFinish(D.S, WaitMs).ExitCode, 1);
+    EXPECT_EQ(EnigmaFixtureStatus(Database(D), "Nora Quill"), 2);
+    EXPECT_EQ(
+        FixtureLogMessages(D.Bbs),
+        std::vector<std::string>{"Nora Quill VALIDATED 0 NO 1 YES: WAITING FOR USER TO CALL BACK"});
+    EXPECT_FALSE(PathExists(D.Bbs.DataDir + "QUORIX.JNL"));
 }
 
 TEST(E2eEnigma, TheCallbackFinishesEitherOutcome) {

@@ -118,8 +118,9 @@ TEST_P(E2eInput, ReadLineFromTheLocalKeyboard) {
         // The sysop's keys reach the caller's screen too.
         {"a local key during a remote call", LocalKeys, "Hi\bo\r", "Ho", "Hi" + Erase + "o"},
         {"the terminal's erase key", LocalKeys, "Hi\x7fo\r", "Ho", "Hi" + Erase + "o"},
-        // A cursor key comes as 0 and its scan code: Up is 72, an "H".
-        {"a cursor key gives its scan code", LocalKeys, "a\x1b[Ab\r", "aHb", "aHb"},
+        // A cursor key comes as 0 and its scan code (Up is 72, an "H"): no
+        // part of the answer.
+        {"a cursor key is swallowed", LocalKeys, "a\x1b[Ab\r", "ab", "ab"},
     };
     for (const LineCase& Case : Cases) {
         ExpectReadLine(Case, true);

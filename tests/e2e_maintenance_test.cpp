@@ -10,11 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -465,11 +470,20 @@ TEST(E2eMaintenance, ACopiedBoardsJournalTouchesNeitherBoard) {
               std::string::npos)
         << Log[0];
 
-    // The journal finished Jane's case before the pass began.
-    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 0));
+    // The journal finished Jane's case before the pass began, and one line
+    // says so.
+    const std::string Finished = "finished the changes of an interrupted call of ";
+    PtyResult Done = RunDoor(Bbs);
+    EXPECT_EQ(Done.ExitCode, 0);
+    EXPECT_TRUE(Done.Output.starts_with(MaintenanceBanner + Finished)) << Done.Output;
+    EXPECT_TRUE(Done.Output.ends_with(Summary(1, 0, 0, 0))) << Done.Output;
     EXPECT_EQ(ReadFileBytes(NuvPath(Bbs)), WithFlags(BusyApplicant("Jane Doe"), {ClosedByte}));
     EXPECT_FALSE(PathExists(Bbs.DataDir + "QUORIX.JNL"));
-    EXPECT_TRUE(FixtureLogMessages(Bbs).empty());
+    std::vector<std::string> Told = FixtureLogMessages(Bbs);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_TRUE(Told[0].starts_with(Finished)) << Told[0];
+    // Its date is the log's: MM/DD/YYYY HH:MM.
+    EXPECT_EQ(Told[0].size(), Finished.size() + 16) << Told[0];
     EXPECT_EQ(ReadFileBytes(NuvPath(CopyBbs)), Nuv);
 }
 
@@ -575,6 +589,65 @@ TEST(E2eMaintenance, FilesOfAShapeTheDoorNeverWritesAreLeftAlone) {
         EXPECT_FALSE(PathExists(Bbs.DataDir + "BLAKLIST.TXT"));
         EXPECT_TRUE(PathExists(Bbs.DataDir + "Jane_Doe.USR"));
     }
+}
+
+// The host signs a user up while /M reads USERS.DAT: it appends his record
+// in one write and takes no lock of the door's. The part of it there so far
+// is a record being written: the pass reads the whole records and goes on.
+TEST(E2eMaintenance, AHostAppendingAUserWhileThePassReadsIsNoStop) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    Bbs.Users.push_back({.Name = "Jane Doe"});
+    Bbs.Users.push_back({.Name = "Late Comer"});
+    Bbs.Applicants = {FixtureApplicant("Jane Doe")};
+    FixtureWrite(Bbs);
+    const std::string Users = Bbs.HostDataDir + "USERS.DAT";
+    const std::string Whole = ReadFileBytes(Users);
+    const std::string Record = Whole.substr(2 * HostUserSize);
+    // Caught with 700 bytes of the new record written.
+    WriteFileBytes(Users, Whole.substr(0, 2 * HostUserSize + 700));
+    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 0));
+    EXPECT_EQ(ReadFileBytes(Users), Whole.substr(0, 2 * HostUserSize + 700));
+    EXPECT_EQ(NuvBytes(Bbs), ImageOf(FixtureApplicant("Jane Doe")));
+
+    // A host appending records in one write each, racing the passes.
+    WriteFileBytes(Users, Whole.substr(0, 2 * HostUserSize));
+    std::atomic<bool> Done{false};
+    std::thread Host([&] {
+        const int Fd = ::open(Users.c_str(), O_WRONLY | O_APPEND);
+        for (int N = 0; N < 2000 && !Done; ++N) {
+            EXPECT_EQ(::write(Fd, Record.data(), Record.size()),
+                      static_cast<ssize_t>(Record.size()));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::close(Fd);
+    });
+    for (int Run = 0; Run < 20; ++Run) {
+        PtyResult R = RunDoor(Bbs);
+        EXPECT_EQ(R.ExitCode, 0) << R.Output;
+    }
+    Done = true;
+    Host.join();
+    EXPECT_EQ(ReadFileBytes(Users).size() % HostUserSize, 0u);
+    EXPECT_EQ(NuvBytes(Bbs), ImageOf(FixtureApplicant("Jane Doe")));
+}
+
+// A NUV record whose name length byte is larger than its 36 characters: the
+// name is its field, and the field's unused NUL bytes stay out of the log.
+TEST(E2eMaintenance, ANameLengthBeyondItsFieldPutsNoNulIntoTheLog) {
+    TempDir Dir;
+    FixtureBbs Bbs = FixtureDefault(Dir.Path());
+    FixtureWrite(Bbs);
+    NuvRecord Jane = FixtureApplicant("Jane Doe");
+    NuvEncode(Jane);
+    Jane.Image[0] = 200;
+    WriteFileBytes(NuvPath(Bbs),
+                   std::string(reinterpret_cast<const char*>(Jane.Image.data()), NuvRecordSize));
+    RunMaintenanceOk(Bbs, Summary(1, 0, 0, 1));
+    const std::string Log = ReadFileBytes(Bbs.DataDir + "QUORIX.LOG");
+    EXPECT_EQ(Log.find('\0'), std::string::npos);
+    EXPECT_EQ(FixtureLogMessages(Bbs),
+              std::vector<std::string>{"Jane Doe not in user file, removing from NUV"});
 }
 
 } // namespace

@@ -5,12 +5,22 @@
 // is a telnet one.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/tcp_pair.h"
 
 namespace {
@@ -148,50 +158,135 @@ TEST_P(E2eRawSocket, EveryByteIsDataAndAHangUpIsACarrierLoss) {
     }
 }
 
-// A connection that cannot be made leaves the port without a line, as a
-// missing device does: the call goes on at the local keyboard. Only the
-// local screen's line naming the address tells them apart.
-TEST_P(E2eRawSocket, AnAddressNobodyAnswersIsAMissingLine) {
+// A remote call whose line cannot be had - a connection refused, a device
+// that is not there - ends at once as a lost carrier does, the local screen
+// and the log saying why; with no local screen, standard error says it.
+TEST_P(E2eRawSocket, ALineThatCannotBeHadEndsTheCallSayingWhy) {
     int Port = 0;
     close(TcpLoopbackListener(TcpFamily::V4, Port));
     const std::string Address = "127.0.0.1:" + std::to_string(Port);
-    const std::string Said =
-        "QUORIX_COM1: cannot connect to " + Address + ": Connection refused\r\n";
-    struct Run {
-        std::string Screen;
-        int ExitCode = -1;
-        std::vector<std::string> Log;
-        std::string Answers;
+    struct Case {
+        std::string Setting;
+        std::string Why;
     };
-    auto Call = [](const std::string& Setting) {
+    const Case Cases[] = {
+        {"connect:" + Address,
+         "QUORIX_COM1: cannot connect to " + Address + ": Connection refused"},
+        {"/nonexistent/line", "QUORIX_COM1=" + PortSetting(DoorCallBackEnd, "/nonexistent/line") +
+                                  ": No such file or directory"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Setting);
+        const std::string Said =
+            "No line for the caller\r\nNewt Bright on port 1: " + C.Why + "; the call ends\r\n";
         DoorSession D;
         Prepare(D);
         FixtureWrite(D.Bbs);
         PtyRun Door = PtyCommand(QUORIX_BINARY, {"/N"}, D.Bbs.Root);
-        Door.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, Setting)});
-        Run R;
-        EXPECT_TRUE(PtyStart(D.S, Door));
-        DoorSessionAt(D, "City\xff: " + Save, "Leeds\r");
-        DoorSessionAt(D, Pause, "x");
-        DoorSessionAt(D, Pause, "x");
+        Door.Env.push_back({"QUORIX_COM1", PortSetting(DoorCallBackEnd, C.Setting)});
+        ASSERT_TRUE(PtyStart(D.S, Door));
         PtyResult Ended = PtyFinish(D.S, WaitMs);
-        R.Screen = Ended.Output;
-        R.ExitCode = Ended.ExitCode;
-        R.Log = FixtureLogMessages(D.Bbs);
-        R.Answers = ReadFileBytes(D.Bbs.DataDir + "Newt_Bri.USR");
-        return R;
-    };
-    const Run Missing = Call("/nonexistent/line");
-    Run Refused = Call("connect:" + Address);
-    const std::size_t At = Refused.Screen.find(Said);
-    ASSERT_NE(At, std::string::npos) << Refused.Screen;
-    Refused.Screen.erase(At, Said.size());
-    EXPECT_EQ(Refused.Screen, Missing.Screen);
-    EXPECT_EQ(Refused.ExitCode, Missing.ExitCode);
-    EXPECT_EQ(Refused.ExitCode, 0);
-    EXPECT_EQ(Refused.Log, Missing.Log);
-    EXPECT_EQ(Refused.Answers, "N=" + Field("Newt Bright") + " C=" + Field("Leeds"));
-    EXPECT_EQ(Refused.Answers, Missing.Answers);
+        EXPECT_EQ(Ended.ExitCode, 1);
+        EXPECT_NE(Ended.Output.find(Said), std::string::npos) << Ended.Output;
+        EXPECT_EQ(FixtureLogMessages(D.Bbs),
+                  (std::vector<std::string>{"Newt Bright APPLIED",
+                                            "No line for the caller: Newt Bright on port 1: " +
+                                                C.Why + "; the call ends"}));
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "Newt_Bri.USR"));
+        EXPECT_FALSE(PathExists(D.Bbs.DataDir + "INUSE.FLG"));
+
+        DetachedResult Detached =
+            RunDetached({QUORIX_BINARY,
+                         {"/V"},
+                         D.Bbs.Root,
+                         {{"QUORIX_COM1", PortSetting(DoorCallBackEnd, C.Setting)}}});
+        EXPECT_EQ(Detached.ExitCode, 1);
+        EXPECT_NE(Detached.Err.find("No line for the caller\nNewt Bright on port 1: " + C.Why),
+                  std::string::npos)
+            << Detached.Err;
+    }
+}
+
+// The connections to Port (network byte order) that wait for an answer
+// (SYN_SENT in /proc/net/tcp).
+int Dialling(std::uint16_t Port) {
+    std::ifstream Table("/proc/net/tcp");
+    std::string Line;
+    std::getline(Table, Line);
+    char Want[8];
+    std::snprintf(Want, sizeof Want, ":%04X", ntohs(Port));
+    int Count = 0;
+    while (std::getline(Table, Line)) {
+        std::istringstream Fields(Line);
+        std::string Slot, Local, Remote, State;
+        Fields >> Slot >> Local >> Remote >> State;
+        Count += Remote.ends_with(Want) && State == "02";
+    }
+    return Count;
+}
+
+// A voting call whose connect: line takes its time to answer (the board's
+// listener has its queue full): the door dials outside the node lock, so
+// another node takes the lock meanwhile. The call is then ended.
+TEST(E2eConnectLine, TheNodeLockIsFreeWhileTheLineIsDialled) {
+    const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(Listener, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+    ASSERT_EQ(::listen(Listener, 0), 0);
+    socklen_t Size = sizeof Address;
+    ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size), 0);
+    // Two connections nobody accepts fill the queue: the door's is not
+    // answered.
+    int Fillers[2];
+    for (int& Filler : Fillers) {
+        Filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(Filler, reinterpret_cast<sockaddr*>(&Address), sizeof Address);
+    }
+    ::usleep(100000);
+    DoorSession D;
+    FixtureBbs& B = D.Bbs;
+    B.ChainLines = FixtureChainLines("Wren Hall", 3, 2400, 1);
+    B.Users.push_back({.Name = "Wren Hall", .SecurityLevel = 50});
+    FixtureWrite(B);
+    PtyRun Run = PtyCommand(QUORIX_BINARY, {"/V"}, B.Root);
+    Run.Env.push_back(
+        {"QUORIX_COM1", "connect:127.0.0.1:" + std::to_string(ntohs(Address.sin_port))});
+    const int Before = Dialling(Address.sin_port);
+    ASSERT_TRUE(PtyStart(D.S, Run));
+    // The door is dialling once one more connection to the port waits for
+    // its answer.
+    bool Dials = false;
+    for (int Try = 0; Try < 500 && !Dials; ++Try) {
+        Dials = Dialling(Address.sin_port) > Before;
+        if (!Dials) {
+            ::usleep(10000);
+        }
+    }
+    ASSERT_TRUE(Dials) << "the door never dialled";
+
+    const int Lock = ::open((B.DataDir + "QUORIX.LCK").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(Lock, 0);
+    bool Taken = false;
+    for (int Try = 0; Try < 200 && !Taken; ++Try) {
+        Taken = ::flock(Lock, LOCK_EX | LOCK_NB) == 0;
+        if (!Taken) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_TRUE(Taken) << "the node lock was held while the line was dialled";
+    ::flock(Lock, LOCK_UN);
+    ::close(Lock);
+    // Still dialling: the line has not answered.
+    EXPECT_GT(Dialling(Address.sin_port), Before);
+    ::kill(D.S.Pid, SIGKILL);
+    PtyFinish(D.S, WaitMs);
+    for (int Filler : Fillers) {
+        ::close(Filler);
+    }
+    ::close(Listener);
 }
 
 } // namespace

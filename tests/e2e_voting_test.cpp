@@ -15,6 +15,7 @@
 #include "tests/support/door_session.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
+#include "tests/support/run_detached.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -697,6 +698,87 @@ TEST_P(E2eVoting, TheSecondsLeftInTheDropFileEndTheCall) {
               std::vector<std::string>{"Wren Hall OUT OF TIME, call ended"});
     EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
     EXPECT_FALSE(PathExists(C.Bbs.DataDir + "INUSE.FLG"));
+}
+
+// CHAIN.TXT line 16 holding 0 (or 0.000000), as boards that keep no time
+// write it: no limit, the call goes on past its first pause.
+TEST_P(E2eVoting, ATimeLeftOfZeroIsNoLimit) {
+    for (const char* Left : {"0", "0.000000"}) {
+        SCOPED_TRACE(Left);
+        VoteCall C;
+        Prepare(C);
+        C.Bbs.ChainLines[15] = Left;
+        ASSERT_TRUE(Start(C));
+        At(C, Pause, "x");
+        At(C, "More? ", "n");
+        At(C, Pause, "x");
+        EXPECT_EQ(PtyFinish(C.S, WaitMs).ExitCode, 1);
+        EXPECT_EQ(CallerBytes(C).find(OutOfTime), std::string::npos);
+        EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
+    }
+}
+
+// A vote screen that asks for the vote twice, each key counted: two callers
+// give four YES votes, which reach a YES threshold of 4; the first caller's
+// two votes from one voter never shut the record out. quorix --check says
+// how many votes a voter casts there.
+TEST(E2eVotingScreens, AScreenAskingTwiceCountsBothVotesOfEachVoter) {
+    TempDir Dir;
+    FixtureBbs B = FixtureDefault(Dir.Path());
+    FixtureMarkerPrompts(B);
+    B.ContinuePrompt = "More? ";
+    B.Screens["NUVMENU.ANS"] = MenuScreen;
+    B.Screens["NUVVOTE.ANS"] = "Vote &\r\nAgain &\r\nSay *\r\n";
+    B.DataFiles = {{"NUVINTRO.ANS", "Intro\r\n"},
+                   {"NUVFINAL.ANS", "Bye\r\n"},
+                   {"NORA_QUI.USR", "Answers of Nora\r\n"}};
+    B.ConfigLines[6] = "4";
+    B.Users.push_back({.Name = "Wren Hall", .SecurityLevel = 50, .SecondLevel = 50});
+    B.Users.push_back({.Name = "Kim Kay", .SecurityLevel = 50, .SecondLevel = 50});
+    B.Users.push_back({.Name = "Nora Quill"});
+    B.Applicants = {FixtureApplicant("Nora Quill")};
+    FixtureWrite(B);
+
+    DetachedResult Checked = RunDetached({QUORIX_BINARY, {"--check"}, B.Root, {}});
+    EXPECT_NE(Checked.Out.find("a voter casts 2 votes on it (it asks for the vote 2 times, each "
+                               "key counted)\n"),
+              std::string::npos)
+        << Checked.Out;
+
+    const std::string Voters[] = {"Wren Hall", "Kim Kay"};
+    for (const std::string& Voter : Voters) {
+        SCOPED_TRACE(Voter);
+        B.ChainLines = FixtureChainLines(Voter, 2, 0, 0);
+        WriteFileBytes(B.DropDir + "CHAIN.TXT", FixtureLines(B.ChainLines, B.LineEnd));
+        PtySession S;
+        ASSERT_TRUE(PtyStart(S, PtyCommand(QUORIX_BINARY, {"/V"}, B.Root)));
+        auto At = [&S](const std::string& Before, const std::string& Keys) {
+            ASSERT_TRUE(PtyWaitFor(S, Before, WaitMs)) << "never shown: " << Before;
+            ASSERT_TRUE(PtyWaitInputWait(S, WaitMs)) << Before;
+            PtySend(S, Keys);
+        };
+        At(Pause, "x");
+        At("More? ", "y");
+        At(Pause, "x");
+        At("Vote " + Save, "y");
+        At("Again " + Save, "y");
+        At("Say " + Save, "n");
+        At(Pause, "x");
+        // The first caller's results show the open case, the second's none.
+        At((Voter == "Wren Hall" ? "P11" : "P2") + Pause, "x");
+        At("Bye\r\n", "");
+        At(Pause, "x");
+        EXPECT_EQ(PtyFinish(S, WaitMs).ExitCode, 1);
+    }
+    NuvRecord Nora = FixtureReadApplicants(B).at(0);
+    EXPECT_EQ(Nora.YesVotes, 4);
+    EXPECT_EQ(Nora.Voters[1], "Wren Hall");
+    EXPECT_EQ(Nora.Voters[2], "Kim Kay");
+    EXPECT_TRUE(Nora.Validated);
+    EXPECT_TRUE(Nora.Closed);
+    EXPECT_EQ(FixtureLogMessages(B), std::vector<std::string>{"Nora Quill VALIDATED 0 NO 4 YES: "
+                                                              "WAITING FOR USER TO CALL BACK"});
+    EXPECT_EQ(FixtureReadUsers(B).at(3).SecurityLevel, 20);
 }
 
 } // namespace

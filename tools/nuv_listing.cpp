@@ -58,7 +58,7 @@ std::string Json(const std::string& Text) {
 std::string JsonFields(const NuvListEntry& E) {
     const NuvRecord& R = E.Record;
     return "\"number\": " + std::to_string(E.Number) + ", \"name\": " + Json(R.Name) +
-           ", \"state\": " + Json(NuvListState(R)) +
+           ", \"state\": " + Json(NuvListState(R, E.VotesPerVoter)) +
            ", \"state_token\": " + Json(NuvListStateToken(R)) +
            ", \"yes\": " + std::to_string(R.YesVotes) + ", \"no\": " + std::to_string(R.NoVotes) +
            ", \"abstain\": " + std::to_string(R.AbstainVotes) +
@@ -97,7 +97,7 @@ std::string NuvListStateToken(const NuvRecord& R) {
     return "open";
 }
 
-std::string NuvListState(const NuvRecord& R) {
+std::string NuvListState(const NuvRecord& R, int VotesPerVoter) {
     if (R.Closed) {
         return "closed";
     }
@@ -112,7 +112,7 @@ std::string NuvListState(const NuvRecord& R) {
                                              : "voted out, waiting for the sysop";
     }
     // Voting leaves such a record alone.
-    return VoteCountsPlausible(R) ? "open" : "open, more votes than voters";
+    return VoteCountsPlausible(R, VotesPerVoter) ? "open" : "open, more votes than voters";
 }
 
 int NuvListVoterCount(const NuvRecord& R) {
@@ -149,7 +149,7 @@ std::string Cut(const std::string& Text, std::size_t Width) {
     return Text.size() <= Width ? Text : Text.substr(0, Width - 2) + "..";
 }
 
-std::string ShortState(const NuvRecord& R) {
+std::string ShortState(const NuvRecord& R, int VotesPerVoter) {
     if (R.Closed) {
         return "closed";
     }
@@ -162,7 +162,7 @@ std::string ShortState(const NuvRecord& R) {
     if (VoteIsWaiting(R)) {
         return R.Waiting == NuvWait::VotedIn ? "voted in, to sysop" : "voted out, to sysop";
     }
-    return VoteCountsPlausible(R) ? "open" : "open, votes>voters";
+    return VoteCountsPlausible(R, VotesPerVoter) ? "open" : "open, votes>voters";
 }
 
 std::string AnswersWhere(const NuvListEntry& E) {
@@ -180,14 +180,14 @@ std::string NarrowTable(const std::vector<NuvListEntry>& Entries, NuvListCharset
     int Open = 0, Validated = 0, VotedOut = 0, Closed = 0, Waiting = 0;
     for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
         const NuvRecord& R = E.Record;
-        Open += NuvListState(R) == "open";
+        Open += NuvListState(R, E.VotesPerVoter) == "open";
         Waiting += VoteIsWaiting(R);
         Closed += R.Closed;
         Validated += !R.Closed && R.Validated;
         VotedOut += !R.Closed && !R.Validated && R.Nuked;
         Out += Right(std::to_string(E.Number), 3) + " " +
                Shown(Left(Cut(R.Name, NameWidth), NameWidth + 1), Charset) +
-               Left(ShortState(R), 19) + Right(std::to_string(R.YesVotes), 3) +
+               Left(ShortState(R, E.VotesPerVoter), 19) + Right(std::to_string(R.YesVotes), 3) +
                Right(std::to_string(R.NoVotes), 4) + Right(std::to_string(R.AbstainVotes), 4) +
                " " + Left(Applied(R), 14) + AnswersWhere(E) + "\n";
     }
@@ -213,7 +213,7 @@ std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharse
     int Open = 0, Validated = 0, VotedOut = 0, Closed = 0, Waiting = 0;
     for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
         const NuvRecord& R = E.Record;
-        std::string State = NuvListState(R);
+        std::string State = NuvListState(R, E.VotesPerVoter);
         Open += State == "open";
         Waiting += VoteIsWaiting(R);
         Closed += R.Closed;
@@ -241,7 +241,7 @@ std::string NuvListRecord(const NuvListEntry& E, std::uint32_t Count, NuvListCol
     const NuvRecord& R = E.Record;
     std::string Out = "Record " + std::to_string(E.Number) + " of " + std::to_string(Count) + "\n";
     Out += "Name         " + Shown(R.Name, Charset) + "\n";
-    Out += "State        " + NuvListState(R) + "\n";
+    Out += "State        " + NuvListState(R, E.VotesPerVoter) + "\n";
     Out += "Votes        " + std::to_string(R.YesVotes) + " of " + std::to_string(Thresholds.Yes) +
            " YES, " + std::to_string(R.NoVotes) + " of " + std::to_string(Thresholds.No) + " NO, " +
            std::to_string(R.AbstainVotes) + " ABSTAIN\n";

@@ -13,6 +13,7 @@ struct NuvListEntry {
     NuvRecord Record;
     bool AnswerFilePresent = false; // the answer file is in DataDir
     bool AnswerFileKept = false;    // not there, but in KeepDir (a validated case)
+    int VotesPerVoter = 1;          // the votes a voter casts on the board's NUVVOTE.ANS
 };
 
 // QUORIX.CFG's thresholds, shown beside the counts.
@@ -30,8 +31,9 @@ enum class NuvListCharset { Cp437, Utf8 };
 // "open", "validated, waiting for callback", "voted out, waiting for
 // callback" or "closed", as the callback check would finish the case; "voted
 // in, waiting for the sysop" or "voted out, waiting for the sysop" for a
-// decision that waits for his command.
-std::string NuvListState(const NuvRecord& Record);
+// decision that waits for his command. Counts more than the voters in use
+// cast (VotesPerVoter each) are "open, more votes than voters".
+std::string NuvListState(const NuvRecord& Record, int VotesPerVoter);
 // The same for scripts: "open", "validated_waiting", "nuked_waiting",
 // "voted_in_waiting_sysop", "voted_out_waiting_sysop" or "closed".
 std::string NuvListStateToken(const NuvRecord& Record);

@@ -29,23 +29,31 @@ TEST(NuvList, StateAsTheCallbackWouldFinishTheCase) {
     };
     NuvRecord Stuffed = NuvNew();
     Stuffed.YesVotes = 200;
-    EXPECT_EQ(NuvListState(Stuffed), "open, more votes than voters");
+    EXPECT_EQ(NuvListState(Stuffed, 1), "open, more votes than voters");
+    // Two votes from each of two voters, on a screen that asks twice.
+    NuvRecord Twice = NuvNew();
+    Twice.YesVotes = 3;
+    Twice.NoVotes = 1;
+    Twice.Voters[1] = "Ann";
+    Twice.Voters[2] = "Bo";
+    EXPECT_EQ(NuvListState(Twice, 1), "open, more votes than voters");
+    EXPECT_EQ(NuvListState(Twice, 2), "open");
     NuvRecord Waiting = NuvNew();
     Waiting.Waiting = NuvWait::VotedIn;
-    EXPECT_EQ(NuvListState(Waiting), "voted in, waiting for the sysop");
+    EXPECT_EQ(NuvListState(Waiting, 1), "voted in, waiting for the sysop");
     EXPECT_EQ(NuvListStateToken(Waiting), "voted_in_waiting_sysop");
     Waiting.Waiting = NuvWait::VotedOut;
-    EXPECT_EQ(NuvListState(Waiting), "voted out, waiting for the sysop");
+    EXPECT_EQ(NuvListState(Waiting, 1), "voted out, waiting for the sysop");
     EXPECT_EQ(NuvListStateToken(Waiting), "voted_out_waiting_sysop");
     // Decided by other means since: the flags tell.
     Waiting.Validated = true;
-    EXPECT_EQ(NuvListState(Waiting), "validated, waiting for callback");
+    EXPECT_EQ(NuvListState(Waiting, 1), "validated, waiting for callback");
     for (const Case& C : Cases) {
         NuvRecord R = NuvNew();
         R.Closed = C.Closed;
         R.Nuked = C.Nuked;
         R.Validated = C.Validated;
-        EXPECT_EQ(NuvListState(R), C.State) << C.Closed << C.Nuked << C.Validated;
+        EXPECT_EQ(NuvListState(R, 1), C.State) << C.Closed << C.Nuked << C.Validated;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "nuv/screens.h"
 #include "platform/os/console_locale.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/files.h"
@@ -76,6 +77,7 @@ std::string ParseArgs(int Argc, char** Argv, NuvArgs& Args) {
 // waiting to be applied is the door's to finish: this tool never writes,
 // and shows the records as they stand. False when there is no NUV file.
 bool ReadEntries(const Board& Board, std::vector<NuvListEntry>& Entries) {
+    const int VotesPerVoter = VoteScreenVotesPerVoter(Board);
     BoardLock Lock(Board, JournalRecovery::Leave);
     NuvFile File;
     if (!NuvOpenForReading(Lock, File)) {
@@ -85,6 +87,7 @@ bool ReadEntries(const Board& Board, std::vector<NuvListEntry>& Entries) {
     for (NuvRecord& Record : NuvReadRest(File)) {
         NuvListEntry Entry;
         Entry.Number = ++Number;
+        Entry.VotesPerVoter = VotesPerVoter;
         // Only a name of the application's own form, in DataDir itself, is
         // an answer file the door would show.
         const bool Plain = AnswerFileNameIsPlain(Record.InfoFileName);

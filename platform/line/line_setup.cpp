@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +12,7 @@
 
 #include "platform/line/line_connect.h"
 #include "platform/line/line_linux.h"
+#include "platform/line/line_problem.h"
 #include "platform/line/line_setting.h"
 #include "platform/line/line_wiring.h"
 #include "platform/os/console.h"
@@ -30,9 +33,11 @@ bool CanWrite(int Fd) {
 
 // The setting of port Index + 1; an unset one of ports 1 to 4 is their
 // serial device.
-bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
+bool SettingFor(std::uint16_t Index, std::string& Name, std::string& Text, LineSettingRead& Read) {
+    Name = "QUORIX_COM" + std::to_string(Index + 1);
     if (const std::optional<LineWire> Wire = LineWiredFor(static_cast<std::uint16_t>(Index + 1))) {
         Name = Wire->Named;
+        Text = Wire->Text;
         Read = ReadLineSetting(Wire->Text);
         if (!Read.Error.empty()) {
             Read.Error = Wire->Named + "=" + Wire->Text + ": " + Read.Error;
@@ -44,6 +49,7 @@ bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
     }
     Read.Setting.Kind = LineKind::Device;
     Read.Setting.Path = "/dev/ttyS" + std::to_string(Index);
+    Text = Read.Setting.Path;
     return true;
 }
 
@@ -52,44 +58,63 @@ bool SettingFor(std::uint16_t Index, std::string& Name, LineSettingRead& Read) {
 // is found only for the UART, and every other setting only for the FOSSIL
 // service.
 bool FindLine(LinuxLine& Line, std::uint16_t Index, LineUser User) {
-    std::string Name;
+    std::string Name, Text;
     LineSettingRead Read;
-    if (!SettingFor(Index, Name, Read) || Read.Setting.Uart != (User == LineUser::Uart)) {
+    if (!SettingFor(Index, Name, Text, Read)) {
+        LineProblemSet(Name + " is not set: the port has no line");
+        return false;
+    }
+    // The other service's line: its search says what it finds.
+    if (Read.Setting.Uart != (User == LineUser::Uart)) {
         return false;
     }
     // A setting that names no line, or a line that cannot be had, leaves the
     // port without one as a missing device does; the local screen says why.
     if (!Read.Error.empty()) {
         ConsoleWriteLine(Read.Error);
+        LineProblemSet(Read.Error);
         return false;
     }
     const LineSetting& Setting = Read.Setting;
+    const std::string Shown = Name + "=" + Text;
     Line.Protocol = Setting.Protocol;
     int Fd = -1;
     switch (Setting.Kind) {
     case LineKind::None:
+        LineProblemSet(Shown + " names no line");
         return false;
     case LineKind::Stdio:
         if (!CanRead(0) || !CanWrite(1)) {
+            LineProblemSet(Shown + ": standard input or output is not open for it");
             return false;
         }
         Line.In.Fd = 0;
         Line.Out.Fd = 1;
+        LineProblemClear();
         return true;
     case LineKind::Descriptor:
         if (!CanRead(Setting.Fd) || !CanWrite(Setting.Fd)) {
+            LineProblemSet(Shown + ": descriptor " + std::to_string(Setting.Fd) +
+                           " is not open for reading and writing in the door");
             return false;
         }
         Line.In.Fd = Line.Out.Fd = Setting.Fd;
+        LineProblemClear();
         return true;
     case LineKind::Device:
         Fd = ::open(Setting.Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (Fd < 0) {
+            LineProblemSet(Shown + ": " + std::strerror(errno));
+        }
         break;
     case LineKind::Connect: {
         std::string Why;
         Fd = LineConnect(Setting.Host, Setting.Port, Why);
         if (Fd < 0) {
-            ConsoleWriteLine(Name + ": cannot connect to " + LineAddressText(Setting) + ": " + Why);
+            const std::string Said =
+                Name + ": cannot connect to " + LineAddressText(Setting) + ": " + Why;
+            ConsoleWriteLine(Said);
+            LineProblemSet(Said);
         }
         break;
     }
@@ -100,6 +125,7 @@ bool FindLine(LinuxLine& Line, std::uint16_t Index, LineUser User) {
     Line.In.Fd = Fd;
     Line.Out.Fd = Fd;
     Line.Owned = true;
+    LineProblemClear();
     return true;
 }
 

@@ -50,13 +50,22 @@ int ErrorFor(int Err, DosOperation Op, const std::string& DiskPath) {
     RunError(ErrorFor(Err, Op, Path), What);
 }
 
+bool IsLink(const std::string& Disk) {
+    struct stat Info {};
+    return FileOps.Lstat(Disk.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
+}
+
 int OpenOrFail(const std::string& Disk, int Flags, DosOperation Op, std::string_view Verb) {
     int Fd;
     do {
         Fd = FileOps.Open(Disk.c_str(), Flags | O_CLOEXEC, 0666);
     } while (Fd < 0 && errno == EINTR);
     if (Fd < 0) {
-        Fail(errno, Op, Verb, Disk);
+        const int Err = errno;
+        if ((Flags & O_NOFOLLOW) != 0 && (Err == ELOOP || Err == EEXIST) && IsLink(Disk)) {
+            FileRefuseLink(Disk);
+        }
+        Fail(Err, Op, Verb, Disk);
     }
     struct stat Info {};
     if (FileOps.Fstat(Fd, &Info) != 0) {
@@ -194,18 +203,46 @@ std::string FindFile(std::string_view Name, std::string_view DirList) {
     return "";
 }
 
+void FileRefuseLink(const std::string& DiskPath) {
+    RunError(DosAccessDenied,
+             FileReportPath(DiskPath) + " is a symbolic link: the door writes no file through one");
+}
+
 PlatformFile FileOpen(std::string_view Path, FileMode Mode) {
     std::string Disk = FileDiskPath(Path);
+    // A file opened for writing is never reached through a link in its
+    // last part: what the link names may lie outside the board.
     int Flags = Mode == FileMode::ReadOnly    ? O_RDONLY
-                : Mode == FileMode::ReadWrite ? O_RDWR
-                                              : (O_RDWR | O_APPEND);
+                : Mode == FileMode::ReadWrite ? (O_RDWR | O_NOFOLLOW)
+                                              : (O_RDWR | O_APPEND | O_NOFOLLOW);
     return {OpenOrFail(Disk, Flags, DosOperation::Open, "open"), FileReportPath(Disk)};
 }
 
 PlatformFile FileCreate(std::string_view Path) {
     std::string Disk = FileDiskPath(Path);
-    return {OpenOrFail(Disk, O_RDWR | O_CREAT | O_TRUNC, DosOperation::Create, "create"),
-            FileReportPath(Disk)};
+    // Created new: a regular file of that name goes first, anything else
+    // (a link above all) is a stop; the name made new never follows one.
+    struct stat Info {};
+    if (Found(FileOps.Lstat(Disk.c_str(), &Info), Disk)) {
+        if (S_ISLNK(Info.st_mode)) {
+            FileRefuseLink(Disk);
+        }
+        if (S_ISDIR(Info.st_mode)) {
+            Fail(EISDIR, DosOperation::Create, "create", Disk);
+        }
+        if (!S_ISREG(Info.st_mode)) {
+            RunError(DosAccessDenied, "create " + FileReportPath(Disk) + ": not a regular file");
+        }
+        if (::access(Disk.c_str(), W_OK) != 0) {
+            Fail(errno, DosOperation::Create, "create", Disk);
+        }
+        if (FileOps.Unlink(Disk.c_str()) != 0 && errno != ENOENT) {
+            Fail(errno, DosOperation::Create, "create", Disk);
+        }
+    }
+    return {
+        OpenOrFail(Disk, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, DosOperation::Create, "create"),
+        FileReportPath(Disk)};
 }
 
 PlatformFile& PlatformFile::operator=(PlatformFile&& Other) noexcept {
@@ -321,6 +358,28 @@ void FileSync(const PlatformFile& File) {
     }
 }
 
+void FileSyncDirectoryOf(std::string_view Path) {
+    const std::string Dir = ParentOf(FileDiskPath(Path));
+    int Fd;
+    do {
+        Fd = FileOps.Open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    } while (Fd < 0 && errno == EINTR);
+    if (Fd < 0) {
+        Fail(errno, DosOperation::Write, "sync the directory", Dir);
+    }
+    // A file system that keeps no directory apart from its files says so
+    // with EINVAL: nothing more to wait for there.
+    const int Synced = FileOps.Sync(Fd);
+    const int Err = errno;
+    const int Closed = FileOps.Close(Fd);
+    if (Synced != 0 && Err != EINVAL) {
+        Fail(Err, DosOperation::Write, "sync the directory", Dir);
+    }
+    if (Closed != 0 && errno != EINTR) {
+        Fail(errno, DosOperation::Write, "close", Dir);
+    }
+}
+
 std::string FileReadAll(std::string_view Path) {
     PlatformFile File = FileOpen(Path, FileMode::ReadOnly);
     std::string Data;
@@ -377,4 +436,5 @@ void FileCreateWhole(std::string_view Path, std::string_view TempPath, const std
     FileSync(Temp);
     FileClose(Temp);
     FileRename(TempPath, Path);
+    FileSyncDirectoryOf(Path);
 }

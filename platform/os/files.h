@@ -48,9 +48,15 @@ bool FileIsRegular(std::string_view Path);
 // with FileIsRegular instead.
 std::string FindFile(std::string_view Name, std::string_view DirList);
 
+// Opened for reading and writing (or appending), the file is never reached
+// through a symbolic link in its last part: one there is the access-denied
+// stop naming it (FileRefuseLink), with nothing written.
 PlatformFile FileOpen(std::string_view Path, FileMode Mode);
-// Creates the file, or empties an existing one of that name.
+// Creates the file new (O_CREAT | O_EXCL | O_NOFOLLOW), after erasing a
+// regular file of that name; a link or anything else there is a stop.
 PlatformFile FileCreate(std::string_view Path);
+// The stop for a symbolic link where the door was to write a file.
+[[noreturn]] void FileRefuseLink(const std::string& DiskPath);
 void FileClose(PlatformFile& File);
 std::uint64_t FileSize(const PlatformFile& File);
 // One positioned read of exactly Size bytes; fewer is the read-past-end stop.
@@ -70,9 +76,14 @@ void FileAppendBytes(const PlatformFile& File, std::string_view Bytes);
 void FileTruncate(const PlatformFile& File, std::uint64_t Size);
 // Waits until the file's data are on the disk.
 void FileSync(const PlatformFile& File);
+// Waits until the directory holding Path has its entries on the disk: a
+// file created, renamed into it or erased there survives a power cut only
+// then.
+void FileSyncDirectoryOf(std::string_view Path);
 // Creates Path holding Data and nothing else, or not at all: the bytes go
-// under TempPath (in the same directory) first, which is then renamed to
-// Path without replacing anything there.
+// under TempPath (in the same directory) first and are synced, which is then
+// renamed to Path without replacing anything there, and the directory
+// synced: once it returns the file is there after a power cut too.
 void FileCreateWhole(std::string_view Path, std::string_view TempPath, const std::uint8_t* Data,
                      std::size_t Size);
 // Opens, reads the whole file and closes it.
