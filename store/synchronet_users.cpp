@@ -56,17 +56,6 @@ std::string SbbsReadNames(const std::string& Path, int WaitMs) {
     return Bytes;
 }
 
-std::uint32_t SbbsSlotOf(std::string_view Names, std::string_view Name) {
-    const std::size_t Count = Names.size() / SbbsSlotSize;
-    for (std::size_t I = 0; I < Count; ++I) {
-        const std::string Alias = SbbsSlotAlias(Names.substr(I * SbbsSlotSize, SbbsSlotSize));
-        if (!Alias.empty() && SbbsNamesMatch(Alias, Name)) {
-            return static_cast<std::uint32_t>(I + 1);
-        }
-    }
-    return 0;
-}
-
 bool SbbsReadRecordBytes(const PlatformFile& Users, std::uint32_t Number, std::string& Bytes) {
     SbbsCheckUsersLayout(Users);
     const std::uint64_t At = std::uint64_t{Number - 1} * SbbsRecordSize;

@@ -34,8 +34,6 @@ void SbbsCheckNodesLayout(const PlatformFile& Nodes);
 
 // name.dat whole, read under a shared whole-file lock (its layout checked).
 std::string SbbsReadNames(const std::string& Path, int WaitMs);
-// The first slot (from 1) whose alias matches Name; 0 when none does.
-std::uint32_t SbbsSlotOf(std::string_view Names, std::string_view Name);
 
 // Record Number's 1000 bytes (the file's layout checked), under a read
 // lock on them unless the caller holds one; false when the file ends
