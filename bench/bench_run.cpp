@@ -66,11 +66,12 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     std::string Path = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     std::vector<std::string> EnvText = {"LC_ALL=C", "TERM=ansi", Path};
     EnvText.insert(EnvText.end(), Program.Env.begin(), Program.Env.end());
-    std::vector<char*> Envp;
+    std::vector<char*> Env;
     for (std::string& Text : EnvText) {
-        Envp.push_back(Text.data());
+        Env.push_back(Text.data());
     }
-    Envp.push_back(nullptr);
+    Env.push_back(nullptr);
+    char** Envp = Env.data();
     // Held by the benchmark too, so that the master reports no hang-up
     // before the program has opened its terminal.
     int Held = open(Pty.Slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -96,7 +97,7 @@ BenchRun BenchRunProgram(const BenchProgram& Program, bool KeepOutput) {
     posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID);
     pid_t Pid = -1;
     const auto Start = Clock::now();
-    int Failed = posix_spawnp(&Pid, Argv[0], &Actions, &Attributes, Argv.data(), Envp.data());
+    int Failed = posix_spawnp(&Pid, Argv[0], &Actions, &Attributes, Argv.data(), Envp);
     posix_spawn_file_actions_destroy(&Actions);
     posix_spawnattr_destroy(&Attributes);
     if (Failed != 0) {

@@ -10,14 +10,15 @@ struct BenchProgram {
     std::string Path{};
     std::vector<std::string> Args{};
     std::string WorkDir{};
-    // More of its environment ("NAME=value"), after LC_ALL, TERM and PATH.
-    std::vector<std::string> Env{};
     // Standard output on /dev/null instead of the terminal (as `> /dev/null`).
     bool OutputToNull = false;
     // The program's peak memory is read while it runs (about once a
     // millisecond, from /proc): what the system reports at its end would
     // include the benchmark's own memory, which the program starts from.
     bool WatchMemory = false;
+    // More of the environment, each "NAME=VALUE", after LC_ALL=C, TERM=ansi
+    // and PATH.
+    std::vector<std::string> Env{};
 };
 
 struct BenchRun {

@@ -6,6 +6,11 @@
 //     10,000-user USERS.DAT.
 //  2. How the pass grows: 1,000, 10,000 and 32,000 users, each with 10, 100
 //     and 255 applicants.
+//  3. The same 255 applicants on a board whose users ENiGMA½ keeps, at
+//     10,000 and 60,000 users, next to the pass on Renegade files of as many
+//     users; and the start of a /V call there (the intro, the passes and the
+//     queue, up to the call's first wait, where a caller with no time left
+//     is let go), next to the same on Renegade files.
 //
 // The applicants stay at the new-user level, so every run of /M does the
 // same work and leaves the NUV file as it found it; the benchmark checks
@@ -40,12 +45,22 @@ struct Board {
     std::string NuvBefore;
 };
 
+enum class Host { Renegade, Enigma };
+
 // Users members; the applicants are users Users - 6 down: near the end of
 // the file, and in the NUV file in the reverse of their order in USERS.DAT.
-Board BuildBoard(const std::string& Root, int Users, int Applicants) {
+// On ENiGMA½'s database every user waits for activation, as the applicants
+// at the new-user level do.
+Board BuildBoard(const std::string& Root, int Users, int Applicants, Host Kind = Host::Renegade) {
     Board B{FixtureDefault(Root), ""};
     B.Bbs.Users.clear();
-    for (int Number = 0; Number < Users; ++Number) {
+    if (Kind == Host::Enigma) {
+        B.Bbs.EnigmaUsers.emplace();
+        for (int Number = 0; Number < Users; ++Number) {
+            B.Bbs.EnigmaUsers->push_back({.Name = UserName(Number), .Status = 1, .Groups = {}});
+        }
+    }
+    for (int Number = 0; Kind == Host::Renegade && Number < Users; ++Number) {
         B.Bbs.Users.push_back({.Name = UserName(Number), .SecurityLevel = 10, .NoIndex = true});
     }
     for (int I = 0; I < Applicants; ++I) {
@@ -84,6 +99,45 @@ void Measure(const std::string& Root, int Runs, Cell& C) {
                 ReadFileBytes(B.Bbs.DataDir + "quorix.DAT") != B.NuvBefore;
 }
 
+// A run of the door; a /V call with no time left ends at its first wait, as
+// out of time.
+double HostRun(const BenchProgram& Program, bool StartOnly) {
+    BenchRun Run = BenchRunProgram(Program);
+    return Run.ExitCode == (StartOnly ? 1 : 0) ? Run.EndMs : -1;
+}
+
+// ENiGMA½'s database of Users users next to Renegade files of RenegadeUsers
+// (the most a pass there takes is 32,767).
+bool CompareHosts(const std::string& Root, int Runs, int Users, int RenegadeUsers, bool StartOnly) {
+    Board Renegade = BuildBoard(Root + "renegade/", RenegadeUsers, 255, Host::Renegade);
+    Board Enigma = BuildBoard(Root + "enigma/", Users, 255, Host::Enigma);
+    for (Board* B : {&Renegade, &Enigma}) {
+        if (StartOnly) {
+            // No time left: the call ends at its first wait.
+            B->Bbs.ChainLines[15] = "0";
+            FixtureWrite(B->Bbs);
+        }
+    }
+    const char* Mode = StartOnly ? "/V" : "/M";
+    const BenchProgram OnRenegade{
+        .Path = QUORIX_BINARY, .Args = {Mode}, .WorkDir = Renegade.Bbs.Root};
+    const BenchProgram OnEnigma{.Path = QUORIX_BINARY,
+                                .Args = {Mode},
+                                .WorkDir = Enigma.Bbs.Root,
+                                .Env = {"QUORIX_HOST=" + FixtureHostSetting(Enigma.Bbs)}};
+    const std::string What = StartOnly ? "/V to its first wait" : "quorix /M";
+    BenchSeries E{What + ", ENiGMA, " + std::to_string(Users)};
+    BenchSeries R{What + ", Renegade, " + std::to_string(RenegadeUsers)};
+    BenchAlternate(
+        Runs, [&] { return HostRun(OnEnigma, StartOnly); },
+        [&] { return HostRun(OnRenegade, StartOnly); }, E, R);
+    std::printf("%s, 255 applicants, ENiGMA\xc2\xbd's database of %d users next to Renegade "
+                "files of %d; %d runs of each in turn\n",
+                StartOnly ? "The start of a /V call" : "/M", Users, RenegadeUsers, Runs);
+    BenchPrintHeader();
+    return BenchPrintComparison(E, R, 2.0);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -118,6 +172,12 @@ int main(int Argc, char** Argv) {
             Failed = BenchReportFailures(C.Door, C.Cat) || C.Changed || Failed;
         }
     }
+    std::printf("\n");
+    Failed = CompareHosts(Root + "hosts10k/", Runs, 10000, 10000, false) || Failed;
+    std::printf("\n");
+    Failed = CompareHosts(Root + "hosts60k/", Runs, 60000, 32000, false) || Failed;
+    std::printf("\n");
+    Failed = CompareHosts(Root + "start10k/", Runs, 10000, 10000, true) || Failed;
     if (Main.Changed) {
         std::printf("[quorix /M changed the board: the runs did not all do the same work]\n");
     }

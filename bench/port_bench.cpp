@@ -22,9 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -110,9 +113,14 @@ void CloseLine(Line& L) {
     }
 }
 
-// The program's end of the line, as a blocking descriptor.
+// The program's end of the line, as a blocking descriptor. On TCP it sends
+// without Nagle's delay, as the door's end does: with the delay its last
+// segment would wait for the caller's delayed acknowledgement of the first,
+// some 40 ms, and the reference would be no floor at all.
 int ProgramEnd(const Line& L) {
     if (L.Tcp) {
+        int On = 1;
+        setsockopt(L.DoorFd, IPPROTO_TCP, TCP_NODELAY, &On, sizeof On);
         return L.DoorFd;
     }
     return open(L.Pty.Slave.c_str(), O_RDWR | O_NOCTTY);

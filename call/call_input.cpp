@@ -10,8 +10,9 @@
 namespace {
 
 // The call's clocks over one wait: the idle limit counts from the wait's
-// first pass (a pause's first comes once its screen has left the port) and
-// from every byte that comes; the time left counts from the call's start.
+// first pass (a pause's first comes while its screen is still leaving the
+// port, so that a caller who takes no more bytes cannot hold it) and from
+// every byte that comes; the time left counts from the call's start.
 // The idle warning goes to both screens once a wait, a byte ends it; the
 // warning that the caller's time is nearly up once a call.
 class CallTimer final : public WaitTimer {

@@ -2,8 +2,10 @@
 
 #include "call/call_input.h"
 #include "call/lifecycle.h"
+#include "platform/os/clock.h"
 #include "platform/os/console.h"
 #include "platform/os/delay.h"
+#include "platform/os/idle.h"
 #include "serial/port.h"
 #include "store/activity_log.h"
 #include "term/door_output.h"
@@ -11,10 +13,12 @@
 
 namespace {
 
-// Waits until what was written has left the port, five seconds at most.
+// Waits until what was written has left the port, five seconds of the
+// call's clock at most (a caller who takes no more bytes holds it no longer).
 void LetOutputLeave() {
-    for (int Waited = 0; Waited < 5000 && !PortOutputDrained(); Waited += 10) {
-        DelayMs(10);
+    const std::int64_t Until = ClockSteadyMs() + 5000;
+    for (int Pass = 0; !PortOutputDrained() && ClockSteadyMs() < Until; ++Pass) {
+        IdleWhileDraining(Pass);
     }
 }
 

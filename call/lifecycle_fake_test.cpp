@@ -13,6 +13,7 @@
 #include "call/ending.h"
 #include "platform/fake/fakes.h"
 #include "platform/os/cursor.h"
+#include "platform/os/idle.h"
 #include "platform/os/keyboard.h"
 #include "platform/pc/desqview.h"
 #include "serial/port.h"
@@ -244,9 +245,11 @@ TEST_F(Lifecycle, CarrierLostEndsTheCall) {
     EXPECT_FALSE(PathExists(Flag()));
 }
 
-// The local keyboard without a key, for the waits run here.
+// The local keyboard without a key, for the waits run here; a pass that
+// finds nothing goes round at once, the fake clock moving on its own.
 struct NoKeys {
     NoKeys() {
+        IdleOps.UntilInput = [] {};
         KeyboardOps = {
             .KeyPressed = [] { return false; },
             .ReadKey = []() -> std::uint8_t { return 0; },
@@ -258,8 +261,12 @@ struct NoKeys {
             .HungUp = [] { return false; },
         };
     }
-    ~NoKeys() { KeyboardOps = Saved; }
+    ~NoKeys() {
+        KeyboardOps = Saved;
+        IdleOps = SavedIdle;
+    }
     KeyboardOpsTable Saved = KeyboardOps;
+    IdleOpsTable SavedIdle = IdleOps;
 };
 
 // Each wait, left without a key, warns once on the screen and then ends the

@@ -1,8 +1,5 @@
 #include "config/drop_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "config/door32_file.h"
 #include "config/door_sys_file.h"
 #include "platform/os/ascii_case.h"
@@ -10,12 +7,6 @@
 #include "platform/os/run_error.h"
 
 namespace {
-
-bool IsDirectory(std::string_view Path) {
-    std::error_code Err;
-    const std::string Disk = FileDiskPath(Path);
-    return !Disk.empty() && std::filesystem::is_directory(Disk, Err);
-}
 
 std::string WithSeparator(std::string_view Dir) {
     std::string Path(Dir);
@@ -61,7 +52,7 @@ DropFile DropFileOf(std::string_view DropDir, std::string_view DropPath) {
     if (DropPath.empty()) {
         return DropFileIn(DropDir);
     }
-    if (IsDirectory(DropPath)) {
+    if (FileIsDirectory(DropPath)) {
         return DropFileIn(WithSeparator(DropPath));
     }
     if (const std::optional<DropKind> Kind = DropKindOfName(DropPath)) {

@@ -156,9 +156,11 @@ void ShowAnswerFile(const Board& Board, const Call& Call, std::string_view InfoF
         DoorWrite(Call.Line, "Infoform not found for this user");
         return;
     }
-    BlockReader Reader = BlocksOpen(Board.DataDir + Name);
-    std::string Block;
-    while (BlocksNext(Reader, Block)) {
-        DoorWrite(Call.Line, Block);
-    }
+    // Read whole and handed over in one write: only screens with markers
+    // need their blocks.
+    PlatformFile File = FileOpen(Board.DataDir + Name, FileMode::ReadOnly);
+    std::string Bytes(static_cast<std::size_t>(FileSize(File)), '\0');
+    FileReadAt(File, 0, reinterpret_cast<std::uint8_t*>(Bytes.data()), Bytes.size());
+    FileClose(File);
+    DoorWrite(Call.Line, Bytes);
 }

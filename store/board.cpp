@@ -1,13 +1,12 @@
 #include "store/board.h"
 
-#include <filesystem>
-
+#include "platform/os/files.h"
 #include "store/host_ops.h"
 #include "store/node_lock.h"
 #include "store/nuv_record.h"
 
 std::string BoardDirFromRoot(const std::string& Dir) {
-    std::string Path = std::filesystem::path(JournalAbsolute(Dir)).lexically_normal().string();
+    std::string Path = PathLexicallyNormal(JournalAbsolute(Dir));
     if (Path.empty() || Path.back() != '/') {
         Path += '/';
     }

@@ -1,5 +1,9 @@
 #include "store/enigma_users.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/os/ascii_case.h"
 #include "platform/os/clock.h"
 #include "platform/os/delay.h"
 #include "store/sqlite_library.h"
@@ -44,17 +48,177 @@ std::string Exec(sqlite3* Db, const char* Text, int* Code = nullptr) {
     return "";
 }
 
-// The name as a LIKE pattern that matches it alone: % and _ stand for
-// themselves.
-std::string LikePattern(std::string_view Name) {
-    std::string Out;
-    for (char Ch : Name) {
-        if (Ch == '%' || Ch == '_' || Ch == '\\') {
-            Out += '\\';
-        }
-        Out += Ch;
+// account_status as the door reads it: one digit, else -1 (none, or
+// another value).
+int StatusIn(sqlite3_stmt* S, int Column) {
+    if (Sql().ColumnType(S, Column) == SQLITE_NULL) {
+        return -1;
     }
-    return Out;
+    const unsigned char* Status = Sql().ColumnText(S, Column);
+    const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
+    return Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
+}
+
+// FNV-1a over the name with its ASCII letters folded.
+std::uint32_t FoldedHash(std::string_view Name) {
+    std::uint32_t Hash = 2166136261u;
+    for (char Ch : Name) {
+        Hash = (Hash ^ static_cast<std::uint8_t>(AsciiUpper(Ch))) * 16777619u;
+    }
+    return Hash;
+}
+
+// The board's users as a LIKE on an escaped name finds them: ASCII letters
+// folded, each name with the first user by id that bears it and his name as
+// ENiGMA½ spells it. Read in one pass over the table at a connection's first
+// look-up, and again once another connection has committed (PRAGMA
+// data_version), so that a pass over many applicants reads the table once
+// instead of scanning it for each. The names lie in one buffer and the table
+// is open addressing: no allocation for each user.
+struct UserNames {
+    sqlite3* Db = nullptr;
+    std::int64_t Version = -1;
+    struct Entry {
+        std::uint32_t NameFrom = 0, NameTo = 0; // in NameBytes
+        std::uint32_t Hash = 0;
+        std::int64_t Id = 0;
+    };
+    std::string NameBytes;
+    std::vector<Entry> Entries;
+    std::vector<std::uint32_t> Slots; // entry numbers + 1, 0 free; a power of two
+    // Kept prepared for the connection; finalized when it closes (or another
+    // takes its place), never at the program's end.
+    sqlite3_stmt* VersionQuery = nullptr;
+    sqlite3_stmt* UserQuery = nullptr; // id, user_name, account_status of one id
+};
+// Made at the first look-up and never freed: a door that never opens a
+// database pays nothing for it at start-up or at its end.
+UserNames& Names() {
+    static UserNames* const Made = new UserNames;
+    return *Made;
+}
+
+// The connection is no longer read; the table's memory stays for the next.
+void ForgetNames() {
+    UserNames& N = Names();
+    if (N.VersionQuery != nullptr) {
+        Sql().Finalize(N.VersionQuery);
+    }
+    if (N.UserQuery != nullptr) {
+        Sql().Finalize(N.UserQuery);
+    }
+    N.VersionQuery = N.UserQuery = nullptr;
+    N.Db = nullptr;
+    N.Version = -1;
+}
+
+std::string_view NameOf(const UserNames& N, const UserNames::Entry& E) {
+    return std::string_view(N.NameBytes).substr(E.NameFrom, E.NameTo - E.NameFrom);
+}
+
+// The slot of Name (whose folded hash is Hash), or the free slot where it
+// would go.
+std::size_t SlotOf(const UserNames& N, std::string_view Name, std::uint32_t Hash) {
+    const std::size_t Mask = N.Slots.size() - 1;
+    std::size_t At = Hash & Mask;
+    for (std::uint32_t Slot; (Slot = N.Slots[At]) != 0; At = (At + 1) & Mask) {
+        const UserNames::Entry& E = N.Entries[Slot - 1];
+        if (E.Hash == Hash && AsciiSameIgnoringCase(NameOf(N, E), Name)) {
+            break;
+        }
+    }
+    return At;
+}
+
+void AddName(UserNames& N, std::string_view Name, std::int64_t Id) {
+    if (N.Entries.size() * 2 >= N.Slots.size()) {
+        N.Slots.assign(N.Slots.empty() ? 1024 : N.Slots.size() * 2, 0);
+        for (std::size_t E = 0; E < N.Entries.size(); ++E) {
+            const UserNames::Entry& Old = N.Entries[E];
+            N.Slots[SlotOf(N, NameOf(N, Old), Old.Hash)] = static_cast<std::uint32_t>(E + 1);
+        }
+    }
+    const std::uint32_t Hash = FoldedHash(Name);
+    std::uint32_t& Slot = N.Slots[SlotOf(N, Name, Hash)];
+    // A name found before keeps its first user by id.
+    if (Slot != 0) {
+        return;
+    }
+    UserNames::Entry E;
+    E.NameFrom = static_cast<std::uint32_t>(N.NameBytes.size());
+    N.NameBytes += Name;
+    E.NameTo = static_cast<std::uint32_t>(N.NameBytes.size());
+    E.Hash = Hash;
+    E.Id = Id;
+    N.Entries.push_back(E);
+    Slot = static_cast<std::uint32_t>(N.Entries.size());
+}
+
+// The connection's statements, made at its first look-up.
+std::string UseConnection(sqlite3* Db) {
+    UserNames& N = Names();
+    if (N.Db == Db) {
+        return "";
+    }
+    ForgetNames();
+    Statement Version, User;
+    std::string Why = Prepare(Db, "PRAGMA data_version", Version);
+    if (Why.empty()) {
+        // The data version comes with the row, read in the same snapshot: a
+        // look-up that finds its name costs one statement.
+        Why = Prepare(Db,
+                      "SELECT u.id, u.user_name, p.prop_value, "
+                      "(SELECT data_version FROM pragma_data_version) FROM user u "
+                      "LEFT JOIN user_property p ON p.user_id = u.id AND "
+                      "p.prop_name = 'account_status' WHERE u.id = ?",
+                      User);
+    }
+    if (!Why.empty()) {
+        return Why;
+    }
+    N.VersionQuery = Version.release();
+    N.UserQuery = User.release();
+    N.Db = Db;
+    return "";
+}
+
+// The names read again when another connection has committed since they
+// were read (or they never were); Changed says whether they were.
+std::string RefreshNames(sqlite3* Db, bool& Changed) {
+    UserNames& N = Names();
+    Changed = false;
+    sqlite3_stmt* V = N.VersionQuery;
+    const int Step = Sql().Step(V);
+    const std::int64_t Version = Step == SQLITE_ROW ? Sql().ColumnInt64(V, 0) : -1;
+    Sql().Reset(V);
+    if (Step != SQLITE_ROW) {
+        return Error(Db, "read the data version");
+    }
+    if (Version == N.Version) {
+        return "";
+    }
+    Changed = true;
+    N.Version = -1;
+    N.NameBytes.clear();
+    N.Entries.clear();
+    std::fill(N.Slots.begin(), N.Slots.end(), 0);
+    Statement All;
+    std::string Why = Prepare(Db, "SELECT id, user_name FROM user ORDER BY id", All);
+    if (!Why.empty()) {
+        return Why;
+    }
+    int Row;
+    while ((Row = Sql().Step(All.get())) == SQLITE_ROW) {
+        const unsigned char* Text = Sql().ColumnText(All.get(), 1);
+        if (Text != nullptr) {
+            AddName(N, reinterpret_cast<const char*>(Text), Sql().ColumnInt64(All.get(), 0));
+        }
+    }
+    if (Row != SQLITE_DONE) {
+        return Error(Db, "read the user names");
+    }
+    N.Version = Version;
+    return "";
 }
 
 // One transaction: BEGIN IMMEDIATE takes the write lock at once (waiting up
@@ -144,17 +308,16 @@ std::string ReadUser(sqlite3* Db, sqlite3_stmt* S, const std::string& What, Enig
     User.Id = Sql().ColumnInt64(S, 0);
     const unsigned char* Text = Sql().ColumnText(S, 1);
     User.Name = Text != nullptr ? reinterpret_cast<const char*>(Text) : "";
-    if (Sql().ColumnType(S, 2) != SQLITE_NULL) {
-        const unsigned char* Status = Sql().ColumnText(S, 2);
-        const std::string Value = Status != nullptr ? reinterpret_cast<const char*>(Status) : "";
-        User.Status = Value.size() == 1 && Value[0] >= '0' && Value[0] <= '9' ? Value[0] - '0' : -1;
-    }
+    User.Status = StatusIn(S, 2);
     return "";
 }
 
 } // namespace
 
 void EnigmaDbClose::operator()(sqlite3* Db) const {
+    if (Names().Db == Db) {
+        ForgetNames();
+    }
     Sql().CloseV2(Db);
 }
 
@@ -234,19 +397,40 @@ std::string EnigmaOpen(const std::string& Path, EnigmaDb& Db) {
 
 std::string EnigmaFind(sqlite3* Db, std::string_view Name, EnigmaUser& User) {
     User = {};
-    Statement S;
-    std::string Why = Prepare(Db,
-                              "SELECT u.id, u.user_name, p.prop_value FROM user u "
-                              "LEFT JOIN user_property p ON p.user_id = u.id AND "
-                              "p.prop_name = 'account_status' "
-                              "WHERE u.user_name LIKE ? ESCAPE '\\' ORDER BY u.id LIMIT 1",
-                              S);
+    std::string Why = UseConnection(Db);
     if (!Why.empty()) {
         return Why;
     }
-    const std::string Pattern = LikePattern(Name);
-    Sql().BindText(S.get(), 1, Pattern.c_str(), -1, SQLITE_TRANSIENT);
-    return ReadUser(Db, S.get(), "find " + std::string(Name), User);
+    const UserNames& N = Names();
+    bool Changed = N.Version < 0;
+    if (Changed && !(Why = RefreshNames(Db, Changed)).empty()) {
+        return Why;
+    }
+    // Once more at most: after the names are read again.
+    for (bool Fresh = Changed;; Fresh = true) {
+        const std::uint32_t Slot = N.Slots.empty() ? 0 : N.Slots[SlotOf(N, Name, FoldedHash(Name))];
+        if (Slot != 0) {
+            // His row as it is now, the status with it, and whether the names
+            // read still stand.
+            sqlite3_stmt* S = N.UserQuery;
+            Sql().BindInt64(S, 1, N.Entries[Slot - 1].Id);
+            Why = ReadUser(Db, S, "find " + std::string(Name), User);
+            const bool Stands = User.Found && Sql().ColumnInt64(S, 3) == N.Version;
+            Sql().Reset(S);
+            if (!Why.empty() || Stands || Fresh) {
+                return Why;
+            }
+            User = {};
+        } else if (Fresh) {
+            return "";
+        }
+        if (!(Why = RefreshNames(Db, Changed)).empty()) {
+            return Why;
+        }
+        if (!Changed && Slot == 0) {
+            return "";
+        }
+    }
 }
 
 std::string EnigmaFindId(sqlite3* Db, std::int64_t Id, const std::vector<std::string>& Groups,

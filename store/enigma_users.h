@@ -3,7 +3,9 @@
 // `user` (id, user_name), the user's properties in `user_property` (among
 // them account_status: 0 disabled, 1 inactive - waiting for activation -, 2
 // active, 3 locked) and his groups in `user_group_member`. Names are found
-// as ENiGMA½ finds them, with LIKE, so letter case does not count. Every
+// as ENiGMA½ finds them, with LIKE, so letter case does not count: the names
+// are read once for a connection (again after another writer's change), not
+// scanned for each look-up. Every
 // change is one transaction with a busy timeout, so the door and a running
 // ENiGMA½ never corrupt or block each other; each change is idempotent, so
 // making one again after a stop changes nothing more. Debian's SQLite

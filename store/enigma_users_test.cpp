@@ -81,6 +81,35 @@ TEST(EnigmaUsers, NamesAreFoundAsEnigmaFindsThem) {
     }
 }
 
+// The names are read once for the connection, and again when another
+// writer has changed the table: a name spelt in two cases is still the
+// first user by id whichever spelling is asked, and users another writer
+// adds, renames or removes between two look-ups are seen by the second.
+TEST(EnigmaUsers, NamesInOtherCaseAndAnotherWritersChangesAreFound) {
+    TempDir Dir;
+    const std::string Path = Dir / "user.sqlite3";
+    MakeBoard(Path);
+    Query(Path, "INSERT INTO user VALUES (7, 'nora quill'), (8, 'Wren Hall');"
+                "INSERT INTO user_property VALUES (7, 'account_status', '2')");
+    EnigmaDb Db;
+    ASSERT_EQ(EnigmaOpen(Path, Db), "");
+    auto Find = [&](const char* Name) {
+        EnigmaUser U;
+        EXPECT_EQ(EnigmaFind(Db.get(), Name, U), "");
+        return U.Found ? std::to_string(U.Id) + " " + U.Name + " " + std::to_string(U.Status)
+                       : "none";
+    };
+    EXPECT_EQ(Find("nora quill"), "2 Nora Quill 1");
+    EXPECT_EQ(Find("wREN hALL"), "8 Wren Hall -1");
+    EXPECT_EQ(Find("Ada Vale"), "none");
+    Query(Path, "INSERT INTO user VALUES (9, 'ada vale');"
+                "UPDATE user SET user_name = 'Wren Hallam' WHERE id = 8;"
+                "DELETE FROM user WHERE id = 2;");
+    EXPECT_EQ(Find("ADA VALE"), "9 ada vale -1");
+    EXPECT_EQ(Find("Wren Hall"), "none");
+    EXPECT_EQ(Find("Nora Quill"), "7 nora quill 2");
+}
+
 TEST(EnigmaUsers, ActivateAndDisableChangeOnlyTheirRowsAndMayBeMadeAgain) {
     TempDir Dir;
     const std::string Path = Dir / "user.sqlite3";

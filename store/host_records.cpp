@@ -75,6 +75,14 @@ Record ReadWholeRecord(const PlatformFile& File, std::uint32_t Number) {
 
 } // namespace
 
+std::uint8_t HostUserSecurityLevelOf(const std::uint8_t* Bytes) {
+    return Bytes[UserSecurityLevel];
+}
+
+std::uint16_t HostUserStatusSetOf(const std::uint8_t* Bytes) {
+    return RecordGetU16(Bytes + UserStatusSet);
+}
+
 HostUserRecord HostUserDecode(const std::uint8_t* Bytes) {
     HostUserRecord R;
     std::copy_n(Bytes, HostUserSize, R.Image.begin());

@@ -92,6 +92,10 @@ struct HostStringRecord {
 // a string only when it differs from what Image holds now, a flag only when
 // its truth differs.
 HostUserRecord HostUserDecode(const std::uint8_t* Bytes);
+// The two fields a pass over the users' standings reads, straight from a
+// record's bytes.
+std::uint8_t HostUserSecurityLevelOf(const std::uint8_t* Bytes);
+std::uint16_t HostUserStatusSetOf(const std::uint8_t* Bytes);
 void HostUserEncode(HostUserRecord& Record);
 // Sets Text8 and writes it onto Image at once, length byte included, also
 // when its first characters already read the same: a profile that sets it

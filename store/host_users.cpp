@@ -52,7 +52,7 @@ std::size_t FindSlot(const HostUserTable& Table, std::string_view Name, std::uin
     std::size_t Mask = Table.Slots.size() - 1;
     std::size_t At = Hash & Mask;
     for (std::uint32_t Slot; (Slot = Table.Slots[At]) != 0; At = (At + 1) & Mask) {
-        if (Table.Hashes[Slot - 1] == Hash && Table.Names[Slot - 1] == Name) {
+        if (Table.Hashes[Slot - 1] == Hash && HostUserTableName(Table, Slot - 1) == Name) {
             break;
         }
     }
@@ -155,17 +155,18 @@ void HostReadUserTable(BoardLock& Lock, HostUserTable& Table,
         std::uint32_t Hash = NameHash(Name);
         std::uint32_t& Slot = Table.Slots[FindSlot(Table, Name, Hash)];
         if (Slot == 0) {
-            Table.Names.push_back(Name);
+            Table.NameBytes += Name;
+            Table.NameEnds.push_back(static_cast<std::uint32_t>(Table.NameBytes.size()));
             Table.Hashes.push_back(Hash);
-            Slot = static_cast<std::uint32_t>(Table.Names.size());
+            Slot = static_cast<std::uint32_t>(Table.NameEnds.size());
             // A longer name is in no record.
             if (Name.size() <= HostNameMax) {
                 Table.Lengths |= std::uint64_t{1} << Name.size();
             }
         }
     }
-    Table.Matches.assign(Table.Names.size(), {});
-    std::size_t Missing = Table.Names.size();
+    Table.Matches.assign(Table.NameEnds.size(), {});
+    std::size_t Missing = Table.NameEnds.size();
 
     BoardFile Users = HostOpenUsers(Lock, FileMode::ReadOnly);
     std::uint64_t Count = FileSize(Users.File) / HostUserSize;
@@ -184,10 +185,11 @@ void HostReadUserTable(BoardLock& Lock, HostUserTable& Table,
             std::uint32_t Slot = Table.Slots[FindSlot(Table, Name, NameHash(Name))];
             // A name found before keeps its first record, as the scan finds it.
             if (Slot != 0 && !Table.Matches[Slot - 1].Found) {
-                HostUserMatch& Match = Table.Matches[Slot - 1];
+                HostUserSeen& Match = Table.Matches[Slot - 1];
                 Match.Found = true;
                 Match.Number = static_cast<std::uint32_t>(First + I);
-                Match.Record = HostUserDecode(Record);
+                Match.SecurityLevel = HostUserSecurityLevelOf(Record);
+                Match.StatusSet = HostUserStatusSetOf(Record);
                 --Missing;
             }
         }
@@ -195,12 +197,17 @@ void HostReadUserTable(BoardLock& Lock, HostUserTable& Table,
     BoardClose(Users);
 }
 
-HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name) {
+std::string_view HostUserTableName(const HostUserTable& Table, std::size_t E) {
+    const std::uint32_t From = E == 0 ? 0 : Table.NameEnds[E - 1];
+    return std::string_view(Table.NameBytes).substr(From, Table.NameEnds[E] - From);
+}
+
+HostUserSeen HostFindUserIn(const HostUserTable& Table, std::string_view Name) {
     if (Table.Slots.empty()) {
         return {};
     }
     std::uint32_t Slot = Table.Slots[FindSlot(Table, Name, NameHash(Name))];
-    return Slot != 0 ? Table.Matches[Slot - 1] : HostUserMatch{};
+    return Slot != 0 ? Table.Matches[Slot - 1] : HostUserSeen{};
 }
 
 namespace {
@@ -233,18 +240,18 @@ bool RenegadeRemove(BoardLock& Lock, std::string_view Name, HostDeletion Form) {
 
 // Where the user of Match stands: his level against the new-user level
 // (signed numbers), the deleted bit.
-HostStanding StandingOf(const HostUserMatch& Match, std::int16_t NewUserLevel) {
+HostStanding StandingOf(const HostUserSeen& Match, std::int16_t NewUserLevel) {
     HostStanding S;
     if (!Match.Found) {
         return S;
     }
     S.Found = true;
     S.RecordNumber = Match.Number;
-    const int Level = Match.Record.SecurityLevel;
+    const int Level = Match.SecurityLevel;
     S.Level = Level > NewUserLevel   ? HostLevel::Above
               : Level < NewUserLevel ? HostLevel::Below
                                      : HostLevel::NewUser;
-    S.Deleted = (Match.Record.StatusSet & HostStatusDeleted) != 0;
+    S.Deleted = (Match.StatusSet & HostStatusDeleted) != 0;
     return S;
 }
 
@@ -252,8 +259,10 @@ void RenegadeReadStandings(BoardLock& Lock, std::int16_t NewUserLevel,
                            const std::vector<std::string>& Names, HostStandingTable& Table) {
     HostUserTable Users;
     HostReadUserTable(Lock, Users, Names);
-    for (std::size_t I = 0; I < Users.Names.size(); ++I) {
-        Table.Index.emplace(Users.Names[I], Table.Standings.size());
+    Table.Standings.reserve(Users.NameEnds.size());
+    Table.Index.reserve(Users.NameEnds.size());
+    for (std::size_t I = 0; I < Users.NameEnds.size(); ++I) {
+        Table.Index.emplace(HostUserTableName(Users, I), Table.Standings.size());
         Table.Standings.push_back(StandingOf(Users.Matches[I], NewUserLevel));
     }
 }

@@ -58,14 +58,27 @@ HostIndexFile HostOpenIndex(BoardLock& Lock, FileMode Mode);
 // not found; the scan stops at the end of the file.
 HostUserMatch HostFindUser(const BoardFile& Users, std::string_view Name);
 
+// What a table keeps of a name's first record: its number and the fields a
+// pass over the users' standings reads, nothing decoded besides.
+struct HostUserSeen {
+    bool Found = false;
+    std::uint32_t Number = 0;
+    std::uint8_t SecurityLevel = 0;
+    std::uint16_t StatusSet = 0;
+};
+
 // USERS.DAT for a pass that looks up a known set of names while nothing
 // writes the file: one read of the file, from record 0 on, finds the first
-// record of each name and keeps it; the read stops once every name is found.
+// record of each name and keeps what the pass needs of it; the read stops
+// once every name is found. The names are held in one buffer, whatever
+// their number.
 struct HostUserTable {
-    // One entry for each different name asked for, with its hash.
-    std::vector<std::string> Names;
+    // One entry for each different name asked for, with its hash: entry E's
+    // name is NameBytes from NameEnds[E - 1] (0 for the first) to NameEnds[E].
+    std::string NameBytes;
+    std::vector<std::uint32_t> NameEnds;
     std::vector<std::uint32_t> Hashes;
-    std::vector<HostUserMatch> Matches;
+    std::vector<HostUserSeen> Matches;
     // A hash table of entry numbers + 1 (0: free slot); its size is a power
     // of two, at least four times the number of entries.
     std::vector<std::uint32_t> Slots;
@@ -76,9 +89,11 @@ struct HostUserTable {
 // Reads USERS.DAT (checked as above) for Names.
 void HostReadUserTable(BoardLock& Lock, HostUserTable& Table,
                        const std::vector<std::string>& Names);
-// For a name asked for, the answer HostFindUser gives on the file; any other
-// name is not found.
-HostUserMatch HostFindUserIn(const HostUserTable& Table, std::string_view Name);
+// Entry E's name.
+std::string_view HostUserTableName(const HostUserTable& Table, std::size_t E);
+// For a name asked for, what HostFindUser finds on the file; any other name
+// is not found.
+HostUserSeen HostFindUserIn(const HostUserTable& Table, std::string_view Name);
 
 // ValidateHostUser and DeleteHostUser (store/host_ops.h) on these files:
 // the profile applied to the first record of the applicant's name, the

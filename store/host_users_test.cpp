@@ -363,19 +363,22 @@ TEST(HostUserLookup, FileScanAndTableFindTheFirstRecordOfAName) {
     }
     HostUserTable Table;
     ReadTable(B, Table, Asked);
-    EXPECT_EQ(Table.Names.size(), std::size(Cases));
+    EXPECT_EQ(Table.NameEnds.size(), std::size(Cases));
     EXPECT_FALSE(HostFindUserIn(Table, "Jane Doe  ").Found); // not asked for
     BoardLock Lock(B);
     BoardFile Users = HostOpenUsers(Lock, FileMode::ReadOnly);
     for (const Case& C : Cases) {
-        for (const HostUserMatch& M :
-             {HostFindUser(Users, C.Name), HostFindUserIn(Table, C.Name)}) {
-            EXPECT_EQ(M.Found, C.Found) << C.Name;
-            if (C.Found) {
-                EXPECT_EQ(M.Number, C.Number) << C.Name;
-                EXPECT_EQ(M.Record.Name, C.Name);
-                EXPECT_EQ(M.Record.SecurityLevel, Bbs.Users[C.Number].SecurityLevel);
-            }
+        const HostUserMatch M = HostFindUser(Users, C.Name);
+        const HostUserSeen Seen = HostFindUserIn(Table, C.Name);
+        EXPECT_EQ(M.Found, C.Found) << C.Name;
+        EXPECT_EQ(Seen.Found, C.Found) << C.Name;
+        if (C.Found) {
+            EXPECT_EQ(M.Number, C.Number) << C.Name;
+            EXPECT_EQ(Seen.Number, C.Number) << C.Name;
+            EXPECT_EQ(M.Record.Name, C.Name);
+            EXPECT_EQ(M.Record.SecurityLevel, Bbs.Users[C.Number].SecurityLevel);
+            EXPECT_EQ(Seen.SecurityLevel, M.Record.SecurityLevel);
+            EXPECT_EQ(Seen.StatusSet, M.Record.StatusSet);
         }
     }
     BoardClose(Users);
@@ -400,11 +403,11 @@ TEST(HostUserLookup, TableAgreesWithTheScanOverManyNames) {
     ReadTable(B, Table, Asked);
     for (int N = 0; N < 800; ++N) {
         std::string Name = "User " + std::to_string(N);
-        HostUserMatch M = HostFindUserIn(Table, Name);
+        HostUserSeen M = HostFindUserIn(Table, Name);
         ASSERT_EQ(M.Found, N < 700) << Name;
         if (M.Found) {
             EXPECT_EQ(M.Number, static_cast<std::uint32_t>(N)) << Name;
-            EXPECT_EQ(M.Record.SecurityLevel, N % 250) << Name;
+            EXPECT_EQ(M.SecurityLevel, N % 250) << Name;
         }
     }
 }

@@ -53,10 +53,10 @@ std::string WrittenAt(const std::string& Path) {
 } // namespace
 
 void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
-    const std::string Path = JournalPath(Place);
-    if (!FileIsRegular(Path)) {
+    if (!JournalPending(Place)) {
         return;
     }
+    const std::string Path = JournalPath(Place);
     std::vector<JournalEntry> Entries;
     if (!JournalParse(FileReadAll(Path), Entries)) {
         MoveAside(Place, Path, "it is torn or not a journal of this door", Report);
@@ -78,6 +78,8 @@ void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
 }
 
 bool JournalPending(const JournalPlace& Place) {
-    // A board without a DataDir of its own names no journal.
-    return !Place.Dir.empty() && FileIsRegular(JournalPath(Place));
+    // A board without a DataDir of its own names no journal. The door makes
+    // the journal under its own name alone: every hold of the lock asks, and
+    // no directory need be read to answer.
+    return !Place.Dir.empty() && FileIsRegularNamed(Place.Dir, JournalFileName);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <thread>
@@ -19,13 +20,37 @@ namespace {
 // The process's one lock: the lock file stays open for the rest of the run
 // once it is made; only the flock on it comes and goes.
 int LockFd = -1;
-std::string LockPath;
+std::string LockName; // as the board names it
+std::string LockPath; // as it was found on disk
 bool Held = false;
 std::int64_t LongestWaitUs = 0;
 
+// A forked child is a run of its own: it starts with no lock file, as a
+// new program does, so that it makes the same file operations whatever its
+// parent had opened (the parent's flock is the parent's; closing the copy
+// here leaves it alone).
+void ForgetInChild() {
+    if (LockFd >= 0) {
+        ::close(LockFd);
+    }
+    LockFd = -1;
+    LockName.clear();
+    LockPath.clear();
+    Held = false;
+    LongestWaitUs = 0;
+}
+
 void OpenLockFile(std::string_view Name) {
+    static const bool Registered = ::pthread_atfork(nullptr, nullptr, ForgetInChild) == 0;
+    (void)Registered;
+    // The file opened for the same name before serves every later hold:
+    // nothing is looked up again.
+    if (LockFd >= 0 && Name == LockName) {
+        return;
+    }
     std::string Path = FileDiskPath(Name);
     if (LockFd >= 0 && Path == LockPath) {
+        LockName = Name;
         return;
     }
     if (LockFd >= 0) {
@@ -43,6 +68,7 @@ void OpenLockFile(std::string_view Name) {
         RunError(DosErrorOf(errno, DosOperation::Create), "create " + FileReportPath(Path));
     }
     LockFd = Fd;
+    LockName = Name;
     LockPath = Path;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/os/file_ops.h"
 #include "store/board_lock.h"
 #include "tests/support/temp_dir.h"
 
@@ -93,6 +94,32 @@ TEST_F(NodeLockTest, ANodeThatWaitsTooLongStopsNamingTheLockFile) {
     EXPECT_EXIT(BoardLock Lock(B), testing::ExitedWithCode(33), "");
     kill(Holder, SIGKILL);
     waitpid(Holder, nullptr, 0);
+}
+
+// A forked child is a run of its own: its first lock opens the lock file
+// and closes nothing, whatever lock file its parent had open, so that a
+// fault test's count of operations does not depend on what ran before it.
+TEST_F(NodeLockTest, AForkedChildStartsWithoutItsParentsLockFile) {
+    TempDir OtherDir;
+    { BoardLock Parent(BoardOf({.DataDir = OtherDir.Path()})); }
+    pid_t Child = fork();
+    if (Child == 0) {
+        static int Opens = 0;
+        static int Closes = 0;
+        FileOps.Open = [](const char* Path, int Flags, mode_t Mode) {
+            ++Opens;
+            return FileOpsLinux.Open(Path, Flags, Mode);
+        };
+        FileOps.Close = [](int Fd) {
+            ++Closes;
+            return FileOpsLinux.Close(Fd);
+        };
+        { NodeLock Lock(B.LockFile, 1000); }
+        _exit(Opens == 1 && Closes == 0 && !NodeLockHeld() ? 0 : 1);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
 }
 
 // A second hold in one run would share the first's flock and let it go

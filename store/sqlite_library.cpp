@@ -43,6 +43,7 @@ Loaded LoadLibrary() {
            Take(Library, "sqlite3_bind_int64", A.BindInt64, L.Why) &&
            Take(Library, "sqlite3_bind_text", A.BindText, L.Why) &&
            Take(Library, "sqlite3_step", A.Step, L.Why) &&
+           Take(Library, "sqlite3_reset", A.Reset, L.Why) &&
            Take(Library, "sqlite3_column_int64", A.ColumnInt64, L.Why) &&
            Take(Library, "sqlite3_column_text", A.ColumnText, L.Why) &&
            Take(Library, "sqlite3_column_type", A.ColumnType, L.Why) &&

@@ -19,6 +19,7 @@ struct SqliteApi {
     decltype(&::sqlite3_bind_int64) BindInt64;
     decltype(&::sqlite3_bind_text) BindText;
     decltype(&::sqlite3_step) Step;
+    decltype(&::sqlite3_reset) Reset;
     decltype(&::sqlite3_column_int64) ColumnInt64;
     decltype(&::sqlite3_column_text) ColumnText;
     decltype(&::sqlite3_column_type) ColumnType;

@@ -162,9 +162,17 @@ WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer) {
 WaitEnd PauseForKey(const DoorLine& Door, PauseShows Shows, std::string_view Prompt,
                     WaitTimer& Timer) {
     // Everything written so far leaves the port before the prompt; with no
-    // port open the answer is yes at once.
-    while (!PortOutputDrained()) {
-        IdleWhileDraining();
+    // port open the answer is yes at once. A caller who takes no more bytes
+    // holds the pause no longer than an idle one: the timer counts from here,
+    // and the line is watched as in every pass.
+    for (int Pass = 0; !PortOutputDrained(); ++Pass) {
+        if (WaitEnd Watched = WatchLine(Door); Watched != WaitEnd::Input) {
+            return Watched;
+        }
+        if (Timer.Pass(false) == TimerTurn::End) {
+            return WaitEnd::TimeUp;
+        }
+        IdleWhileDraining(Pass);
     }
     DropInputBefore(Door);
     const std::string Lead = "\r\n\r\n";

@@ -23,6 +23,7 @@
 //   finish, exit    FinishDoor, ExitDoor
 // A wait or watch that ends the call ends it there, as the door does, with
 // its exit code; after the last action the program ends with exit code 0.
+// QUORIX_TEST_CLOCK_SPEED runs the call's clock faster (tests/support/fast_clock.h).
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@
 #include "store/door_setup.h"
 #include "term/door_output.h"
 #include "term/input.h"
+#include "tests/support/fast_clock.h"
 
 namespace {
 
@@ -122,6 +124,7 @@ int main(int Argc, char** Argv) {
         std::fprintf(stderr, "usage: quorix-door-driver V|N|C ACTION...\n");
         return 64;
     }
+    FastClockFromSetting();
     PortInstallExitHook();
     DvPresent = DvDetect();
     BeginDoorCall();

@@ -12,6 +12,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/voting_nodes.h"
 
 namespace {
@@ -213,8 +214,8 @@ TEST_P(E2eApplication, AHangUpDuringTheInfoformLeavesNoNuvFile) {
 TEST_P(E2eApplication, AnIdleCallerTimedOutMidFormStoresNothing) {
     DoorSession D;
     Prepare(D);
-    D.Env = {{"QUORIX_IDLE_SECONDS", "2"}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}};
-    ASSERT_TRUE(DoorSessionStart(D, QUORIX_BINARY, "/N"));
+    D.Env = {{"QUORIX_IDLE_SECONDS", "2"}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}, FastClockEnv(10)};
+    ASSERT_TRUE(DoorSessionStart(D, QUORIX_FAST_CLOCK_BINARY, "/N"));
     DoorSessionAt(D, "City: " + Save, "Lee");
     PtyResult R = PtyFinish(D.S, WaitMs);
     EXPECT_EQ(R.ExitCode, 1);

@@ -7,10 +7,13 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "call/ending.h"
 #include "tests/door_call.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -117,7 +120,8 @@ TEST_P(E2eLifecycle, AnIdleCallerIsWarnedThenTimedOutAtEveryWait) {
     for (const Case& K : Cases) {
         DoorCall& C = Calls.emplace_back();
         PrepareCall(C, true);
-        C.Env = {{"QUORIX_IDLE_SECONDS", "1"}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}};
+        C.Env = {
+            {"QUORIX_IDLE_SECONDS", "1"}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}, FastClockEnv(10)};
         ASSERT_TRUE(StartCall(C, {"V", "mark=<go>", K.Wait, "mark=<after>"}));
     }
     auto C = Calls.begin();
@@ -150,7 +154,7 @@ TEST_P(E2eLifecycle, AnIdleCallerIsWarnedThenTimedOutAtEveryWait) {
 TEST_P(E2eLifecycle, AKeyAfterTheWarningKeepsTheCallGoing) {
     DoorCall C;
     PrepareCall(C, true);
-    C.Env = {{"QUORIX_IDLE_SECONDS", "1"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}};
+    C.Env = {{"QUORIX_IDLE_SECONDS", "1"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}, FastClockEnv(10)};
     ASSERT_TRUE(StartCall(C, {"V", "mark=<go>", "readline", "pause", "mark=<after>"}));
     ASSERT_TRUE(PtyWaitFor(C.S, "<go>\r\n", WaitMs));
     ASSERT_TRUE(PtyWaitInputWait(C.S, WaitMs));
@@ -167,18 +171,67 @@ TEST_P(E2eLifecycle, AKeyAfterTheWarningKeepsTheCallGoing) {
     EXPECT_EQ(FileOrNothing(C.Bbs.DataDir + "QUORIX.LOG"), "<none>");
 }
 
-// No warning within three seconds when the limit is off, or when the
-// setting is not whole seconds and the three minutes stand.
+// A caller who takes no more bytes, his window full: the screen before the
+// pause never leaves the door, and the idle limit ends the call there as it
+// ends a pause with no key. (The built-in driver's pause waits for its
+// chip's ring alone, which the line's service empties into the connection:
+// its prompt follows, and the limit ends the wait for the key.)
+TEST_P(E2eLifecycle, ACallerWhoTakesNoMoreBytesIsTimedOutAtThePause) {
+    DoorCall C;
+    PrepareCall(C, false);
+    C.Bbs.ChainLines = FixtureChainLines("Wren Hall", 3, 2400, 1);
+    int Ends[2];
+    ASSERT_TRUE(TcpLoopbackPair(Ends, 4096));
+    FixtureWrite(C.Bbs);
+    // Far more than his window, far less than the door's sending side holds.
+    const std::string Part(100 * 1024, 'y');
+    const std::string Screen = Part + Part + Part;
+    PtyRun Run = PtyCommand(
+        QUORIX_DOOR_DRIVER,
+        {"V", "write=" + Part, "write=" + Part, "write=" + Part, "pause", "mark=<after>"},
+        C.Bbs.Root);
+    Run.Env = {{"QUORIX_COM1", PortSetting(C.BackEnd, "fd:5,raw")},
+               {"QUORIX_IDLE_SECONDS", "1"},
+               {"QUORIX_IDLE_WARNING_SECONDS", "0"},
+               FastClockEnv(50)};
+    Run.KeepFds.push_back({.ChildFd = 5, .ParentFd = Ends[0]});
+    ASSERT_TRUE(PtyStart(C.S, Run));
+    close(Ends[0]);
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Output.find("<after>"), std::string::npos);
+    EXPECT_EQ(FixtureLogMessages(C.Bbs),
+              std::vector<std::string>{"Wren Hall TIMED OUT, call ended"});
+    // What he gets once he reads again: the screen and the end.
+    std::string Got;
+    char Buffer[4096];
+    for (ssize_t N; (N = read(Ends[1], Buffer, sizeof Buffer)) > 0;) {
+        Got.append(Buffer, static_cast<std::size_t>(N));
+    }
+    close(Ends[1]);
+    const std::string Prompt = C.BackEnd == PortBackEnd::Uart ? "\r\n\r\n[Pause]" : "";
+    EXPECT_TRUE(Got == Screen + Prompt + TimedOut)
+        << Got.size() << " bytes, ending " << testing::PrintToString(Got.substr(Got.size() - 60));
+}
+
+// No warning within fifteen of the door's seconds (on a clock 50 times
+// faster) when the limit is off, or when the setting is not whole seconds
+// and the three minutes stand.
 TEST(E2eLifecycleRemote, NoIdleLimitWhenOffOrUnreadable) {
     const char* Settings[] = {"0", "2x"};
     std::list<DoorCall> Calls;
     for (const char* Setting : Settings) {
         DoorCall& C = Calls.emplace_back();
         PrepareCall(C, true);
-        C.Env = {{"QUORIX_IDLE_SECONDS", Setting}, {"QUORIX_IDLE_WARNING_SECONDS", "1"}};
+        C.Env = {{"QUORIX_IDLE_SECONDS", Setting},
+                 {"QUORIX_IDLE_WARNING_SECONDS", "1"},
+                 FastClockEnv(50)};
         ASSERT_TRUE(StartCall(C, {"V", "pause", "mark=<after>"}));
     }
-    ASSERT_FALSE(PtyWaitForOn(Calls.front().S, Calls.front().Caller, "Are you", 3000));
+    for (DoorCall& C : Calls) {
+        ASSERT_TRUE(PtyWaitForOn(C.S, C.Caller, "[Pause]", WaitMs));
+    }
+    ASSERT_FALSE(PtyWaitForOn(Calls.front().S, Calls.front().Caller, "Are you", 300));
     auto C = Calls.begin();
     for (const char* Setting : Settings) {
         SCOPED_TRACE(Setting);

@@ -12,6 +12,7 @@
 #include "call/ending.h"
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/run_detached.h"
@@ -328,12 +329,14 @@ TEST(E2eSettings, TheVoteLevel) {
     }
 }
 
-// The idle limit from the file: the call times out after its second.
+// The idle limit from the file: the call times out after its second (of a
+// clock ten times faster).
 TEST(E2eSettings, TheIdleLimitFromTheFile) {
     DoorSession C;
     PrepareVote(C);
     C.Bbs.SettingsFile = "idle_seconds = 1\nidle_warning_seconds = 0\n";
-    ASSERT_TRUE(DoorSessionStart(C, QUORIX_BINARY, "/V"));
+    C.Env.push_back(FastClockEnv(10));
+    ASSERT_TRUE(DoorSessionStart(C, QUORIX_FAST_CLOCK_BINARY, "/V"));
     PtyResult R = PtyFinish(C.S, WaitMs);
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_NE(FixtureLogMessages(C.Bbs).back().find("TIMED OUT"), std::string::npos)

@@ -13,6 +13,7 @@
 #include "call/ending.h"
 #include "platform/os/files.h"
 #include "tests/support/door_session.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/run_detached.h"
@@ -93,6 +94,13 @@ void SetThresholds(VoteCall& C, int Yes, int No, bool Wait) {
 
 bool Start(VoteCall& C) {
     return DoorSessionStart(C, QUORIX_BINARY, "/V");
+}
+
+// A call whose limits are waited out: the door's clock runs ten times faster.
+constexpr int ClockSpeed = 10;
+bool StartOnFastClock(VoteCall& C) {
+    C.Env.push_back(FastClockEnv(ClockSpeed));
+    return DoorSessionStart(C, QUORIX_FAST_CLOCK_BINARY, "/V");
 }
 
 void At(VoteCall& C, const std::string& Before, const std::string& Keys) {
@@ -637,7 +645,7 @@ TEST_P(E2eVoting, AnIdleCallerTimedOutMidCommentStoresNothing) {
     VoteCall C;
     Prepare(C);
     C.Env = {{"QUORIX_IDLE_SECONDS", "2"}, {"QUORIX_IDLE_WARNING_SECONDS", "2"}};
-    ASSERT_TRUE(Start(C));
+    ASSERT_TRUE(StartOnFastClock(C));
     At(C, Pause, "x");
     At(C, "More? ", "y");
     At(C, Pause, "x");
@@ -661,7 +669,7 @@ TEST_P(E2eVoting, AKeyAfterTheIdleWarningKeepsTheCallGoing) {
     VoteCall C;
     Prepare(C);
     C.Env = {{"QUORIX_IDLE_SECONDS", "2"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}};
-    ASSERT_TRUE(Start(C));
+    ASSERT_TRUE(StartOnFastClock(C));
     // The pause prompt again below the warning.
     At(C, Pause + IdleWarning(30) + "[P]", "x");
     Vote(C, 'y');
@@ -685,11 +693,11 @@ TEST_P(E2eVoting, TheSecondsLeftInTheDropFileEndTheCall) {
     Prepare(C);
     C.Bbs.ChainLines[15] = "      2.00";
     const auto Begun = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Start(C));
+    ASSERT_TRUE(StartOnFastClock(C));
     PtyResult R = PtyFinish(C.S, WaitMs);
     const auto Took = std::chrono::steady_clock::now() - Begun;
     EXPECT_EQ(R.ExitCode, 1);
-    EXPECT_GE(Took, std::chrono::milliseconds(1900));
+    EXPECT_GE(Took, std::chrono::milliseconds(1900 / ClockSpeed));
     const std::string Warned =
         Pause + "\r\nYour time is nearly up: less than a minute left.\r\n[P]" + OutOfTime;
     EXPECT_EQ(CallerBytes(C), "Intro\r\n" + Warned);

@@ -134,7 +134,7 @@ void UntilInput() {
     Halt(ScriptEndedExitCode);
 }
 
-void WhileDraining() {
+void WhileDraining(int) {
     Flush();
 }
 

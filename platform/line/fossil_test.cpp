@@ -510,6 +510,40 @@ TEST_F(FossilLine, UnixSocketPassesEveryByte) {
     EXPECT_TRUE(OutputEmpty());
 }
 
+// A pause waits for what it follows to leave the door. On TCP that is when
+// the kernel has sent it, the caller's acknowledgement not waited for: done
+// at once though he has read nothing, but not while his full window holds
+// the bytes here.
+TEST_F(FossilLine, TcpOutputHasLeftOnceSentNotOnceAcknowledged) {
+    int Ends[2];
+    ASSERT_TRUE(TcpLoopbackPair(Ends, 4096));
+    Open = {Ends[0], Ends[1]};
+    ASSERT_EQ(Initialise(FdSetting(Ends[0]) + ",raw"), FossilSignature);
+    // A screen, then his key, as in a call: his end now keeps its
+    // acknowledgement back for an answer to carry it.
+    for (int Round = 0; Round < 2; ++Round) {
+        Send("s");
+        Call(FossilStatus);
+        EXPECT_EQ(ReadBytes(Ends[1], 1), "s");
+        WriteAll(Ends[1], "k");
+        EXPECT_EQ(ReceiveBytes(1), "k");
+    }
+    Send("x");
+    EXPECT_TRUE(OutputEmpty());
+    const std::string Screen(32 * 1024, 'y');
+    Send(Screen);
+    EXPECT_FALSE(OutputEmpty());
+    EXPECT_EQ(ReadBytes(Ends[1], 1 + Screen.size()), "x" + Screen);
+    bool Left = false;
+    for (int Pass = 0; Pass < WaitMs / 10 && !Left; ++Pass) {
+        Left = OutputEmpty();
+        if (!Left) {
+            DelayMs(10);
+        }
+    }
+    EXPECT_TRUE(Left);
+}
+
 TEST_F(FossilLine, SocketCarrierAndHangUp) {
     struct Case {
         const char* What;

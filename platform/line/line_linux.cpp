@@ -1,6 +1,7 @@
 #include "platform/line/line_linux.h"
 
 #include <cerrno>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -50,6 +51,20 @@ bool Carrier() {
         }
     }
     return Line.Modem ? ModemCarrier() : true;
+}
+
+// What the kernel is asked for the bytes that have not yet left the door.
+// On a TCP connection that is the bytes not yet sent: the ones sent and not
+// yet acknowledged wait for the caller's acknowledgement, which a caller with
+// nothing to send delays by some 40 ms (200 on some clients) and a real
+// network by a round trip more, and the kernel sends them again itself. A
+// device, a pty or a Unix socket counts what the other end has not taken
+// (TIOCOUTQ is also SIOCOUTQ); a pipe tells by FIONREAD.
+unsigned long OutputQueueRequest(const LineEnd& End) {
+    if (End.Tcp) {
+        return SIOCOUTQNSD;
+    }
+    return End.Tty || End.Socket ? TIOCOUTQ : FIONREAD;
 }
 
 // A blocked write may go on: false when the bytes are to be dropped.
@@ -161,9 +176,7 @@ bool OutputEmpty() {
         return true;
     }
     int Queued = 0;
-    // The kernel's queue: TIOCOUTQ is also SIOCOUTQ; a pipe tells by FIONREAD.
-    unsigned long Request = (Line.Out.Tty || Line.Out.Socket) ? TIOCOUTQ : FIONREAD;
-    if (::ioctl(Line.Out.Fd, Request, &Queued) != 0) {
+    if (::ioctl(Line.Out.Fd, OutputQueueRequest(Line.Out), &Queued) != 0) {
         return true;
     }
     return Queued <= 0;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/os/ascii_case.h"
 #include "platform/os/file_ops.h"
@@ -121,12 +122,17 @@ std::string MatchInDirectory(const std::string& Dir, std::string_view Name) {
     return Match;
 }
 
-} // namespace
-
-std::string FileDiskPath(std::string_view Path) {
+// FileDiskPath, and Examined true with Info filled when the path as given
+// was there to examine: a caller that wants to know what it is asks no
+// second time.
+std::string DiskPathExamined(std::string_view Path, struct stat& Info, bool& Examined) {
     std::string Host = HostPath(Path);
-    struct stat Info {};
-    if (Host.empty() || Found(FileOps.Stat(Host.c_str(), &Info), Host)) {
+    Examined = false;
+    if (Host.empty()) {
+        return Host;
+    }
+    if (Found(FileOps.Stat(Host.c_str(), &Info), Host)) {
+        Examined = true;
         return Host;
     }
     // Part by part: a part spelled as on disk is taken as it stands, another
@@ -157,6 +163,14 @@ std::string FileDiskPath(std::string_view Path) {
     return Result;
 }
 
+} // namespace
+
+std::string FileDiskPath(std::string_view Path) {
+    struct stat Info {};
+    bool Examined = false;
+    return DiskPathExamined(Path, Info, Examined);
+}
+
 std::string FileReportPath(const std::string& DiskPath) {
     if (DiskPath.empty() || DiskPath[0] == '/') {
         return DiskPath;
@@ -169,9 +183,75 @@ std::string FileReportPath(const std::string& DiskPath) {
 }
 
 bool FileIsRegular(std::string_view Path) {
-    std::string Disk = FileDiskPath(Path);
     struct stat Info {};
+    bool Examined = false;
+    std::string Disk = DiskPathExamined(Path, Info, Examined);
+    if (Examined) {
+        return S_ISREG(Info.st_mode);
+    }
     return !Disk.empty() && Found(FileOps.Stat(Disk.c_str(), &Info), Disk) && S_ISREG(Info.st_mode);
+}
+
+bool FileIsRegularNamed(std::string_view Dir, std::string_view Name) {
+    const std::string HostDir = HostPath(Dir);
+    const std::string Exact = HostDir + std::string(Name);
+    struct stat Info {};
+    if (Found(FileOps.Stat(Exact.c_str(), &Info), Exact)) {
+        return S_ISREG(Info.st_mode);
+    }
+    // The directory spelt as on disk: the file is not there under its name.
+    if (HostDir.empty() || Found(FileOps.Stat(HostDir.c_str(), &Info), HostDir)) {
+        return false;
+    }
+    const std::string InDisk = FileDiskPath(Dir) + std::string(Name);
+    return Found(FileOps.Stat(InDisk.c_str(), &Info), InDisk) && S_ISREG(Info.st_mode);
+}
+
+bool FileIsDirectory(std::string_view Path) {
+    const std::string Disk = FileDiskPath(Path);
+    struct stat Info {};
+    return !Disk.empty() && ::stat(Disk.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
+std::string PathLexicallyNormal(std::string_view Path) {
+    if (Path.empty()) {
+        return "";
+    }
+    const bool FromRoot = Path.front() == '/';
+    std::vector<std::string_view> Parts;
+    bool EndsAsDirectory = false;
+    for (std::size_t Start = 0; Start <= Path.size();) {
+        std::size_t Slash = Path.find('/', Start);
+        if (Slash == std::string_view::npos) {
+            Slash = Path.size();
+        }
+        const std::string_view Part = Path.substr(Start, Slash - Start);
+        EndsAsDirectory = Part.empty() || Part == "." || Part == "..";
+        if (Part == "..") {
+            if (!Parts.empty() && Parts.back() != "..") {
+                Parts.pop_back();
+            } else if (!FromRoot) {
+                Parts.push_back(Part);
+            }
+        } else if (!Part.empty() && Part != ".") {
+            Parts.push_back(Part);
+        }
+        Start = Slash + 1;
+    }
+    std::string Out = FromRoot ? "/" : "";
+    for (std::size_t I = 0; I < Parts.size(); ++I) {
+        Out += Parts[I];
+        if (I + 1 < Parts.size()) {
+            Out += '/';
+        }
+    }
+    if (Out.empty()) {
+        return ".";
+    }
+    if (EndsAsDirectory && Out.back() != '/' && !(Parts.size() > 0 && Parts.back() == "..")) {
+        Out += '/';
+    }
+    return Out;
 }
 
 std::string FindFile(std::string_view Name, std::string_view DirList) {

@@ -40,6 +40,21 @@ std::string FileReportPath(const std::string& DiskPath);
 
 // True when Path names an existing regular file (not a directory).
 bool FileIsRegular(std::string_view Path);
+// The same for a file the door names itself and only ever makes under that
+// spelling, Name in Dir: Dir is found without regard to case as any path
+// is, but no directory is read for Name's own spelling.
+bool FileIsRegularNamed(std::string_view Dir, std::string_view Name);
+
+// True when the path, looked up without regard to case, names a directory
+// (or a link to one); false also when it cannot be examined.
+bool FileIsDirectory(std::string_view Path);
+
+// Path with its "." parts and empty parts dropped and each ".." taking the
+// part before it away (at the root, nothing), by the letters alone as
+// std::filesystem's lexically_normal does it; a path that ended in "/", "."
+// or ".." keeps a final "/". The door links no std::filesystem: it would
+// bring the C++ streams and locales, and their start-up, into every run.
+std::string PathLexicallyNormal(std::string_view Path);
 
 // FindFile(Name, DirList): Name as written, then Name in each directory of
 // DirList (";"-separated). The first candidate that is a regular file is

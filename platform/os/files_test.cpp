@@ -39,6 +39,50 @@ TEST(Files, EveryDirectoryOfAPathIgnoresCase) {
     EXPECT_EQ(FileDiskPath(Dir.Path() + "nowhere/Data/x"), Dir / "nowhere/Data/x");
 }
 
+// A file the door only ever makes under its own spelling: its directory is
+// found whatever the case it is named in, the name is taken as spelt.
+TEST(Files, ANameTheDoorSpellsItselfIsLookedForAsSpelt) {
+    TempDir Dir;
+    mkdir((Dir / "DATA").c_str(), 0777);
+    mkdir((Dir / "DATA/SUB.JNL").c_str(), 0777);
+    WriteFileBytes(Dir / "DATA/QUORIX.JNL", "j");
+    WriteFileBytes(Dir / "DATA/other.jnl", "o");
+    struct Case {
+        std::string Dir;
+        const char* Name;
+        bool Regular;
+    };
+    const Case Cases[] = {
+        {Dir / "DATA/", "QUORIX.JNL", true}, {Dir.Path() + "data\\", "QUORIX.JNL", true},
+        {Dir / "DATA/", "OTHER.JNL", false}, {Dir.Path() + "Data/", "OTHER.JNL", false},
+        {Dir / "DATA/", "SUB.JNL", false},   {Dir / "NOWHERE/", "QUORIX.JNL", false},
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(FileIsRegularNamed(C.Dir, C.Name), C.Regular) << C.Dir << C.Name;
+    }
+}
+
+// By the letters alone, as std::filesystem's lexically_normal makes it.
+TEST(Files, PathsAreMadeLexicallyNormal) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"/bbs/data/", "/bbs/data/"},
+        {"/bbs//data/./", "/bbs/data/"},
+        {"/bbs/x/../data", "/bbs/data"},
+        {"/bbs/data/..", "/bbs/"},
+        {"/../bbs", "/bbs"},
+        {"/", "/"},
+        {"a/../../b", "../b"},
+        {"a/..", "."},
+        {"./", "."},
+        {"../", ".."},
+        {"a/.", "a/"},
+        {"", ""},
+    };
+    for (const auto& [Path, Normal] : Cases) {
+        EXPECT_EQ(PathLexicallyNormal(Path), Normal) << Path;
+    }
+}
+
 TEST(Files, BackslashesAreSeparators) {
     TempDir Dir;
     mkdir((Dir / "NUV").c_str(), 0777);
@@ -57,6 +101,9 @@ TEST(Files, FindFileTriesTheNameThenEachDirectory) {
     EXPECT_EQ(FindFile("x.txt", Dir / "a/"), "");
     // Directories do not count.
     EXPECT_EQ(FindFile("SUB", Dir / "b/"), "");
+    EXPECT_TRUE(FileIsDirectory(Dir / "B/sub"));
+    EXPECT_FALSE(FileIsDirectory(Dir / "b/X.TXT"));
+    EXPECT_FALSE(FileIsDirectory(Dir / "c"));
     EXPECT_EQ(FindFile("", Dir / "b/"), "");
 }
 

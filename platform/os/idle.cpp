@@ -1,5 +1,6 @@
 #include "platform/os/idle.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 
@@ -12,6 +13,7 @@ namespace {
 // poll, is still seen within a fraction of a second.
 constexpr int IdleWaitMs = 50;
 constexpr int DrainWaitMs = 5;
+constexpr long DrainFirstUs = 100;
 constexpr int MostLines = 4;
 
 struct WatchedLines {
@@ -77,9 +79,15 @@ void UntilInput() {
     }
 }
 
-void WhileDraining() {
+void WhileDraining(int Pass) {
     IdleFlushOutput();
-    ::poll(nullptr, 0, DrainWaitMs);
+    long Us = DrainFirstUs;
+    for (int P = 0; P < Pass && Us < DrainWaitMs * 1000; ++P) {
+        Us *= 2;
+    }
+    Us = std::min<long>(Us, DrainWaitMs * 1000);
+    const timespec Nap{.tv_sec = 0, .tv_nsec = Us * 1000};
+    ::ppoll(nullptr, 0, &Nap, nullptr);
 }
 
 } // namespace

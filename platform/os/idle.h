@@ -30,7 +30,7 @@ void IdleFlushOutput();
 // waits that hand the door its next scripted key.
 struct IdleOpsTable {
     void (*UntilInput)();
-    void (*WhileDraining)();
+    void (*WhileDraining)(int Pass);
 };
 extern const IdleOpsTable IdleOpsLinux;
 extern IdleOpsTable IdleOps;
@@ -39,8 +39,11 @@ extern IdleOpsTable IdleOps;
 inline void IdleUntilInput() {
     IdleOps.UntilInput();
 }
-// For loops that wait for the output to drain: a short pause (a few ms) that
-// does not return early when input is waiting.
-inline void IdleWhileDraining() {
-    IdleOps.WhileDraining();
+// For loops that wait for the output to drain: a short pause that does not
+// return early when input is waiting. Pass counts the loop's pauses from 0:
+// the first is a tenth of a millisecond, each next one twice as long, up to
+// a few ms, so that a caller who takes the bytes at once costs a pause
+// little and a slow line costs few wake-ups.
+inline void IdleWhileDraining(int Pass = 0) {
+    IdleOps.WhileDraining(Pass);
 }

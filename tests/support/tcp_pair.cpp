@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool TcpLoopbackPair(int Ends[2]) {
+bool TcpLoopbackPair(int Ends[2], int CallerWindow) {
     Ends[0] = Ends[1] = -1;
     int Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (Listener < 0) {
@@ -20,6 +20,9 @@ bool TcpLoopbackPair(int Ends[2]) {
         listen(Listener, 1) == 0 &&
         getsockname(Listener, reinterpret_cast<sockaddr*>(&Address), &Size) == 0) {
         Ends[1] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (Ends[1] >= 0 && CallerWindow > 0) {
+            setsockopt(Ends[1], SOL_SOCKET, SO_RCVBUF, &CallerWindow, sizeof CallerWindow);
+        }
         if (Ends[1] >= 0 && connect(Ends[1], reinterpret_cast<sockaddr*>(&Address), Size) == 0) {
             Ends[0] = accept(Listener, nullptr, nullptr);
         }

@@ -4,8 +4,10 @@
 
 // A connected pair: Ends[0] the door's end (accepted, so a child inherits
 // it), Ends[1] the caller's or the BBS's (close-on-exec). False, with
-// nothing left open, when no pair can be made.
-bool TcpLoopbackPair(int Ends[2]);
+// nothing left open, when no pair can be made. A CallerWindow above 0 is
+// the caller's receive buffer in bytes, set before the connection is made,
+// so that a caller who stops reading soon holds the door's bytes back.
+bool TcpLoopbackPair(int Ends[2], int CallerWindow = 0);
 
 enum class TcpFamily { V4, V6 };
 
