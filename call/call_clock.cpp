@@ -66,7 +66,10 @@ bool TimeLeftWarningDue(const CallLimits& Limits, TimeLeftWarning Warned, std::i
 
 std::string TimeLeftWarningText(std::int64_t MsLeft) {
     constexpr std::int64_t MsPerMinute = 60 * MsPerSecond;
-    const std::int64_t Minutes = (MsLeft + MsPerMinute - 1) / MsPerMinute;
+    // Whole minutes left, with a few seconds' slack for the wait that comes
+    // just after the warning is due: 100 seconds are "1 minute", 118 "2".
+    constexpr std::int64_t SlackMs = 5 * MsPerSecond;
+    const std::int64_t Minutes = (MsLeft + SlackMs) / MsPerMinute;
     const std::string Left = MsLeft < MsPerMinute ? "less than a minute"
                              : Minutes == 1       ? "1 minute"
                                                   : std::to_string(Minutes) + " minutes";

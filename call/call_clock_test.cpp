@@ -134,10 +134,12 @@ TEST(TimeLeftWarning, DueOnceInTheLastTwoMinutes) {
     }
 }
 
-TEST(TimeLeftWarning, TheMinutesRoundedUp) {
+TEST(TimeLeftWarning, WholeMinutesLeftWithSecondsOfSlack) {
     EXPECT_EQ(TimeLeftWarningText(120000), "\r\nYour time is nearly up: 2 minutes left.\r\n");
-    EXPECT_EQ(TimeLeftWarningText(100000), "\r\nYour time is nearly up: 2 minutes left.\r\n");
-    EXPECT_EQ(TimeLeftWarningText(60001), "\r\nYour time is nearly up: 2 minutes left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(115000), "\r\nYour time is nearly up: 2 minutes left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(114999), "\r\nYour time is nearly up: 1 minute left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(100000), "\r\nYour time is nearly up: 1 minute left.\r\n");
+    EXPECT_EQ(TimeLeftWarningText(60001), "\r\nYour time is nearly up: 1 minute left.\r\n");
     EXPECT_EQ(TimeLeftWarningText(60000), "\r\nYour time is nearly up: 1 minute left.\r\n");
     EXPECT_EQ(TimeLeftWarningText(59999),
               "\r\nYour time is nearly up: less than a minute left.\r\n");

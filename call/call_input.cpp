@@ -81,16 +81,16 @@ void CheckNoLockHeld() {
 
 } // namespace
 
-CallStep CallReadLine(const Call& Call, std::string& Line) {
+CallStep CallReadLine(const Call& Call, std::string& Line, std::string_view Again) {
     CheckNoLockHeld();
     CallTimer Timer(Call);
-    return StepOf(ReadLine(Call.Line, Line, Timer), &Timer);
+    return StepOf(ReadLine(Call.Line, Line, Timer, Again), &Timer);
 }
 
-CallStep CallGetKey(const Call& Call, std::uint8_t& Key) {
+CallStep CallGetKey(const Call& Call, std::uint8_t& Key, std::string_view Again) {
     CheckNoLockHeld();
     CallTimer Timer(Call);
-    return StepOf(GetKey(Call.Line, Key, Timer), &Timer);
+    return StepOf(GetKey(Call.Line, Key, Timer, Again), &Timer);
 }
 
 CallStep CallPause(const Call& Call, PauseShows Shows) {

@@ -9,12 +9,15 @@
 // the call (call/ending.h). No wait runs while the node lock is held.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "call/call.h"
 #include "term/input.h"
 
-[[nodiscard]] CallStep CallReadLine(const Call& Call, std::string& Line);
-[[nodiscard]] CallStep CallGetKey(const Call& Call, std::uint8_t& Key);
+// Again: what the line is drawn after when a timer's line came in between.
+[[nodiscard]] CallStep CallReadLine(const Call& Call, std::string& Line,
+                                    std::string_view Again = {});
+[[nodiscard]] CallStep CallGetKey(const Call& Call, std::uint8_t& Key, std::string_view Again = {});
 // PauseForKey with the call's pause prompt.
 [[nodiscard]] CallStep CallPause(const Call& Call, PauseShows Shows = PauseShows::Prompt);
 // The line's watch alone; no clock.

@@ -328,10 +328,10 @@ TEST_F(Lifecycle, TheTimeLeftIsWarnedOnceTwoMinutesBeforeItsEnd) {
     NoKeys Keys;
     C.Prompts.Pause = "[Pause]";
     C.Limits = {.IdleSeconds = 0, .WarningSeconds = 60, .EndsAtMs = 300000};
-    FakeSteadyMs = 170000;
+    FakeSteadyMs = 163000;
     FakeSteadyStepMs = 20000;
     std::string Line;
-    // The first wait: warned at 190 s, ended at the limit.
+    // The first wait: warned at 183 s, 117 s left, ended at the limit.
     EXPECT_EQ(CallPause(C), CallEnding::OutOfTime);
     EXPECT_EQ(FakeConsoleText,
               "\r\n\r\n[Pause]\r\nYour time is nearly up: 2 minutes left.\r\n[Pause]");

@@ -63,6 +63,16 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
     // Where the caller's cursor stands: an answer too long for the rest of
     // its line is not drawn over by the form's next line.
     FormCursor Cursor;
+    // What the form drew since its last line end: a timer's line in the
+    // middle of a field draws it again below, so the answer goes on beside
+    // its question and the form's return to the field finds it there.
+    std::string Row;
+    const auto DrawnOnRow = [&Row](std::string_view Text) {
+        Row += Text;
+        if (const std::size_t End = Row.rfind('\n'); End != std::string::npos) {
+            Row.erase(0, End + 1);
+        }
+    };
     while (!TextEof(Form)) {
         char Ch = TextReadChar(Form);
         if (Ch != '*') {
@@ -71,9 +81,11 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
         }
         DoorWrite(Call.Line, Plain);
         Cursor.Draw(Plain);
+        DrawnOnRow(Plain);
         Plain.clear();
         DoorWrite(Call.Line, "\x1b[s");
         Cursor.Draw("\x1b[s");
+        DrawnOnRow("\x1b[s");
         ++K;
         SetCursorShape('C', 'S');
         std::string Shown;
@@ -81,17 +93,19 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
             DoorWrite(Call.Line, Name);
             Shown = Name;
         } else if (K <= AnswerCount) {
-            if (CallStep Ended = CallReadLine(Call, Answers[static_cast<std::size_t>(K)])) {
+            if (CallStep Ended = CallReadLine(Call, Answers[static_cast<std::size_t>(K)], Row)) {
                 return Ended;
             }
             Shown = Answers[static_cast<std::size_t>(K)];
         }
         const bool Fits = FormAnswerFits(Cursor.Column, Shown.size());
         Cursor.Draw(Shown);
+        DrawnOnRow(Shown);
         if (Fits) {
             DoorWrite(Call.Line, "\x1b[u");
             DoorWrite(Call.Line, "\x1b[C");
             Cursor.Draw("\x1b[u\x1b[C");
+            DrawnOnRow("\x1b[u\x1b[C");
         }
     }
     DoorWrite(Call.Line, Plain);

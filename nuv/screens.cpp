@@ -61,9 +61,16 @@ CallStep RunTemplate(const Call& Call, TemplateScan& Scan, const std::string& Pa
     BlockReader Reader = BlocksOpen(Path);
     std::string Block;
     TemplateBegin(Scan);
+    // What the screen drew since its last line end: a timer's line at a key
+    // draws it again below, so the key lands beside its question.
+    std::string Row;
     for (;;) {
         TemplateNeed Need = TemplateNext(Scan);
         DoorWrite(Call.Line, Scan.Out);
+        Row += Scan.Out;
+        if (const std::size_t End = Row.rfind('\n'); End != std::string::npos) {
+            Row.erase(0, End + 1);
+        }
         Scan.Out.clear();
         switch (Need) {
         case TemplateNeed::Cursor:
@@ -71,7 +78,7 @@ CallStep RunTemplate(const Call& Call, TemplateScan& Scan, const std::string& Pa
             break;
         case TemplateNeed::Key: {
             std::uint8_t Key = 0;
-            if (CallStep Ended = CallGetKey(Call, Key)) {
+            if (CallStep Ended = CallGetKey(Call, Key, Row)) {
                 return Ended;
             }
             TemplateKey(Scan, Key);
@@ -82,6 +89,7 @@ CallStep RunTemplate(const Call& Call, TemplateScan& Scan, const std::string& Pa
             if (CallStep Ended = EnterComment(Call, Text)) {
                 return Ended;
             }
+            Row.clear();
             TemplateComment(Scan, Text);
             break;
         }

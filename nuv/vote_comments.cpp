@@ -7,8 +7,10 @@
 #include "term/door_output.h"
 
 CallStep EnterComment(const Call& Call, std::string& Text) {
-    DoorWrite(Call.Line, CommentPromptText(Call.Prompts.Table[4]));
-    return CallReadLine(Call, Text);
+    const std::string Prompt = CommentPromptText(Call.Prompts.Table[4]);
+    DoorWrite(Call.Line, Prompt);
+    // Below a timer's line the comment goes on after the prompt's last line.
+    return CallReadLine(Call, Text, std::string_view(Prompt).substr(Prompt.rfind('\n') + 1));
 }
 
 std::string ResultsText(const std::vector<NuvRecord>& Records, std::string_view Caller,

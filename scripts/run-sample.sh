@@ -20,6 +20,8 @@ cat "$bbs/DATA/QUORIX.LOG"
 # erased and his name goes on the blacklist.
 echo "--- $bbs/DATA/BLAKLIST.TXT ---"
 cat "$bbs/DATA/BLAKLIST.TXT"
+echo "(a user the sysop deleted gets no log line: the pass closes his case and"
+echo " puts his name on the blacklist)"
 
 # A local voting call: the sysop, one of the board's members, votes at the
 # keyboard on the applicants still in limbo. It needs a terminal.

@@ -19,6 +19,8 @@
 #include "config/drop_file.h"
 #include "config/prompt_file.h"
 #include "platform/line/line_setting.h"
+#include "platform/os/console_locale.h"
+#include "platform/os/cp437.h"
 #include "platform/os/drives.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/file_ops.h"
@@ -701,7 +703,12 @@ int RunBoardCheck(const std::string& Drop) {
         const StopsComeBack Stops;
         C.Item("check", [&] { CheckBoard(C); });
     }
-    const std::string Report = CheckReport(C.Findings);
+    std::string Report = CheckReport(C.Findings);
+    // Names from the board's files are code page 437; a UTF-8 terminal
+    // shows them as quorix-nuv does, the paths beside them as they are.
+    if (ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        Report = Cp437StrayToUtf8(Report);
+    }
     std::fwrite(Report.data(), 1, Report.size(), stdout);
     std::fflush(stdout);
     return CheckExitCode(C.Findings);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "nuv/voting.h"
 #include "platform/os/ascii_case.h"
 #include "platform/os/console.h"
+#include "platform/os/console_locale.h"
+#include "platform/os/cp437.h"
 #include "platform/os/exit_chain.h"
 #include "platform/os/files.h"
 #include "platform/os/text_file.h"
@@ -140,13 +143,21 @@ int RunSysopMode(SysopCommand Command, const std::vector<std::string>& Args) {
     for (std::size_t I = 1; I < Args.size(); ++I) {
         Name += (I == 1 ? "" : " ") + Args[I];
     }
+    // At a UTF-8 terminal the name is typed, and shown, as quorix-nuv shows
+    // it there: the NUV file holds it in code page 437.
+    const bool Utf8 =
+        ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    if (std::optional<std::string> Stored = Utf8 ? Utf8ToCp437(Name) : std::nullopt) {
+        Name = *Stored;
+    }
     const DoorSetup Setup = LoadDoorSetup();
     LogRecordStops(Setup.Files);
     const SysopOutcome Outcome = RunSysopCommand(Setup.Files, Setup.Rules, Command, Name);
+    const std::string Line = Utf8 ? Cp437StrayToUtf8(Outcome.Line) : Outcome.Line;
     if (Outcome.ExitCode == 0) {
-        std::fputs((Outcome.Line + "\n").c_str(), stdout);
+        std::fputs((Line + "\n").c_str(), stdout);
     } else {
-        std::fputs(("quorix: " + Outcome.Line + "\n").c_str(), stderr);
+        std::fputs(("quorix: " + Line + "\n").c_str(), stderr);
     }
     std::fflush(stdout);
     return Outcome.ExitCode;

@@ -99,7 +99,8 @@ WaitEnd WatchLine(const DoorLine& Door) {
     return WaitEnd::Input;
 }
 
-WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer) {
+WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer,
+                 std::string_view Again) {
     Line.clear();
     DropInputBefore(Door);
     // Each side's escape sequences are its own: a key the sysop presses
@@ -113,6 +114,9 @@ WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer) {
         }
         if (In.Shown) {
             // The caller goes on typing below the timer's line.
+            if (!Again.empty()) {
+                DoorWrite(Door, Again);
+            }
             DoorWrite(Door, Line);
         }
         if (In.Side == InputSide::None) {
@@ -143,7 +147,7 @@ WaitEnd ReadLine(const DoorLine& Door, std::string& Line, WaitTimer& Timer) {
     return WaitEnd::Input;
 }
 
-WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer) {
+WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer, std::string_view Again) {
     DropInputBefore(Door);
     // A pass that finds nothing gives 0, which a received zero byte also
     // gives.
@@ -152,6 +156,9 @@ WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key, WaitTimer& Timer) {
         In = PollInputSide(Door, Timer);
         if (In.End != WaitEnd::Input) {
             return In.End;
+        }
+        if (In.Shown && !Again.empty()) {
+            DoorWrite(Door, Again);
         }
     } while (!IsPrintable(In.Byte) && In.Byte != KeyBackspace && In.Byte != KeyReturn);
     Key = In.Byte;

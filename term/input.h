@@ -49,14 +49,16 @@ WaitEnd WatchLine(const DoorLine& Door);
 // cursor or function key's escape sequence is swallowed (term/line_keys.h);
 // other control bytes and bytes from 128 up are ignored. The line never holds
 // more than 255 characters: further printable characters are ignored
-// unechoed.
+// unechoed. When the timer writes a line of its own, Again and the line
+// typed so far are drawn below it.
 [[nodiscard]] WaitEnd ReadLine(const DoorLine& Door, std::string& Line,
-                               WaitTimer& Timer = NoWaitTimer());
+                               WaitTimer& Timer = NoWaitTimer(), std::string_view Again = {});
 
 // Waits for BS, CR or a printable character (32..126) and stores it unechoed,
-// in the case in which it was typed.
+// in the case in which it was typed. When the timer writes a line of its
+// own, Again is drawn below it.
 [[nodiscard]] WaitEnd GetKey(const DoorLine& Door, std::uint8_t& Key,
-                             WaitTimer& Timer = NoWaitTimer());
+                             WaitTimer& Timer = NoWaitTimer(), std::string_view Again = {});
 
 // What a pause shows before it waits: CR LF CR LF and the pause prompt, or
 // only the colour reset.

@@ -222,9 +222,9 @@ TEST_P(E2eApplication, AnIdleCallerTimedOutMidFormStoresNothing) {
     const std::string Warning =
         "\r\nAre you still there? The call ends in 1 second without a key.\r\n";
     // The warning on both screens (the local one with its cursor shapes
-    // between), his answer so far shown again below it.
+    // between), the form's line and his answer so far shown again below it.
     const std::string Left =
-        "Lee" + Warning + "Lee" + "\r\nNo key came in time: the call ends.\r\n";
+        "Lee" + Warning + "City: " + Save + "Lee" + "\r\nNo key came in time: the call ends.\r\n";
     EXPECT_EQ(DoorSessionCallerBytes(D),
               "Name: " + Field("Newt Bright") + "\r\nCity: " + Save + Left);
     EXPECT_NE(R.Output.find(Left), std::string::npos) << R.Output;

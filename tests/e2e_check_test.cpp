@@ -315,6 +315,25 @@ TEST(E2eCheck, WhatLooksWrongIsAWarning) {
     }
 }
 
+// A name the NUV file holds in code page 437, on a board whose path is
+// UTF-8: a UTF-8 terminal gets both as it shows them, the C locale the
+// bytes as they are.
+TEST(E2eCheck, NamesInTheCodePageAndPathsInUtf8OnAUtf8Terminal) {
+    TempDir Dir;
+    fs::create_directory(Dir / "b\xc3\xb6rd");
+    FixtureBbs B = FixtureDefault(Dir / "b\xc3\xb6rd/");
+    B.Users.push_back({.Name = "Jane Doe", .RealName = "Jane Q Doe"});
+    B.Applicants = {FixtureApplicant("J\x94rg Berg")};
+    FixtureWrite(B);
+    const std::string Warning = " is not in USERS.DAT";
+    const DetachedResult Utf8 = RunCheck(B, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_NE(Utf8.Out.find("record 1: J\xc3\xb6rg Berg" + Warning), std::string::npos) << Utf8.Out;
+    EXPECT_NE(Utf8.Out.find("/b\xc3\xb6rd/"), std::string::npos) << Utf8.Out;
+    const DetachedResult Plain = RunCheck(B, {{"LC_ALL", "C"}});
+    EXPECT_NE(Plain.Out.find("record 1: J\x94rg Berg" + Warning), std::string::npos) << Plain.Out;
+    EXPECT_NE(Plain.Out.find("/b\xc3\xb6rd/"), std::string::npos) << Plain.Out;
+}
+
 // On ENiGMA½'s user database the Renegade files are not needed: the check
 // names the host and whether its database can be used.
 TEST(E2eCheck, AnEnigmaBoardNeedsNoRenegadeFiles) {

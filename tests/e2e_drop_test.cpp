@@ -173,8 +173,9 @@ TEST(E2eDrop, TheShortDoorSysInDropDirAndItsMinutes) {
 }
 
 // DOOR.SYS line 18 leaves him 100 seconds: less than two minutes, so he is
-// told at his first wait, on both screens, once; his answer typed after it
-// goes on as typed, and the call ends as it would.
+// told at his first wait, on both screens, once, that one minute is left;
+// the form's line is drawn again below the warning and his answer goes on
+// beside its question, and the call ends as it would.
 TEST(E2eDrop, LittleTimeLeftIsWarnedOnceOnBothScreens) {
     TempDir Dir;
     FixtureBbs B = ApplyBoard(Dir.Path(), {"Cy Third"});
@@ -184,14 +185,15 @@ TEST(E2eDrop, LittleTimeLeftIsWarnedOnceOnBothScreens) {
     WriteFileBytes(B.DropDir + "DOOR.SYS", FixtureCrLf(Lines));
     const Applied1 R = ApplyWith(B, {}, true);
     EXPECT_EQ(R.ExitCode, 0);
-    const std::string Warning = "\r\nYour time is nearly up: 2 minutes left.\r\n";
+    const std::string Warning = "\r\nYour time is nearly up: 1 minute left.\r\n";
     std::string Expected = Applied("Cy Third");
     const std::string City = "City: " + Save;
-    Expected.insert(Expected.find(City) + City.size(), Warning);
+    Expected.insert(Expected.find(City) + City.size(), Warning + City);
     EXPECT_EQ(R.Bytes, Expected);
     const std::size_t Shown = R.Screen.find(Warning);
     EXPECT_NE(Shown, std::string::npos) << R.Screen;
     EXPECT_EQ(R.Screen.find(Warning, Shown + 1), std::string::npos) << R.Screen;
+    EXPECT_EQ(R.Screen.substr(Shown + Warning.size(), City.size()), City) << R.Screen;
     EXPECT_EQ(FixtureReadApplicants(B).at(0).Name, "Cy Third");
 }
 

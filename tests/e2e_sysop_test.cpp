@@ -318,6 +318,36 @@ TEST(E2eSysop, EachCommandOnACase) {
     }
 }
 
+// A name the NUV file holds in code page 437, typed as quorix-nuv shows it
+// at a UTF-8 terminal: the same case, and the line says it in UTF-8. In
+// the C locale the UTF-8 bytes name no case.
+TEST(E2eSysop, ANameTypedInUtf8IsTheCaseTheCodePageHolds) {
+    TempDir Dir;
+    FixtureBbs B = FixtureDefault(Dir.Path());
+    Prepare(B, false);
+    B.Applicants[0] = FixtureApplicant("J\x94rg Berg");
+    FixtureWrite(B);
+    const std::string Typed = "J\xc3\xb6rg Berg";
+    DetachedResult C = RunDetached({QUORIX_BINARY, {"--close", Typed}, B.Root, {{"LC_ALL", "C"}}});
+    EXPECT_EQ(C.ExitCode, 1);
+    EXPECT_FALSE(FixtureReadApplicants(B).at(0).Closed);
+    // A character the code page lacks: no case, and the name said back as typed.
+    const std::string Quoted = "J\xe2\x80\x9drg Berg";
+    DetachedResult None =
+        RunDetached({QUORIX_BINARY, {"--close", Quoted}, B.Root, {{"LC_ALL", "C.UTF-8"}}});
+    EXPECT_EQ(None.ExitCode, 1);
+    EXPECT_EQ(None.Err, "quorix: no case named \"" + Quoted + "\" is in the NUV file\n");
+    DetachedResult R =
+        RunDetached({QUORIX_BINARY, {"--close", Typed}, B.Root, {{"LC_ALL", "C.UTF-8"}}});
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, "closed " + Typed +
+                         " (0 YES, 0 NO, 0 ABSTAIN): the host's records left as "
+                         "they are\n");
+    EXPECT_TRUE(FixtureReadApplicants(B).at(0).Closed);
+    EXPECT_EQ(FixtureLogMessages(B),
+              std::vector<std::string>{"J\x94rg Berg CLOSED by the sysop: 0 NO 0 YES"});
+}
+
 // On ENiGMA½'s user database, the host and its groups named in QUORIX.INI:
 // the sysop's word activates the waiting applicant with the groups, or
 // disables him, as a vote's decision does.

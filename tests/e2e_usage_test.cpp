@@ -39,6 +39,15 @@ TEST(E2eUsage, HelpGoesToStandardOutput) {
          {"--drop PATH", "--check", "--version", "/V", "/N", "/C", "/M", "/D FILE", "DOOR.SYS"}) {
         EXPECT_NE(Help.find(Named), std::string::npos) << Named;
     }
+    // Each option under its own heading, every line within 80 columns.
+    const std::size_t Sysop = Help.find("The sysop's commands");
+    EXPECT_LT(Help.find("  --help "), Sysop) << Help;
+    for (const char* Command : {"--validate ", "--vote-out ", "--reopen ", "--close "}) {
+        EXPECT_GT(Help.find(std::string("  ") + Command), Sysop) << Command;
+    }
+    for (std::size_t At = 0, End; (End = Help.find('\n', At)) != std::string::npos; At = End + 1) {
+        EXPECT_LE(End - At, 80U) << Help.substr(At, End - At);
+    }
     DetachedResult D = RunDetached({QUORIX_BINARY, {"--help"}, Dir.Path(), {}});
     EXPECT_EQ(D.ExitCode, 0);
     EXPECT_EQ(D.Out, HelpText);

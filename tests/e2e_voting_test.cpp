@@ -654,8 +654,10 @@ TEST_P(E2eVoting, AnIdleCallerTimedOutMidCommentStoresNothing) {
     At(C, CommentPrompt, "Fine");
     PtyResult R = PtyFinish(C.S, WaitMs);
     EXPECT_EQ(R.ExitCode, 1);
-    // The warning on both screens, his comment so far shown again below it.
-    const std::string Left = CommentPrompt + "Fine" + IdleWarning(2) + "Fine" + TimedOut;
+    // The warning on both screens, the prompt's last line and his comment so
+    // far shown again below it.
+    const std::string Colon = "\x1b[0;37;40m:" + Bright;
+    const std::string Left = CommentPrompt + "Fine" + IdleWarning(2) + Colon + "Fine" + TimedOut;
     EXPECT_TRUE(CallerBytes(C).ends_with(Left)) << CallerBytes(C);
     EXPECT_NE(R.Output.find(Left), std::string::npos) << R.Output;
     EXPECT_EQ(NuvDifference(Record(C, 0), FixtureApplicant("Nora Quill")), "");
@@ -683,6 +685,32 @@ TEST_P(E2eVoting, AKeyAfterTheIdleWarningKeepsTheCallGoing) {
     EXPECT_EQ(Record(C, 0).YesVotes, 1);
     EXPECT_EQ(Record(C, 0).Voters[1], "Wren Hall");
     EXPECT_TRUE(FixtureLogMessages(C.Bbs).empty());
+}
+
+// The warning comes at the vote key: the screen's line is drawn again below
+// it, so his vote lands beside its question, on both screens, and counts.
+TEST_P(E2eVoting, TheVoteKeyAfterTheIdleWarningLandsBesideItsQuestion) {
+    VoteCall C;
+    Prepare(C);
+    C.Env = {{"QUORIX_IDLE_SECONDS", "5"}, {"QUORIX_IDLE_WARNING_SECONDS", "30"}};
+    ASSERT_TRUE(StartOnFastClock(C));
+    At(C, Pause, "x");
+    At(C, "More? ", "y");
+    At(C, Pause, "x");
+    At(C, "Vote " + Save + IdleWarning(30) + "Vote " + Save, "y");
+    At(C, "Say " + Save, "n");
+    At(C, Pause, "x");
+    At(C, "More? ", "n");
+    At(C, Pause, "x");
+    PtyResult R = PtyFinish(C.S, WaitMs);
+    EXPECT_EQ(R.ExitCode, 1);
+    const std::string Again = IdleWarning(30) + "Vote " + Save;
+    EXPECT_NE(CallerBytes(C).find(VoteHead("Nora Quill", 0, 0, 0) + Save + Again + "Y" + Past),
+              std::string::npos)
+        << CallerBytes(C);
+    EXPECT_NE(R.Output.find(Again), std::string::npos) << R.Output;
+    EXPECT_EQ(Record(C, 0).YesVotes, 1);
+    EXPECT_EQ(Record(C, 0).Voters[1], "Wren Hall");
 }
 
 // CHAIN.TXT line 16 as a WWIV board writes it: two seconds left. The call

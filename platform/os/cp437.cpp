@@ -48,3 +48,71 @@ std::string Cp437ToUtf8(std::string_view Text) {
     Cp437AppendUtf8(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size(), Out);
     return Out;
 }
+
+std::optional<std::string> Utf8ToCp437(std::string_view Text) {
+    std::string Out;
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        const auto Lead = static_cast<std::uint8_t>(Text[I]);
+        if (Lead < 128) {
+            Out += Text[I++];
+            continue;
+        }
+        const std::size_t Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC0 ? 2 : 0;
+        if (Length == 0 || I + Length > Text.size()) {
+            return std::nullopt;
+        }
+        const std::string_view Char = Text.substr(I, Length);
+        int Found = -1;
+        for (int K = 0; K < 128 && Found < 0; ++K) {
+            if (Char == Cp437Upper[K]) {
+                Found = K;
+            }
+        }
+        if (Found < 0) {
+            return std::nullopt;
+        }
+        Out += static_cast<char>(128 + Found);
+        I += Length;
+    }
+    return Out;
+}
+
+namespace {
+
+// The length of the UTF-8 character at Text[At], or 0 when none starts there.
+std::size_t Utf8Length(std::string_view Text, std::size_t At) {
+    const auto Lead = static_cast<std::uint8_t>(Text[At]);
+    const std::size_t Length = Lead >= 0xC2 && Lead <= 0xDF   ? 2
+                               : Lead >= 0xE0 && Lead <= 0xEF ? 3
+                               : Lead >= 0xF0 && Lead <= 0xF4 ? 4
+                                                              : 0;
+    if (Length == 0 || At + Length > Text.size()) {
+        return 0;
+    }
+    for (std::size_t K = 1; K < Length; ++K) {
+        if ((static_cast<std::uint8_t>(Text[At + K]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return Length;
+}
+
+} // namespace
+
+std::string Cp437StrayToUtf8(std::string_view Text) {
+    std::string Out;
+    for (std::size_t I = 0; I < Text.size();) {
+        const auto Byte = static_cast<std::uint8_t>(Text[I]);
+        if (Byte < 128) {
+            Out += Text[I++];
+        } else if (const std::size_t Length = Utf8Length(Text, I); Length > 0) {
+            Out.append(Text.substr(I, Length));
+            I += Length;
+        } else {
+            Out += Cp437Upper[Byte - 128];
+            ++I;
+        }
+    }
+    return Out;
+}
