@@ -8,9 +8,14 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> FixedKeys = {
-    "host",       "enigma_groups", "idle_seconds", "idle_warning_seconds",
-    "vote_level", "decide",        "notify"};
+constexpr std::array<std::string_view, 8> FixedKeys = {"host",
+                                                       "enigma_groups",
+                                                       "host_lock_seconds",
+                                                       "idle_seconds",
+                                                       "idle_warning_seconds",
+                                                       "vote_level",
+                                                       "decide",
+                                                       "notify"};
 
 // The highest port a drop file can name.
 constexpr int PortMax = 255;

@@ -5,8 +5,9 @@
 // idle_seconds) that wins over the file wherever it is set. Read once at
 // start-up; every value keeps where it came from, for `quorix --check`.
 //
-//   host                   renegade, or enigma:DIRECTORY (store/host_setting.h)
+//   host                   renegade, enigma:DIRECTORY or synchronet:CTRL (store/host_setting.h)
 //   enigma_groups          the groups a validated ENiGMA½ user joins
+//   host_lock_seconds      how long a host's own locks are tried for (Synchronet's)
 //   idle_seconds           the idle limit (call/call_clock.h)
 //   idle_warning_seconds   the warning before it
 //   com<N>                 the line of port N (platform/line/line_setting.h)

@@ -9,7 +9,11 @@
 // either wholly there (record, USERS.DAT, USERS.IDX, answer file, blacklist,
 // its log line once) or wholly absent. One board runs on ENiGMA½'s user
 // database instead of the Renegade files: there each user's rows are as
-// before or as after, and the decisions are his status and groups.
+// before or as after, and the decisions are his status and groups. Two run
+// on a Synchronet user base: each user.tab record, name.dat slot and node
+// record is as before or as after (the time of the change aside), the tree
+// reads as Synchronet reads it, and the decisions are the quick-validation
+// and del_user's marks.
 //
 // CI takes every few N; QUORIX_FAULT_FULL=1 takes every one.
 #include <gtest/gtest.h>
@@ -28,11 +32,15 @@
 #include "platform/fake/power_cut.h"
 #include "platform/fake/script_run.h"
 #include "shell/entry.h"
+#include "store/board.h"
 #include "store/host_records.h"
+#include "store/host_setting.h"
 #include "store/journal_recovery.h"
 #include "store/nuv_record.h"
+#include "store/synchronet_records.h"
 #include "tests/support/enigma_board.h"
 #include "tests/support/fixture.h"
+#include "tests/support/synchronet_board.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -92,6 +100,19 @@ void WithAnswers(FixtureBbs& Bbs, const std::string& Name, std::uint8_t Level,
     NuvRecord R = FixtureApplicant(Name);
     Bbs.Applicants.push_back(R);
     Bbs.DataFiles[R.InfoFileName] = Name + "'s answers\r\n";
+}
+
+// The reference Synchronet board, its new-user level and quick-validation
+// set 1 in QUORIX.CFG, Names in limbo with their answers.
+void OnSynchronet(FixtureBbs& Bbs, const std::vector<std::string>& Names) {
+    Bbs.SynchronetFrom = SbbsReference("board");
+    Bbs.ConfigLines[8] = "5";
+    Bbs.ConfigLines[9] = "1";
+    for (const std::string& Name : Names) {
+        NuvRecord R = FixtureApplicant(Name);
+        Bbs.Applicants.push_back(R);
+        Bbs.DataFiles[R.InfoFileName] = Name + "'s answers\r\n";
+    }
 }
 
 // A board where the sysop decides: Ann Archer voted in and waiting for him,
@@ -189,6 +210,22 @@ const Board Boards[] = {
          Bbs.ConfigLines[7] = "1";
      },
      " y yn y yn   ", Kim, 'V', KimVotesNo},
+    {"VotingValidateAndDeleteOnSynchronet", "/V YES and NO, Synchronet", 'V',
+     [](FixtureBbs& Bbs) {
+         Bbs.ChainLines = FixtureChainLines("Voter One", 1);
+         OnSynchronet(Bbs, {"Alice Gray", "Ben Stone"});
+         Bbs.ConfigLines[6] = "1";
+         Bbs.ConfigLines[7] = "1";
+     },
+     " y yn y nn   ", Kim, 'V', KimVotesNo},
+    {"CallbackVotedOutOnSynchronet", "/C a voted-out applicant, Synchronet", 'C',
+     [](FixtureBbs& Bbs) {
+         Bbs.ChainLines = FixtureChainLines("Ben Stone", 3);
+         OnSynchronet(Bbs, {"Ben Stone"});
+         Bbs.Applicants[0].Nuked = true;
+         Bbs.Applicants[0].NoVotes = 3;
+     },
+     "   ", Kim, 'C', "   "},
     {"SysopValidatesAWaitingCase",
      "--validate a waiting case",
      'M',
@@ -265,7 +302,7 @@ DoorRun RunDoor(const FixtureBbs& Bbs, char Mode, const std::string& Keys, Fault
         if (chdir(Bbs.Root.c_str()) != 0) {
             return 90;
         }
-        if (Bbs.EnigmaUsers) {
+        if (Bbs.EnigmaUsers || !Bbs.SynchronetFrom.empty()) {
             setenv("QUORIX_HOST", FixtureHostSetting(Bbs).c_str(), 1);
         } else {
             unsetenv("QUORIX_HOST");
@@ -312,6 +349,26 @@ std::string CheckRecords(const std::string& Name, const std::string& Now, const 
         }
     }
     return "";
+}
+
+// A user.tab with the fields that hold the time of a change (EXPIRE,
+// DELDATE) emptied, which two runs write a second apart; other files as
+// they are.
+std::string WithoutTimes(const std::string& Bytes) {
+    if (Bytes.size() % SbbsRecordSize != 0 || Bytes.empty() || Bytes[SbbsRecordText] != '\n') {
+        return Bytes;
+    }
+    std::string Out;
+    for (std::size_t At = 0; At < Bytes.size(); At += SbbsRecordSize) {
+        SbbsRecord R;
+        if (!SbbsDecode(Bytes.substr(At, SbbsRecordSize), R)) {
+            return Bytes;
+        }
+        R.Fields[SbbsExpire].clear();
+        R.Fields[SbbsDelDate].clear();
+        Out += SbbsEncode(R).value();
+    }
+    return Out;
 }
 
 // Each ENiGMA½ user's rows, by his id, from a dump of the tables.
@@ -370,6 +427,15 @@ std::string CheckWhole(const FixtureBbs& Bbs, const Files& Now, const Files& Bef
             if (!Why.empty()) {
                 return Why;
             }
+        } else if (P.ends_with("user.tab") || P.ends_with("name.dat") || P.ends_with("node.dab")) {
+            const std::size_t Size = P.ends_with("user.tab")   ? SbbsRecordSize
+                                     : P.ends_with("name.dat") ? SbbsSlotSize
+                                                               : SbbsNodeSize;
+            std::string Why = CheckRecords(P, WithoutTimes(Bytes), WithoutTimes(Get(Before, P)),
+                                           WithoutTimes(Get(Clean, P)), Size);
+            if (!Why.empty()) {
+                return Why;
+            }
         } else if (IsLineFile(P)) {
             if (!Bytes.empty() && !Bytes.ends_with("\r\n")) {
                 return P + " ends inside a line";
@@ -408,6 +474,20 @@ struct SignUp {
 };
 
 SignUp HostSignsUp(const FixtureBbs& Bbs) {
+    if (!Bbs.SynchronetFrom.empty()) {
+        // As newuserdat appends a user: his record and his name.dat slot.
+        const std::string Users = Bbs.SynchronetDir + "data/user/user.tab";
+        const std::string Names = Bbs.SynchronetDir + "data/user/name.dat";
+        const std::string All = ReadFileBytes(Users);
+        SbbsRecord R;
+        EXPECT_TRUE(SbbsDecode(All.substr(SbbsRecordSize, SbbsRecordSize), R));
+        R.Fields[0] = std::to_string(All.size() / SbbsRecordSize + 1);
+        R.Fields[SbbsAlias] = R.Fields[2] = R.Fields[3] = "Lee Late";
+        SignUp New{SbbsEncode(R).value(), SbbsSlotBytes("Lee Late")};
+        WriteFileBytes(Users, All + New.User);
+        WriteFileBytes(Names, ReadFileBytes(Names) + New.Index);
+        return New;
+    }
     if (Bbs.EnigmaUsers) {
         EnigmaFixtureExec(FixtureEnigmaDatabase(Bbs),
                           "INSERT INTO user (user_name) VALUES ('Lee Late');"
@@ -432,12 +512,65 @@ SignUp HostSignsUp(const FixtureBbs& Bbs) {
 }
 
 // "" when every decision on the board is wholly there or wholly absent.
+// On Synchronet: each applicant quick-validated with set 1 once (its
+// credits added once) or not at all, deleted as del_user deletes or not,
+// each with its log line and the rest of the decision.
+std::string CheckSynchronetDecisions(const FixtureBbs& Bbs, const SignUp& New,
+                                     const std::vector<std::string>& Log,
+                                     const std::vector<std::string>& Banned) {
+    const std::string Users = ReadFileBytes(Bbs.SynchronetDir + "data/user/user.tab");
+    if (!Users.ends_with(New.User) ||
+        !ReadFileBytes(Bbs.SynchronetDir + "data/user/name.dat").ends_with(New.Index)) {
+        return "the host's new user is not whole";
+    }
+    const std::vector<std::string> Faults = SbbsUserBaseFaults(Bbs.SynchronetDir);
+    if (!Faults.empty()) {
+        return "Synchronet would not read it: " + Faults[0];
+    }
+    for (const NuvRecord& R : FixtureReadApplicants(Bbs)) {
+        const std::string Who = R.Name + ": ";
+        SbbsRecord U;
+        for (std::size_t At = 0; At < Users.size(); At += SbbsRecordSize) {
+            SbbsRecord Each;
+            if (SbbsDecode(Users.substr(At, SbbsRecordSize), Each) &&
+                Each.Fields[SbbsAlias] == R.Name) {
+                U = Each;
+            }
+        }
+        if (U.Fields.empty()) {
+            continue;
+        }
+        const int Validations = CountLines(Log, R.Name + " VALIDATED 0 NO") +
+                                CountLines(Log, R.Name + " VALIDATED 1 NO");
+        const int Listed = static_cast<int>(std::count(Banned.begin(), Banned.end(), R.Name));
+        const std::uint64_t Credits = SbbsDecimalValue(U.Fields[SbbsCredits]);
+        const bool Validated = U.Fields[SbbsLevel] == "20";
+        if (Credits != 0 && Credits != 1048576) {
+            return Who + "credits " + std::to_string(Credits) + ": validated more than once";
+        }
+        if (Validated != (Credits == 1048576) || Validated != (Validations == 1) ||
+            (Validated && !R.Validated)) {
+            return Who + "validation half there";
+        }
+        const bool Deleted = (SbbsHexValue(U.Fields[SbbsMisc]) & SbbsMiscDeleted) != 0;
+        if (Deleted != (Listed == 1) || Deleted != !U.Fields[SbbsDelDate].empty()) {
+            return Who + "deletion half there";
+        }
+        if (Deleted && (PathExists(Bbs.DataDir + R.InfoFileName) || !R.Closed)) {
+            return Who + "deleted, the case or answers left";
+        }
+    }
+    return "";
+}
+
 std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
     const bool Enigma = Bbs.EnigmaUsers.has_value();
     const std::string Db = FixtureEnigmaDatabase(Bbs);
-    if (Enigma ? EnigmaFixtureStatus(Db, "Lee Late") != 1
-               : !ReadFileBytes(Bbs.HostDataDir + "USERS.DAT").ends_with(New.User) ||
-                     !ReadFileBytes(Bbs.HostDataDir + "USERS.IDX").ends_with(New.Index)) {
+    if (!Bbs.SynchronetFrom.empty()) {
+        // Checked below.
+    } else if (Enigma ? EnigmaFixtureStatus(Db, "Lee Late") != 1
+                      : !ReadFileBytes(Bbs.HostDataDir + "USERS.DAT").ends_with(New.User) ||
+                            !ReadFileBytes(Bbs.HostDataDir + "USERS.IDX").ends_with(New.Index)) {
         return "the host's new user is not whole";
     }
     for (const char* Left : {"QUORIX.JNL", "QUORIX.BAD"}) {
@@ -451,6 +584,9 @@ std::string CheckDecisions(const FixtureBbs& Bbs, const SignUp& New) {
     const std::vector<std::string> Banned = PathExists(Bbs.DataDir + "BLAKLIST.TXT")
                                                 ? Lines(ReadFileBytes(Bbs.DataDir + "BLAKLIST.TXT"))
                                                 : std::vector<std::string>{};
+    if (!Bbs.SynchronetFrom.empty()) {
+        return CheckSynchronetDecisions(Bbs, New, Log, Banned);
+    }
     std::vector<HostUserRecord> Host = FixtureReadUsers(Bbs);
     for (const NuvRecord& R : FixtureReadApplicants(Bbs)) {
         if (R.Name == "TEMP") {
@@ -655,7 +791,11 @@ CutRun RunCut(const FixtureBbs& Bbs, const Board& B, std::uint64_t At, const std
         if (chdir(Bbs.Root.c_str()) != 0) {
             return 90;
         }
-        unsetenv("QUORIX_HOST");
+        if (!Bbs.SynchronetFrom.empty()) {
+            setenv("QUORIX_HOST", FixtureHostSetting(Bbs).c_str(), 1);
+        } else {
+            unsetenv("QUORIX_HOST");
+        }
         PowerCutInstall(Plan);
         std::vector<std::string> Words = {"quorix", std::string{'/', B.Mode}};
         if (!B.Command.empty()) {
@@ -702,6 +842,12 @@ Files Decided(const FixtureBbs& Bbs, const Files& All) {
         if (P == Data + NuvFileName || P == Data + "BLAKLIST.TXT" || P == Host + "USERS.DAT" ||
             P == Host + "USERS.IDX" || P.starts_with(Keep)) {
             Part[P] = Bytes;
+        }
+        // A Synchronet board's users, the time of a change aside.
+        if (!Bbs.SynchronetFrom.empty() &&
+            (P.ends_with("user/user.tab") || P.ends_with("user/name.dat") ||
+             P.ends_with("ctrl/node.dab"))) {
+            Part[P] = WithoutTimes(Bytes);
         }
     }
     return Part;
@@ -767,6 +913,18 @@ struct CutFigures {
     int Cuts = 0, Acknowledged = 0, Journals = 0, Consistent = 0;
 };
 
+// The board as the door makes it, on the host that keeps its users: the
+// journal's directories are the host's too.
+::Board BoardOnItsHost(const FixtureBbs& Bbs) {
+    const ::Board Files = FixtureBoard(Bbs);
+    if (Bbs.SynchronetFrom.empty()) {
+        return Files;
+    }
+    HostSetting Host;
+    EXPECT_EQ(HostSettingFrom(FixtureHostSetting(Bbs).c_str(), nullptr, Host), "");
+    return BoardOf(Files, Host);
+}
+
 CutFigures DriveCuts(const Board& B) {
     CutFigures Fig;
     TempDir Scratch;
@@ -800,7 +958,7 @@ CutFigures DriveCuts(const Board& B) {
         Fig.Journals += PathExists(Bbs.DataDir + "QUORIX.JNL");
         // The next run's recovery, alone.
         std::string Reports;
-        JournalRecover(FixtureBoard(Bbs).Journal, [&Reports](std::string_view Message) {
+        JournalRecover(BoardOnItsHost(Bbs).Journal, [&Reports](std::string_view Message) {
             Reports += std::string(Message) + "; ";
         });
         const std::size_t Last = static_cast<std::size_t>(

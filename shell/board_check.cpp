@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +34,6 @@
 #include "store/board_lock.h"
 #include "store/door_setup.h"
 #include "store/host_ops.h"
-#include "store/host_records.h"
 #include "store/host_setting.h"
 #include "store/journal_files.h"
 #include "store/journal_recovery.h"
@@ -100,8 +98,8 @@ constexpr std::array<DirectoryRole, 6> DirectoryRoles = {{
     {"ScreenDir", ""},
     {"KeepDir", "validated applicants' answer files"},
     {"HostSystemDir", ""},
-    // The door writes USERS.DAT and USERS.IDX in place, and makes no file
-    // here: those two files are checked for writing below.
+    // The door writes the host's user files in place, and makes no file
+    // here: the host's own items check them for writing below.
     {"HostDataDir", ""},
     {"DropDir", ""},
 }};
@@ -265,7 +263,13 @@ bool CheckConfig(Check& C) {
     });
     C.Item(ConfigItem(10), [&] {
         C.Rules.ProfileLetter = ReadCharLine(10);
-        CheckFinding F = ProfileLetterFinding(C.Rules.ProfileLetter);
+        // The host reads the line; a host setting the door cannot read has
+        // its own item, and the line is judged as the default host's.
+        HostSetting Host;
+        (void)SettingsHost(C.Settings, Host);
+        const auto Judge = HostOf(Host.Kind).ProfileLine;
+        CheckFinding F = Judge != nullptr ? Judge(C.Rules.ProfileLetter)
+                                          : ProfileLetterFinding(C.Rules.ProfileLetter);
         C.ProfileLetterGood = F.Verdict == CheckVerdict::Ok;
         C.Add(std::move(F));
     });
@@ -655,8 +659,8 @@ void CheckBoard(Check& C) {
     if (!CheckConfig(C)) {
         return;
     }
-    // The host whose users the door's votes act on: on ENiGMA½'s database
-    // the Renegade files are neither read nor needed.
+    // The host whose users the door's votes act on: each host checks its
+    // own files (store/host_ops.h), and no other host's are read.
     HostSetting Host;
     const bool HostGood = SettingsRead && SettingsHost(C.Settings, Host).empty();
     std::optional<Board> Files;

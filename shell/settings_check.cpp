@@ -4,7 +4,10 @@
 
 #include "call/call_clock.h"
 #include "platform/line/line_setting.h"
+#include "store/door_setup.h"
+#include "store/host_ops.h"
 #include "store/host_setting.h"
+#include "store/synchronet_locks.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ struct Lister {
 void ListHost(Lister& L) {
     HostSetting Host;
     const std::string Wrong =
-        HostSettingFrom(L.Settings.Text("host"), L.Settings.Text("enigma_groups"), Host, " ");
+        HostSettingFrom(L.Settings.Text("host"), SettingsHostEnvironment(L.Settings), Host, " ");
     if (!Wrong.empty()) {
         L.Add(CheckVerdict::Fail, "host", "renegade",
               Wrong.substr(Wrong.find_first_not_of(" :")) + ": every mode stops with error 201");
@@ -65,7 +68,12 @@ void ListHost(Lister& L) {
           Host.Kind == HostKind::Enigma
               ? (Groups.empty() ? std::string("a validated user joins no group")
                                 : "a validated user joins " + Groups)
-              : std::string("not used on Renegade files"));
+              : "not used on " + std::string(HostOf(Host.Kind).Name));
+    L.Add(CheckVerdict::Ok, "host_lock_seconds", std::to_string(SbbsLockWaitMs / 1000),
+          Host.Kind == HostKind::Synchronet
+              ? "Synchronet's locks tried for " + std::to_string(Host.LockWaitMs / 1000) +
+                    " seconds"
+              : "not used on " + std::string(HostOf(Host.Kind).Name));
 }
 
 void ListIdle(Lister& L, std::string_view Key, std::int32_t Default, std::string_view What) {

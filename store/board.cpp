@@ -40,6 +40,7 @@ Board BoardOf(const BoardDirs& Dirs, const HostSetting& Host) {
     std::vector<std::string> Changed = {Data, B.KeepDir};
     Changed.insert(Changed.end(), HostDirs.begin(), HostDirs.end());
     B.Journal = JournalPlaceOf(Data, Changed);
+    B.Journal.HostLockWaitMs = B.Host.LockWaitMs;
     B.LockWaitMs = NodeLockWaitMs;
     return B;
 }

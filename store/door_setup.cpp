@@ -1,5 +1,7 @@
 #include "store/door_setup.h"
 
+#include <cstdlib>
+
 #include "platform/os/run_error.h"
 #include "store/board_lock.h"
 #include "store/host_ops.h"
@@ -30,9 +32,22 @@ std::string SettingsRules(const DoorSettings& Settings, DoorRules& Rules) {
     return Wrong;
 }
 
+HostEnvironment SettingsHostEnvironment(const DoorSettings& Settings) {
+    HostEnvironment Env;
+    Env.EnigmaGroups = Settings.Text("enigma_groups");
+    Env.LockSeconds = Settings.Text("host_lock_seconds");
+    if (const SettingValue* Seconds = Settings.Find("host_lock_seconds")) {
+        Env.LockSecondsShown = SettingShown("host_lock_seconds", *Seconds);
+    }
+    // Synchronet's own name for its ctrl directory, as it sets it for the
+    // programs it runs.
+    Env.SbbsCtrl = std::getenv("SBBSCTRL");
+    return Env;
+}
+
 std::string SettingsHost(const DoorSettings& Settings, HostSetting& Host) {
     const SettingValue* Value = Settings.Find("host");
-    return HostSettingFrom(Settings.Text("host"), Settings.Text("enigma_groups"), Host,
+    return HostSettingFrom(Settings.Text("host"), SettingsHostEnvironment(Settings), Host,
                            Value == nullptr ? std::string() : SettingShown("host", *Value));
 }
 

@@ -21,7 +21,9 @@ struct DoorSetup {
 // The rules of the settings put into Rules; "" or what is wrong with the
 // first setting the door cannot use.
 std::string SettingsRules(const DoorSettings& Settings, DoorRules& Rules);
-// The host the settings name; "" or what is wrong.
+// The host the settings name; "" or what is wrong. With the settings a host
+// reads beside it (enigma_groups, host_lock_seconds, Synchronet's SBBSCTRL).
 std::string SettingsHost(const DoorSettings& Settings, HostSetting& Host);
+HostEnvironment SettingsHostEnvironment(const DoorSettings& Settings);
 
 DoorSetup LoadDoorSetup();

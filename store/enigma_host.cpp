@@ -167,6 +167,7 @@ std::string EnigmaDescribe(const HostSetting& Setting) {
 
 const HostOps EnigmaHost = {
     .Kind = HostKind::Enigma,
+    .Name = "ENiGMA\xab",
     .Word = "enigma",
     .Form = "enigma:DIRECTORY",
     .ReadSetting = EnigmaReadSetting,
@@ -181,6 +182,7 @@ const HostOps EnigmaHost = {
     // The database is checked whole in the check's host line.
     .CheckStartUp = nullptr,
     .CheckUsers = nullptr,
+    .ProfileLine = nullptr,
 };
 
 HostStanding EnigmaStandingOf(const EnigmaUser& User) {

@@ -2,10 +2,11 @@
 
 #include "store/enigma_host.h"
 #include "store/host_users.h"
+#include "store/synchronet_host.h"
 
 const std::vector<const HostOps*>& KnownHosts() {
     // The first is the host of a board whose QUORIX_HOST is unset.
-    static const std::vector<const HostOps*> Hosts = {&RenegadeHost, &EnigmaHost};
+    static const std::vector<const HostOps*> Hosts = {&RenegadeHost, &EnigmaHost, &SynchronetHost};
     return Hosts;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The door's operations on the host BBS's users, whichever host keeps them:
 // one table of operations for each host (the Renegade files of
-// store/host_users.h, ENiGMA½'s database of store/enigma_host.h), the one in
-// use chosen by the board's HostSetting. A host's table reads and changes
+// store/host_users.h, ENiGMA½'s database of store/enigma_host.h,
+// Synchronet's user base of store/synchronet_host.h), the one in use chosen
+// by the board's HostSetting. A host's table reads and changes
 // its own records only, as the host's own tools do; what a decision does
 // besides (the answer file, the blacklist, the log) is the workflows'
 // (nuv/decisions.h). Each runs under the caller's lock
@@ -54,6 +55,8 @@ struct HostPromptTexts {
 
 struct HostOps {
     HostKind Kind;
+    // The host in the sysop's words: "Renegade files", "Synchronet".
+    std::string_view Name;
     // QUORIX_HOST's word for the host, before any ":", and the form the
     // sysop writes ("enigma:DIRECTORY").
     std::string_view Word;
@@ -92,6 +95,9 @@ struct HostOps {
     // Null: the host has none there.
     void (*CheckStartUp)(HostCheck& Check, const Board& Board);
     void (*CheckUsers)(HostCheck& Check, const Board& Board);
+    // QUORIX.CFG line 10 judged by its first character, on a host that
+    // reads it otherwise than as a Renegade profile letter; null: as one.
+    CheckFinding (*ProfileLine)(char First);
 };
 
 // The hosts the door knows, and the one of a kind or of the board.
@@ -109,13 +115,14 @@ HostStanding HostStandingIn(const HostStandingTable& Table, std::string_view Nam
 // validation: on Renegade files the profile for ProfileLetter (QUORIX.CFG's;
 // a letter outside 'A'..'Z' stops with 201 and an overflow of ShortTotal or
 // LongTotal with 215, the record on disk unchanged); on ENiGMA½ the
-// configured groups (an inactive user made active). False, with nothing
+// configured groups (an inactive user made active); on Synchronet the
+// quick-validation set whose digit ProfileLetter is. False, with nothing
 // changed, when no user has the applicant's name.
 bool ValidateHostUser(BoardLock& Lock, const NuvRecord& Applicant, char ProfileLetter);
 // Marks the user named Name deleted (Renegade: SecurityLevel 1 and the
 // deleted bit, and for the full form his USERS.IDX entries, USERS.IDX checked
-// before USERS.DAT is touched; ENiGMA½: account status 0). False, with
-// nothing changed, when no user has that name.
+// before USERS.DAT is touched; ENiGMA½: account status 0; Synchronet: as
+// its del_user). False, with nothing changed, when no user has that name.
 bool DeleteHostUser(BoardLock& Lock, std::string_view Name,
                     HostDeletion Form = HostDeletion::RecordOnly);
 // Who the caller Name is to the board's host when he applies.

@@ -20,9 +20,12 @@ TEST(HostSetting, WhatQuorixHostMayHold) {
         {"enigma:/bbs/enigma/db/", HostKind::Enigma, "/bbs/enigma/db/user.sqlite3", ""},
         {"ENIGMA:db", HostKind::Enigma, "db/user.sqlite3", ""},
         {"enigma:", HostKind::Renegade, "", "QUORIX_HOST=enigma: names no directory"},
-        {"enigma", HostKind::Renegade, "", "QUORIX_HOST=enigma: not renegade or enigma:DIRECTORY"},
-        {"synchronet:/sbbs", HostKind::Renegade, "",
-         "QUORIX_HOST=synchronet:/sbbs: not renegade or enigma:DIRECTORY"},
+        {"enigma", HostKind::Renegade, "",
+         "QUORIX_HOST=enigma: not renegade, enigma:DIRECTORY or synchronet:CTRL"},
+        {"synchronet:/sbbs/ctrl", HostKind::Synchronet, "", ""},
+        {"Synchronet:", HostKind::Renegade, "", "QUORIX_HOST=Synchronet: names no ctrl directory"},
+        {"mystic:/bbs", HostKind::Renegade, "",
+         "QUORIX_HOST=mystic:/bbs: not renegade, enigma:DIRECTORY or synchronet:CTRL"},
         {" renegade", HostKind::Renegade, "", "QUORIX_HOST= renegade: not"},
     };
     for (const Case& K : Cases) {
@@ -42,6 +45,38 @@ TEST(HostSetting, WhatQuorixHostMayHold) {
     EXPECT_EQ(S.Groups, (std::vector<std::string>{"members", "vip"}));
     ASSERT_EQ(HostSettingFrom("enigma:/db", nullptr, S), "");
     EXPECT_EQ(S.Groups, std::vector<std::string>{"users"});
+}
+
+TEST(HostSetting, SynchronetTakesSbbsCtrlAndALockTime) {
+    struct Case {
+        const char* Value;
+        const char* SbbsCtrl;
+        const char* Seconds;
+        const char* Directory; // "" when the value is refused
+        int WaitMs;
+    };
+    const Case Cases[] = {
+        {"synchronet:/sbbs/ctrl", "/elsewhere", nullptr, "/sbbs/ctrl/", 10000},
+        {"synchronet:", "/sbbs/ctrl/", nullptr, "/sbbs/ctrl/", 10000},
+        {"synchronet", "/sbbs/ctrl", "3", "/sbbs/ctrl/", 3000},
+        {"SYNCHRONET", nullptr, nullptr, "", 0},
+        {"synchronet:/s", nullptr, "0", "", 0},
+        {"synchronet:/s", nullptr, "ten", "", 0},
+        {"synchronet:/s", nullptr, "3601", "", 0},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(std::string(K.Value) + " " + (K.SbbsCtrl ? K.SbbsCtrl : "-") + " " +
+                     (K.Seconds ? K.Seconds : "-"));
+        HostEnvironment Env;
+        Env.SbbsCtrl = K.SbbsCtrl;
+        Env.LockSeconds = K.Seconds;
+        HostSetting S;
+        const std::string Why = HostSettingFrom(K.Value, Env, S);
+        EXPECT_EQ(Why.empty(), *K.Directory != '\0') << Why;
+        EXPECT_EQ(S.Directory, K.Directory);
+        EXPECT_EQ(S.LockWaitMs, K.WaitMs);
+        EXPECT_EQ(S.Kind, *K.Directory != '\0' ? HostKind::Synchronet : HostKind::Renegade);
+    }
 }
 
 } // namespace

@@ -301,6 +301,7 @@ std::string RenegadeDescribe(const HostSetting&) {
 
 const HostOps RenegadeHost = {
     .Kind = HostKind::Renegade,
+    .Name = "Renegade files",
     .Word = "renegade",
     .Form = "renegade",
     .ReadSetting = RenegadeReadSetting,
@@ -315,6 +316,7 @@ const HostOps RenegadeHost = {
     .Problem = RenegadeProblem,
     .CheckStartUp = RenegadeCheckStartUp,
     .CheckUsers = RenegadeCheckUsers,
+    .ProfileLine = nullptr,
 };
 
 std::size_t MarkIndexDeleted(BoardLock& Lock, std::uint32_t UserNumber, std::string_view Name) {

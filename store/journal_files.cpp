@@ -135,7 +135,25 @@ void JournalAppendNow(const std::string& Disk, std::string_view Bytes) {
 }
 
 void JournalMakeEntry(const JournalEntry& E) {
-    JournalKindOf(E.Kind)->Make(E);
+    JournalHolds None;
+    JournalMakeEntry(E, None);
+}
+
+void JournalMakeEntry(const JournalEntry& E, JournalHolds& Holds) {
+    JournalKindOf(E.Kind)->Make(E, Holds);
+}
+
+bool JournalHoldsLocks(const JournalEntry& E) {
+    return JournalKindOf(E.Kind)->Hold != nullptr;
+}
+
+void JournalTakeHolds(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
+                      JournalHolds& Holds) {
+    for (const JournalEntry& E : Entries) {
+        if (const auto Hold = JournalKindOf(E.Kind)->Hold) {
+            Hold(E, Place, Holds);
+        }
+    }
 }
 
 void JournalMakeEntries(const std::vector<JournalEntry>& Entries,

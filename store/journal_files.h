@@ -18,6 +18,8 @@
 struct JournalPlace {
     std::string Dir; // DataDir as the configuration names it
     std::vector<std::string> BoardDirs;
+    // How long a host's own lock is tried for before the door stops.
+    int HostLockWaitMs = 0;
 };
 // The place for DataDir and the directories a journal may change; each is
 // taken from the root as it is now.
@@ -45,13 +47,23 @@ std::string JournalLastByteOf(const std::string& Disk);
 // Appends Bytes to the file at Disk, created when absent.
 void JournalAppendNow(const std::string& Disk, std::string_view Bytes);
 
-// Makes the change an entry names.
+// Makes the change an entry names; with the host's locks the group's
+// entries hold (store/journal_kinds.h), taken before the first change.
+struct JournalHolds;
 void JournalMakeEntry(const JournalEntry& Entry);
+void JournalMakeEntry(const JournalEntry& Entry, JournalHolds& Holds);
+void JournalTakeHolds(const std::vector<JournalEntry>& Entries, const JournalPlace& Place,
+                      JournalHolds& Holds);
+// The entry's kind takes a host's own locks for it.
+bool JournalHoldsLocks(const JournalEntry& Entry);
 // Makes each change of Entries with Make, an ENiGMA½ user's first: the one
 // that may have to wait for another writer, or stop on it, comes before the
 // log line that tells of the decision.
-void JournalMakeEntries(const std::vector<JournalEntry>& Entries,
-                        const std::function<void(const JournalEntry&)>& Make = JournalMakeEntry);
+void JournalMakeEntries(
+    const std::vector<JournalEntry>& Entries,
+    const std::function<void(const JournalEntry&)>& Make = [](const JournalEntry& E) {
+        JournalMakeEntry(E);
+    });
 // Waits until the changes of Entries are on the disk: every file written or
 // appended to synced, and the directory of every append (which may have
 // made its file), move (both) and erasure. The journal is erased only after

@@ -26,6 +26,12 @@ enum class JournalKind : std::uint8_t {
     UserActivate = 'V',
     UserDisable = 'D',
     UserGroupAdd = 'G',
+    // A Synchronet user's record in user.tab at Path changed at the commit
+    // under Synchronet's own locks: Offset the user's number, Old the
+    // fields the change reads as they were when planned (TAB-separated),
+    // New the change (store/synchronet_records.h), Target node.dab ("" for
+    // none). Device and Inode are user.tab's.
+    SbbsUser = 'S',
 };
 // The user kinds, and the account_status each sets (-1: none).
 bool JournalIsUserChange(JournalKind Kind);

@@ -9,6 +9,7 @@
 #include "platform/os/run_error.h"
 #include "store/journal_files.h"
 #include "store/journal_users.h"
+#include "store/synchronet_journal.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool WritePlausible(const JournalEntry& E) {
            E.Old.size() == std::min<std::uint64_t>(E.New.size(), E.Size - E.Offset);
 }
 
-void WriteMake(const JournalEntry& E) {
+void WriteMake(const JournalEntry& E, JournalHolds&) {
     PlatformFile File = FileOpen(E.Path, FileMode::ReadWrite);
     if (!SameFile(E, JournalIdentityOf(File.Fd))) {
         RunError(DosAccessDenied, "journal: " + FileReportPath(E.Path) +
@@ -58,7 +59,7 @@ void WriteMake(const JournalEntry& E) {
     FileClose(File);
 }
 
-void WriteFinish(const JournalEntry& E, const JournalReport& Report) {
+void WriteFinish(const JournalEntry& E, const JournalPlace&, const JournalReport& Report) {
     PlatformFile File = FileOpen(E.Path, FileMode::ReadWrite);
     std::uint64_t Size = FileSize(File);
     std::string Now;
@@ -93,11 +94,11 @@ std::string WriteUnusable(const JournalEntry& E) {
     return "";
 }
 
-void AppendMake(const JournalEntry& E) {
+void AppendMake(const JournalEntry& E, JournalHolds&) {
     JournalAppendNow(E.Path, E.New);
 }
 
-void AppendFinish(const JournalEntry& E, const JournalReport&) {
+void AppendFinish(const JournalEntry& E, const JournalPlace&, const JournalReport&) {
     std::string Bytes = FileIsRegular(E.Path) ? FileReadAll(E.Path) : "";
     std::string_view From =
         E.Offset <= Bytes.size() ? std::string_view(Bytes).substr(E.Offset) : "";
@@ -132,11 +133,11 @@ bool MovePlausible(const JournalEntry& E) {
     return OldWithinNew(E) && !E.Target.empty();
 }
 
-void MoveMake(const JournalEntry& E) {
+void MoveMake(const JournalEntry& E, JournalHolds&) {
     FileRename(E.Path, E.Target);
 }
 
-void MoveFinish(const JournalEntry& E, const JournalReport& Report) {
+void MoveFinish(const JournalEntry& E, const JournalPlace&, const JournalReport& Report) {
     bool From = FileIsRegular(E.Path), To = FileIsRegular(E.Target);
     const JournalIdentity Was = JournalIdentityAt(FileDiskPath(E.Path));
     const JournalIdentity Now = JournalIdentityAt(FileDiskPath(E.Target));
@@ -152,14 +153,15 @@ void MoveFinish(const JournalEntry& E, const JournalReport& Report) {
     }
 }
 
-void EraseMake(const JournalEntry& E) {
+void EraseMake(const JournalEntry& E, JournalHolds&) {
     if (FileIsRegular(E.Path)) {
         FileErase(E.Path);
     }
 }
 
-void EraseFinish(const JournalEntry& E, const JournalReport&) {
-    EraseMake(E);
+void EraseFinish(const JournalEntry& E, const JournalPlace&, const JournalReport&) {
+    JournalHolds None;
+    EraseMake(E, None);
 }
 
 bool StatusTextPlausible(std::string_view Text) {
@@ -175,7 +177,11 @@ bool UserPlausible(const JournalEntry& E) {
            (E.Kind == JournalKind::UserDisable || !E.New.empty());
 }
 
-void UserFinish(const JournalEntry& E, const JournalReport& Report) {
+void UserMake(const JournalEntry& E, JournalHolds&) {
+    JournalMakeUserChange(E);
+}
+
+void UserFinish(const JournalEntry& E, const JournalPlace&, const JournalReport& Report) {
     // Made again only while the user still holds the status he had: what
     // the sysop did to him since stands.
     switch (JournalUserStateNow(E)) {
@@ -215,17 +221,21 @@ void EraseDurable(const JournalEntry& E, JournalDurable& Sync) {
 // SQLite's own transaction is on the disk once it is made.
 void UserDurable(const JournalEntry&, JournalDurable&) {}
 
-constexpr std::array<JournalKindOps, 7> Kinds = {{
-    {JournalKind::Write, WritePlausible, WriteMake, WriteFinish, WriteUnusable, WriteDurable},
-    {JournalKind::Append, OldWithinNew, AppendMake, AppendFinish, AppendUnusable, AppendDurable},
-    {JournalKind::Move, MovePlausible, MoveMake, MoveFinish, Nothing, MoveDurable},
-    {JournalKind::Erase, OldWithinNew, EraseMake, EraseFinish, Nothing, EraseDurable},
-    {JournalKind::UserActivate, UserPlausible, JournalMakeUserChange, UserFinish,
-     JournalUserUnusable, UserDurable, JournalUserPart::Status, 2},
-    {JournalKind::UserDisable, UserPlausible, JournalMakeUserChange, UserFinish,
-     JournalUserUnusable, UserDurable, JournalUserPart::Status, 0},
-    {JournalKind::UserGroupAdd, UserPlausible, JournalMakeUserChange, UserFinish,
-     JournalUserUnusable, UserDurable, JournalUserPart::Groups, -1},
+constexpr std::array<JournalKindOps, 8> Kinds = {{
+    {JournalKind::Write, WritePlausible, nullptr, WriteMake, WriteFinish, WriteUnusable,
+     WriteDurable},
+    {JournalKind::Append, OldWithinNew, nullptr, AppendMake, AppendFinish, AppendUnusable,
+     AppendDurable},
+    {JournalKind::Move, MovePlausible, nullptr, MoveMake, MoveFinish, Nothing, MoveDurable},
+    {JournalKind::Erase, OldWithinNew, nullptr, EraseMake, EraseFinish, Nothing, EraseDurable},
+    {JournalKind::UserActivate, UserPlausible, nullptr, UserMake, UserFinish, JournalUserUnusable,
+     UserDurable, JournalUserPart::Status, 2},
+    {JournalKind::UserDisable, UserPlausible, nullptr, UserMake, UserFinish, JournalUserUnusable,
+     UserDurable, JournalUserPart::Status, 0},
+    {JournalKind::UserGroupAdd, UserPlausible, nullptr, UserMake, UserFinish, JournalUserUnusable,
+     UserDurable, JournalUserPart::Groups, -1},
+    {JournalKind::SbbsUser, SbbsJournalPlausible, SbbsJournalHold, SbbsJournalMake,
+     SbbsJournalFinish, SbbsJournalUnusable, SbbsJournalDurable},
 }};
 
 } // namespace

@@ -68,8 +68,9 @@ void JournalRecover(const JournalPlace& Place, const JournalReport& Report) {
         return;
     }
     const std::string When = WrittenAt(Path);
-    JournalMakeEntries(
-        Entries, [&Report](const JournalEntry& E) { JournalKindOf(E.Kind)->Finish(E, Report); });
+    JournalMakeEntries(Entries, [&Place, &Report](const JournalEntry& E) {
+        JournalKindOf(E.Kind)->Finish(E, Place, Report);
+    });
     JournalSyncEntries(Entries);
     FileErase(Path);
     // The sysop learns that a call was cut short and finished, and when.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/os/run_error.h"
+#include "store/journal_kinds.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ bool JournalGroup::FileExists(std::string_view Path) const {
     std::string Disk = JournalAbsolute(FileDiskPath(Path));
     bool Exists = FileIsRegular(Disk);
     for (const Step& S : Steps) {
-        if (S.Kind == JournalKind::Write || JournalIsUserChange(S.Kind)) {
+        if (S.Kind != JournalKind::Append && S.Kind != JournalKind::Move &&
+            S.Kind != JournalKind::Erase) {
             continue;
         }
         if (JournalSamePath(S.Path, Disk)) {
@@ -262,6 +264,34 @@ std::vector<std::string> JournalGroup::PlannedUserGroups(std::string_view Path,
     return JournalUserGroups(Entry);
 }
 
+void JournalGroup::ChangeHostRecord(JournalKind Kind, std::string_view Path,
+                                    std::string_view Target, std::uint64_t Id, std::string Old,
+                                    std::string New) {
+    const std::string Disk = JournalAbsolute(FileDiskPath(Path));
+    JournalIdentity Of = JournalIdentityAt(Disk);
+    if (!Of.Found) {
+        RunError(DosAccessDenied,
+                 "journal: cannot tell which file " + FileReportPath(Disk) + " is");
+    }
+    const std::string Other = Target.empty() ? "" : JournalAbsolute(FileDiskPath(Target));
+    Steps.push_back(
+        {Kind, 0, Disk, Other, std::move(New), Id, std::move(Old), Of.Device, Of.Inode});
+}
+
+std::vector<std::string> JournalGroup::PlannedHostChanges(std::string_view Path,
+                                                          std::uint64_t Id) const {
+    const std::string Disk = JournalAbsolute(FileDiskPath(Path));
+    std::vector<std::string> Changes;
+    for (const Step& S : Steps) {
+        if (S.Offset == Id && S.Kind != JournalKind::Write && !JournalIsUserChange(S.Kind) &&
+            S.Kind != JournalKind::Append && S.Kind != JournalKind::Move &&
+            S.Kind != JournalKind::Erase && S.Path == Disk) {
+            Changes.push_back(S.Bytes);
+        }
+    }
+    return Changes;
+}
+
 void JournalGroup::Commit(const JournalPlace& Place) {
     std::vector<JournalEntry> Made = Entries();
     Files.clear();
@@ -279,16 +309,33 @@ void JournalGroup::Commit(const JournalPlace& Place) {
         return;
     }
     // A target the door cannot write is found before the first change, so
-    // the group stops with nothing of it made.
+    // the group stops with nothing of it made; so is a host's lock that
+    // another program holds past the time limit.
     std::string Why = JournalUnusable(Made, Place, JournalBoardCheck::Anywhere);
     if (!Why.empty()) {
         RunError(DosAccessDenied, Why);
     }
+    JournalHolds Holds;
+    JournalTakeHolds(Made, Place, Holds);
     // The journal is whole under its own name before the first change.
     std::string Bytes = JournalBytes(Made);
     FileCreateWhole(JournalPath(Place), Place.Dir + std::string(TempName),
                     reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
-    JournalMakeEntries(Made);
+    // The changes under a host's own locks first, those locks then given
+    // back before the rest of the group is made (an ENiGMA½ user's change
+    // first among them); each entry stands on its own, and recovery judges
+    // each alone.
+    for (const JournalEntry& E : Made) {
+        if (JournalHoldsLocks(E)) {
+            JournalMakeEntry(E, Holds);
+        }
+    }
+    Holds = {};
+    JournalMakeEntries(Made, [](const JournalEntry& E) {
+        if (!JournalHoldsLocks(E)) {
+            JournalMakeEntry(E);
+        }
+    });
     // Every change on the disk before the journal that promises it goes.
     JournalSyncEntries(Made);
     ::FileErase(JournalPath(Place));

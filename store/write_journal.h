@@ -1,14 +1,15 @@
 #pragma once
 // The group of changes one hold of the node lock plans (store/board_lock.h):
 // record writes, answer files moved or erased, lines appended to the log and
-// the blacklist, an ENiGMA½ user given groups, activated or disabled. Until
-// the group is committed nothing is made; reads through it see the planned
-// changes.
-// Commit puts the whole group into the journal QUORIX.JNL (every entry with
-// its file's identity and size, the bytes it replaces and the bytes it
-// writes, a checksum over all of it), then makes the changes in order and
-// erases the journal after the last. A group that is never committed makes
-// nothing. A run that ends between leaves the journal for the next run to
+// the blacklist, an ENiGMA½ user given groups, activated or disabled, a
+// host's record changed under its own locks. Until the group is committed
+// nothing is made; reads through it see the planned changes. Commit takes
+// the host's locks the group needs, puts the whole group into the journal
+// QUORIX.JNL (every entry with its file's identity and size, the bytes it
+// replaces and the bytes it writes, a checksum over all of it), then makes
+// the changes - those under a host's locks first, the locks then given back,
+// the rest in order - and erases the journal after the last. A group that is
+// never committed makes nothing. A run that ends between leaves the journal for the next run to
 // finish (store/journal_recovery.h).
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,14 @@ class JournalGroup {
     // when it sets none; the groups it adds him to.
     int PlannedUserStatus(std::string_view Path, std::int64_t Id) const;
     std::vector<std::string> PlannedUserGroups(std::string_view Path, std::int64_t Id) const;
+    // A change of record Id of a host's file at Path that the entry kind
+    // Kind makes at the commit under the host's own locks, on the record as
+    // it is then: Old is what its fields held when planned, New the change,
+    // Target another file of the host's the change touches ("" for none).
+    void ChangeHostRecord(JournalKind Kind, std::string_view Path, std::string_view Target,
+                          std::uint64_t Id, std::string Old, std::string New);
+    // The changes the group plans for record Id of Path, in order.
+    std::vector<std::string> PlannedHostChanges(std::string_view Path, std::uint64_t Id) const;
 
     // Makes the group's changes through the journal at Place; the group is
     // empty afterwards.

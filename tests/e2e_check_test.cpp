@@ -16,6 +16,7 @@
 #include "tests/support/fixture.h"
 #include "tests/support/pty_run.h"
 #include "tests/support/run_detached.h"
+#include "tests/support/synchronet_board.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -397,6 +398,75 @@ TEST(E2eCheck, AnEnigmaBoardNeedsNoRenegadeFiles) {
     R = RunCheck(B, {{"QUORIX_HOST", "synchronet"}});
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_NE(R.Out.find("FAIL  QUORIX_HOST: "), std::string::npos) << R.Out;
+}
+
+// On a Synchronet board: main.ini, the quick-validation set QUORIX.CFG
+// line 10 names, the user base's layouts and Synchronet's locks; the
+// Renegade files are not needed, and nothing of Synchronet's is changed.
+TEST(E2eCheck, ASynchronetBoardIsCheckedAsSynchronetKeepsIt) {
+    TempDir Dir;
+    FixtureBbs B = FixtureDefault(Dir.Path());
+    B.SynchronetFrom = SbbsReference("board");
+    B.ConfigLines[8] = "5";
+    B.ConfigLines[9] = "1";
+    B.Applicants = {FixtureApplicant("Alice Gray")};
+    B.DataFiles["Alice_Gr.USR"] = "Alice's answers\r\n";
+    FixtureWrite(B);
+    const std::map<std::string, std::string> Before = TreeOf(B.Root);
+    const std::pair<std::string, std::string> Host = {"QUORIX_HOST",
+                                                      "synchronet:" + FixtureSynchronetCtrl(B)};
+    DetachedResult R = RunCheck(B, {Host});
+    ExpectAllOk(R);
+    for (const char* Line :
+         {"OK    QUORIX.CFG line 10: quick-validation set 1\n",
+          "OK    host: Synchronet user base of ",
+          "OK    [valset]: quick-validation set 1 gives level 20, 1048576 credits, 30 days more\n",
+          "OK    user.tab: 6 records of 1000 bytes, writable, no lock of Synchronet's held\n",
+          "OK    name.dat: 6 slots of 27 bytes, writable, no lock of Synchronet's held\n",
+          "OK    node.dab: 4 nodes of 15 bytes, writable, no lock of Synchronet's held\n",
+          "OK    user.tab records: 6 users as Synchronet writes them, 1 of them deleted\n"}) {
+        EXPECT_NE(R.Out.find(Line), std::string::npos) << Line << R.Out;
+    }
+    EXPECT_EQ(R.Out.find("USERS.DAT"), std::string::npos) << R.Out;
+    EXPECT_EQ(TreeOf(B.Root), Before);
+
+    struct Case {
+        const char* What;
+        int Line; // of QUORIX.CFG, from 1; 0: none
+        std::string Value;
+        bool HoldRecord;
+        std::string Says;
+        int Exit;
+    };
+    const Case Cases[] = {
+        {"a new-user level other than main.ini's", 9, "10", false, "WARN  main.ini: user base in ",
+         0},
+        {"a set main.ini lacks", 10, "7", false, "FAIL  [valset]: main.ini has no [valset:7]", 1},
+        {"a profile letter", 10, "A", false, "FAIL  QUORIX.CFG line 10: not a digit 0 to 9", 1},
+        {"no main.ini in the ctrl directory", 0, "main.ini", false,
+         "FAIL  main.ini: " + FixtureSynchronetCtrl(B) + "main.ini is not there", 1},
+        {"a writer holding user.tab", 0, "", true,
+         "WARN  user.tab: 6 records of 1000 bytes, writable; another program holds a write lock",
+         0},
+    };
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.What);
+        FixtureBbs C = B;
+        if (K.Line != 0) {
+            C.ConfigLines[static_cast<std::size_t>(K.Line - 1)] = K.Value;
+        }
+        FixtureWrite(C);
+        if (K.Line == 0 && !K.Value.empty()) {
+            std::filesystem::remove(FixtureSynchronetCtrl(C) + K.Value);
+        }
+        SbbsLockHolder Holder(C.SynchronetDir + "data/user/user.tab", 2000, 1000, K.HoldRecord);
+        if (!K.HoldRecord) {
+            Holder.Release();
+        }
+        R = RunCheck(C, {Host});
+        EXPECT_EQ(R.ExitCode, K.Exit) << R.Out;
+        EXPECT_NE(R.Out.find("\n" + K.Says), std::string::npos) << R.Out;
+    }
 }
 
 } // namespace

@@ -461,7 +461,7 @@ TEST(E2eEnigma, AHostTheDoorCannotUseStopsItBeforeAnything) {
         {"a database without ENiGMA's tables", "", 100, "has no table user"},
         {"no database in the directory", "enigma:/nonexistent/enigma/", 2,
          "/nonexistent/enigma/user.sqlite3"},
-        {"another host", "synchronet:/sbbs", 201, "QUORIX_HOST=synchronet:/sbbs"},
+        {"another host", "mystic:/bbs", 201, "QUORIX_HOST=mystic:/bbs"},
         {"no directory", "enigma:", 201, "names no directory"},
     };
     for (const Case& K : Cases) {

@@ -79,6 +79,7 @@ TEST(E2eSettings, CheckListsEverySettingItsValueAndWhereItCameFrom) {
             "OK    QUORIX.INI: read; the environment wins where it sets a key",
             "OK    QUORIX.INI line 9: host = renegade: Renegade files in HostDataDir",
             "OK    enigma_groups: none (default): not used on Renegade files",
+            "OK    host_lock_seconds: 10 (default): not used on Renegade files",
             "OK    QUORIX_IDLE_SECONDS: idle_seconds = 45 (environment): idle limit 45 "
             "seconds",
             "OK    idle_warning_seconds: 60 (default): warning before the idle limit's end 60 "
@@ -107,7 +108,7 @@ TEST(E2eSettings, CheckWarnsOfLinesNotTakenAndFailsOnValuesTheDoorCannotUse) {
                      "decide = sysops\n"
                      "notify = mail \"sysop\n"
                      "com3 = fd:x\n"
-                     "host = synchronet\n";
+                     "host = mystic\n";
     FixtureWrite(B);
     DetachedResult R = RunDetached({QUORIX_BINARY, {"--check"}, B.Root, {}});
     EXPECT_EQ(R.ExitCode, 1);
@@ -125,7 +126,8 @@ TEST(E2eSettings, CheckWarnsOfLinesNotTakenAndFailsOnValuesTheDoorCannotUse) {
              "mode stops with error 201",
              "FAIL  QUORIX.INI line 7: com3 = fd:x: fd: needs a descriptor number (fd:5): a call "
              "on port 3 has no line",
-             "FAIL  QUORIX.INI line 8: host = synchronet: not renegade or enigma:DIRECTORY: every "
+             "FAIL  QUORIX.INI line 8: host = mystic: not renegade, enigma:DIRECTORY or "
+             "synchronet:CTRL: every "
              "mode stops with error 201",
          }) {
         EXPECT_NE(std::find(Lines.begin(), Lines.end(), Expected), Lines.end()) << Expected << "\n"
@@ -175,7 +177,9 @@ TEST(E2eSettings, AnUnusableSettingStopsTheDoor) {
         {"decide = sysop\n",
          {{"QUORIX_VOTE_LEVEL", "-5"}},
          "QUORIX_VOTE_LEVEL=-5: not a security level 0 to 32767"},
-        {"host = bbs\n", {}, "QUORIX.INI line 1: host = bbs: not renegade or enigma:DIRECTORY"},
+        {"host = bbs\n",
+         {},
+         "QUORIX.INI line 1: host = bbs: not renegade, enigma:DIRECTORY or synchronet:CTRL"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.File);

@@ -148,6 +148,10 @@ int Flock(int Fd, int Operation) {
     return Plain([&] { return FileOpsLinux.Flock(Fd, Operation); });
 }
 
+int LockRange(int Fd, struct flock* Range) {
+    return Plain([&] { return FileOpsLinux.LockRange(Fd, Range); });
+}
+
 } // namespace
 
 void FaultInstall(const FaultPlan& NewPlan) {
@@ -170,5 +174,6 @@ void FaultInstall(const FaultPlan& NewPlan) {
         .Lstat = Lstat,
         .OpenDir = OpenDir,
         .Flock = Flock,
+        .LockRange = LockRange,
     };
 }

@@ -28,6 +28,10 @@ int LinuxRenameNoReplace(const char* From, const char* To) {
     return 0;
 }
 
+int LinuxLockRange(int Fd, struct flock* Range) {
+    return ::fcntl(Fd, F_OFD_SETLK, Range);
+}
+
 } // namespace
 
 constexpr FileOpsTable FileOpsLinux = {
@@ -46,6 +50,7 @@ constexpr FileOpsTable FileOpsLinux = {
     .Lstat = ::lstat,
     .OpenDir = ::opendir,
     .Flock = ::flock,
+    .LockRange = LinuxLockRange,
 };
 
 constinit FileOpsTable FileOps = FileOpsLinux;

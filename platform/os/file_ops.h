@@ -4,6 +4,7 @@
 // table to fail an operation, cut a write short or stop the process at a chosen point, and so tries
 // every way a file operation can go wrong without a broken disk.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -26,6 +27,8 @@ struct FileOpsTable {
     DIR* (*OpenDir)(const char* Path);
     // The node lock's flock (LOCK_EX | LOCK_NB, LOCK_UN).
     int (*Flock)(int Fd, int Operation);
+    // A record lock that another BBS's own programs see: F_OFD_SETLK.
+    int (*LockRange)(int Fd, struct flock* Range);
 };
 
 // The Linux calls.

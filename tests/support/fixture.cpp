@@ -153,6 +153,7 @@ FixtureBbs FixtureDefault(const std::string& Root) {
     B.HostDataDir = Root + "HOSTDATA/";
     B.DropDir = Root + "DROP/";
     B.EnigmaDir = Root + "enigma/db/";
+    B.SynchronetDir = Root + "sbbs/";
     B.ConfigLines = {B.DataDir, B.ScreenDir, B.KeepDir, B.SystemDir, B.HostDataDir, B.DropDir,
                      "3",       "3",         "10",      "A",         "N",           "Y"};
     B.ChainLines = FixtureChainLines("Sysop");
@@ -247,6 +248,15 @@ void FixtureWrite(const FixtureBbs& B) {
 
     if (B.EnigmaUsers) {
         EnigmaFixtureWrite(FixtureEnigmaDatabase(B), *B.EnigmaUsers);
+    } else if (!B.SynchronetFrom.empty()) {
+        std::filesystem::create_directories(B.SynchronetDir);
+        std::filesystem::copy(B.SynchronetFrom, B.SynchronetDir,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        for (const auto& E : std::filesystem::recursive_directory_iterator(B.SynchronetDir)) {
+            std::filesystem::permissions(E.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        }
     } else {
         WriteRenegadeFiles(B);
     }
@@ -286,7 +296,14 @@ std::vector<NuvRecord> FixtureReadApplicants(const FixtureBbs& B) {
 }
 
 std::string FixtureHostSetting(const FixtureBbs& Bbs) {
+    if (!Bbs.SynchronetFrom.empty()) {
+        return "synchronet:" + FixtureSynchronetCtrl(Bbs);
+    }
     return "enigma:" + Bbs.EnigmaDir;
+}
+
+std::string FixtureSynchronetCtrl(const FixtureBbs& Bbs) {
+    return Bbs.SynchronetDir + "ctrl/";
 }
 
 std::string FixtureEnigmaDatabase(const FixtureBbs& Bbs) {

@@ -100,6 +100,12 @@ struct FixtureBbs {
     // RENEGADE.DAT) is written. The door is told by FixtureHostSetting.
     std::string EnigmaDir;
     std::optional<std::vector<EnigmaFixtureUser>> EnigmaUsers;
+    // A board whose users Synchronet keeps: when SynchronetFrom names a
+    // Synchronet tree (ctrl/ and data/user/, tests/support/
+    // synchronet_board.h), it is copied to SynchronetDir (under Root by
+    // default) and none of the Renegade host files is written.
+    std::string SynchronetDir;
+    std::string SynchronetFrom;
     // QUORIX.INI beside QUORIX.CFG, its bytes as given; none when unset.
     std::optional<std::string> SettingsFile;
     // The line end of QUORIX.CFG, CHAIN.TXT, DOOR32.SYS and nuvstr.ans: CR LF
@@ -133,6 +139,8 @@ template <typename Work> auto FixtureLocked(const Board& Board, Work&& W) {
 
 // QUORIX_HOST's value for the board's ENiGMA½ database, and the database.
 std::string FixtureHostSetting(const FixtureBbs& Bbs);
+// The ctrl directory of the board's Synchronet tree.
+std::string FixtureSynchronetCtrl(const FixtureBbs& Bbs);
 std::string FixtureEnigmaDatabase(const FixtureBbs& Bbs);
 
 // Short stand-ins for the pause prompt ("[P]") and the eleven prompts of
