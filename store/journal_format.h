@@ -33,7 +33,7 @@ enum class JournalKind : std::uint8_t {
     // none). Device and Inode are user.tab's.
     SbbsUser = 'S',
 };
-// The user kinds, and the account_status each sets (-1: none).
+// The ENiGMA½ user kinds, and the account_status each sets (-1: none).
 bool JournalIsUserChange(JournalKind Kind);
 int JournalUserStatus(JournalKind Kind);
 
