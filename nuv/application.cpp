@@ -1,6 +1,7 @@
 #include "nuv/application.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "call/call_input.h"
@@ -194,27 +195,29 @@ bool StoreApplication(const Board& Board, NuvRecord& Record, const std::string& 
     return true;
 }
 
-// A member of the board already: there is nothing to apply for, and
-// nothing is stored.
-CallEnding TurnAwayMember(const Board& Board, const Call& Call) {
-    WriteLog(Board, Call.Caller.UserName + " is a member already, nothing to apply for");
-    DoorWrite(Call.Line,
-              "\r\nYou are a member of this board already: there is nothing to apply for.\r\n");
+// The caller is told why he cannot apply, after the log's line; nothing is
+// stored.
+CallEnding TurnAway(const Board& Board, const Call& Call, const std::string& Log,
+                    std::string_view Said) {
+    WriteLog(Board, Log);
+    DoorWrite(Call.Line, Said);
     if (CallStep Ended = CallPause(Call)) {
         return *Ended;
     }
     return CallEnding::Completed;
 }
 
+// A member of the board already: there is nothing to apply for.
+CallEnding TurnAwayMember(const Board& Board, const Call& Call) {
+    return TurnAway(
+        Board, Call, Call.Caller.UserName + " is a member already, nothing to apply for",
+        "\r\nYou are a member of this board already: there is nothing to apply for.\r\n");
+}
+
 // The NUV file holds 255 applicants and none of their slots is free.
 CallEnding TurnAwayFull(const Board& Board, const Call& Call) {
-    WriteLog(Board, Call.Caller.UserName + " could not apply: the NUV file is full");
-    DoorWrite(Call.Line,
-              "\r\nNo new applications can be taken right now, please call again later.\r\n");
-    if (CallStep Ended = CallPause(Call)) {
-        return *Ended;
-    }
-    return CallEnding::Completed;
+    return TurnAway(Board, Call, Call.Caller.UserName + " could not apply: the NUV file is full",
+                    "\r\nNo new applications can be taken right now, please call again later.\r\n");
 }
 
 } // namespace

@@ -43,16 +43,6 @@ std::string Joined(const std::vector<std::string>& Parts) {
     return Text;
 }
 
-CheckFinding Ok(std::string Item, std::string Text) {
-    return {CheckVerdict::Ok, std::move(Item), std::move(Text)};
-}
-CheckFinding Warn(std::string Item, std::string Text) {
-    return {CheckVerdict::Warn, std::move(Item), std::move(Text)};
-}
-CheckFinding Fail(std::string Item, std::string Text) {
-    return {CheckVerdict::Fail, std::move(Item), std::move(Text)};
-}
-
 std::string_view VerdictWord(CheckVerdict Verdict) {
     switch (Verdict) {
     case CheckVerdict::Ok:
@@ -145,26 +135,26 @@ std::vector<CheckFinding> ConfigShapeFindings(std::string_view Bytes) {
     }
     std::vector<CheckFinding> Found;
     if (EmptyAfterLfCr != 0 && EmptyAfterLfCr <= ConfigLines) {
-        Found.push_back(
-            Warn("QUORIX.CFG", Counts + ": an LF with a CR after it is two line ends, so line " +
-                                   std::to_string(EmptyAfterLfCr) +
-                                   " is empty and every line after it moves down one; save the "
-                                   "file with CR LF or LF line ends"));
+        Found.push_back(CheckWarn("QUORIX.CFG",
+                                  Counts + ": an LF with a CR after it is two line ends, so line " +
+                                      std::to_string(EmptyAfterLfCr) +
+                                      " is empty and every line after it moves down one; save the "
+                                      "file with CR LF or LF line ends"));
     } else {
-        Found.push_back(Ok("QUORIX.CFG", Counts));
+        Found.push_back(CheckOk("QUORIX.CFG", Counts));
     }
     for (int Line : Long) {
         if (Line <= ConfigLines) {
-            Found.push_back(
-                Warn(ConfigItem(Line), "longer than 255 characters: the door reads its first 255"));
+            Found.push_back(CheckWarn(ConfigItem(Line),
+                                      "longer than 255 characters: the door reads its first 255"));
         }
     }
     if (Lines < ConfigLines) {
-        Found.push_back(Warn("QUORIX.CFG", Lines == 0
-                                               ? "empty: every line takes its default (below)"
-                                               : "ends after line " + std::to_string(Lines) +
-                                                     ": the lines after it take their "
-                                                     "defaults (below)"));
+        Found.push_back(CheckWarn("QUORIX.CFG", Lines == 0
+                                                    ? "empty: every line takes its default (below)"
+                                                    : "ends after line " + std::to_string(Lines) +
+                                                          ": the lines after it take their "
+                                                          "defaults (below)"));
     }
     return Found;
 }
@@ -174,99 +164,102 @@ CheckFinding ThresholdFinding(int Line, std::string_view Which, const ConfigNumb
     const std::string Deed = Which == "YES" ? "validates him" : "votes him out";
     const std::string Write = "; write a number of votes from 1 to 50";
     if (Read.Stop) {
-        return Fail(ConfigItem(Line), What + ": " + CheckStopText(*Read.Stop) + Write);
+        return CheckFail(ConfigItem(Line), What + ": " + CheckStopText(*Read.Stop) + Write);
     }
     if (!Read.Present) {
-        return Warn(ConfigItem(Line), What +
-                                          ": the file ends before this line, so it is 0 and an "
-                                          "applicant's first vote, whatever it is, " +
-                                          Deed + Write);
+        return CheckWarn(ConfigItem(Line),
+                         What +
+                             ": the file ends before this line, so it is 0 and an "
+                             "applicant's first vote, whatever it is, " +
+                             Deed + Write);
     }
     const std::string Value = What + " " + std::to_string(Read.Value);
     if (Read.Value < 0 || Read.Value > 255) {
-        return Fail(ConfigItem(Line),
-                    Value + " is not 0 to 255 (every mode stops at start-up with error 201)" +
-                        Write);
+        return CheckFail(ConfigItem(Line),
+                         Value + " is not 0 to 255 (every mode stops at start-up with error 201)" +
+                             Write);
     }
     if (Read.Value == 0) {
-        return Warn(ConfigItem(Line),
-                    Value + ": an applicant's first vote, whatever it is, " + Deed + Write);
+        return CheckWarn(ConfigItem(Line),
+                         Value + ": an applicant's first vote, whatever it is, " + Deed + Write);
     }
     if (Read.Value > MostVotes) {
-        return Warn(ConfigItem(Line), Value +
-                                          ": no applicant gets more than 50 votes (a record "
-                                          "holds 50 voters), so it is never reached" +
-                                          Write);
+        return CheckWarn(ConfigItem(Line), Value +
+                                               ": no applicant gets more than 50 votes (a record "
+                                               "holds 50 voters), so it is never reached" +
+                                               Write);
     }
-    return Ok(ConfigItem(Line), Value);
+    return CheckOk(ConfigItem(Line), Value);
 }
 
 CheckFinding NewUserLevelFinding(const ConfigNumberReading& Read) {
     const std::string Write = "; write the security level applicants hold in limbo";
     if (Read.Stop) {
-        return Fail(ConfigItem(9), "new-user level: " + CheckStopText(*Read.Stop) + Write);
+        return CheckFail(ConfigItem(9), "new-user level: " + CheckStopText(*Read.Stop) + Write);
     }
     if (!Read.Present) {
-        return Warn(ConfigItem(9),
-                    "new-user level: the file ends before this line, so it is 0" + Write);
+        return CheckWarn(ConfigItem(9),
+                         "new-user level: the file ends before this line, so it is 0" + Write);
     }
     const std::string Value = "new-user level " + std::to_string(Read.Value);
     if (Read.Value < 0) {
-        return Warn(ConfigItem(9), Value +
-                                       " is below every security level (0 to 255): the next "
-                                       "pass marks every applicant validated, as if you had "
-                                       "raised his level" +
-                                       Write);
+        return CheckWarn(ConfigItem(9), Value +
+                                            " is below every security level (0 to 255): the next "
+                                            "pass marks every applicant validated, as if you had "
+                                            "raised his level" +
+                                            Write);
     }
     if (Read.Value > 255) {
-        return Warn(ConfigItem(9), Value +
-                                       " is above every security level (0 to 255): the next "
-                                       "pass marks every applicant voted out, as if you had "
-                                       "lowered his level" +
-                                       Write);
+        return CheckWarn(ConfigItem(9), Value +
+                                            " is above every security level (0 to 255): the next "
+                                            "pass marks every applicant voted out, as if you had "
+                                            "lowered his level" +
+                                            Write);
     }
-    return Ok(ConfigItem(9), Value);
+    return CheckOk(ConfigItem(9), Value);
 }
 
 CheckFinding ProfileLetterFinding(char First) {
     if (First >= 'A' && First <= 'Z') {
-        return Ok(ConfigItem(10), std::string("validation profile ") + First);
+        return CheckOk(ConfigItem(10), std::string("validation profile ") + First);
     }
     const std::string Stops =
         ": validating an applicant stops with error 201; write a letter A to Z";
     if (First == TextEndOfFile) {
-        return Fail(ConfigItem(10), "validation profile: the file ends before this line" + Stops);
+        return CheckFail(ConfigItem(10),
+                         "validation profile: the file ends before this line" + Stops);
     }
     if (First == '\r') {
-        return Fail(ConfigItem(10), "validation profile: the line is empty" + Stops);
+        return CheckFail(ConfigItem(10), "validation profile: the line is empty" + Stops);
     }
     if (First >= 'a' && First <= 'z') {
-        return Fail(ConfigItem(10), "validation profile " + Shown(First) +
-                                        " is lower case, and the door takes the letter as it "
-                                        "stands: validating an applicant stops with error 201; "
-                                        "write " +
-                                        std::string(1, static_cast<char>(First - 'a' + 'A')));
+        return CheckFail(ConfigItem(10),
+                         "validation profile " + Shown(First) +
+                             " is lower case, and the door takes the letter as it "
+                             "stands: validating an applicant stops with error 201; "
+                             "write " +
+                             std::string(1, static_cast<char>(First - 'a' + 'A')));
     }
-    return Fail(ConfigItem(10),
-                "validation profile " + Shown(First) + " is not a letter A to Z" + Stops);
+    return CheckFail(ConfigItem(10),
+                     "validation profile " + Shown(First) + " is not a letter A to Z" + Stops);
 }
 
 CheckFinding SwitchFinding(int Line, std::string_view Meaning, char First) {
     const std::string What(Meaning);
     if (First == 'Y' || First == 'y') {
-        return Ok(ConfigItem(Line), What + ": yes");
+        return CheckOk(ConfigItem(Line), What + ": yes");
     }
     if (First == 'N' || First == 'n') {
-        return Ok(ConfigItem(Line), What + ": no");
+        return CheckOk(ConfigItem(Line), What + ": no");
     }
     const std::string Write = ", so no; write Y or N";
     if (First == TextEndOfFile) {
-        return Warn(ConfigItem(Line), What + ": the file ends before this line" + Write);
+        return CheckWarn(ConfigItem(Line), What + ": the file ends before this line" + Write);
     }
     if (First == '\r') {
-        return Warn(ConfigItem(Line), What + ": the line is empty" + Write);
+        return CheckWarn(ConfigItem(Line), What + ": the line is empty" + Write);
     }
-    return Warn(ConfigItem(Line), What + ": " + Shown(First) + " is not Y" + Write);
+    return CheckWarn(ConfigItem(Line), What + ": " + Shown(First) + " is not Y" + Write);
 }
 
 DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line) {
@@ -291,37 +284,39 @@ DirectoryLineReading DirectoryLineOf(bool Present, std::string_view Line) {
 std::optional<CheckFinding> DropFilesFinding(const std::vector<std::string>& Present,
                                              std::string_view Where, HostKind Host) {
     if (Present.empty() && Host == HostKind::Enigma) {
-        return Ok("drop file", std::string(Where) +
-                                   " holds no DOOR32.SYS now: " + std::string(EnigmaDropFileGone));
+        return CheckOk("drop file", std::string(Where) + " holds no DOOR32.SYS now: " +
+                                        std::string(EnigmaDropFileGone));
     }
     if (Present.empty()) {
-        return Warn("drop file", std::string(Where) +
-                                     " holds no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet: the BBS "
-                                     "writes one for each call (/V, /N and /C stop with error 2 "
-                                     "without it; /M needs none)");
+        return CheckWarn("drop file",
+                         std::string(Where) +
+                             " holds no CHAIN.TXT, DOOR32.SYS or DOOR.SYS yet: the BBS "
+                             "writes one for each call (/V, /N and /C stop with error 2 "
+                             "without it; /M needs none)");
     }
     if (Present.size() > 1) {
         std::string Names;
         for (std::size_t I = 0; I < Present.size(); ++I) {
             Names += (I == 0 ? "" : I + 1 == Present.size() ? " and " : ", ") + Present[I];
         }
-        return Warn("drop file", std::string(Where) + " holds " + Names + ", and the door reads " +
-                                     Present.front() +
-                                     ": remove the ones your BBS does not write, or every call "
-                                     "reads a stale one");
+        return CheckWarn("drop file",
+                         std::string(Where) + " holds " + Names + ", and the door reads " +
+                             Present.front() +
+                             ": remove the ones your BBS does not write, or every call "
+                             "reads a stale one");
     }
     return std::nullopt;
 }
 
 CheckFinding PromptLinesFinding(int Lines) {
     if (Lines >= PromptLinesUsed) {
-        return Ok("nuvstr.ans", Counted(static_cast<std::uint64_t>(Lines), "line", "lines"));
+        return CheckOk("nuvstr.ans", Counted(static_cast<std::uint64_t>(Lines), "line", "lines"));
     }
-    return Warn("nuvstr.ans",
-                (Lines == 0 ? std::string("empty")
-                            : Counted(static_cast<std::uint64_t>(Lines), "line", "lines")) +
-                    ": prompts " + std::to_string(Lines + 1) +
-                    " to 11 are shown empty (the door shows lines 1 to 7 and 9 to 11)");
+    return CheckWarn("nuvstr.ans",
+                     (Lines == 0 ? std::string("empty")
+                                 : Counted(static_cast<std::uint64_t>(Lines), "line", "lines")) +
+                         ": prompts " + std::to_string(Lines + 1) +
+                         " to 11 are shown empty (the door shows lines 1 to 7 and 9 to 11)");
 }
 
 const std::vector<ScreenUse>& ScreenUses() {
@@ -349,20 +344,22 @@ CheckFinding ScreenFinding(const ScreenUse& Screen, bool Present,
     const std::string Use(Screen.Use);
     if (Present) {
         if (Stop) {
-            return Fail(Item, Use + ": " + CheckStopText(*Stop) + "; let the BBS's user read it");
+            return CheckFail(Item,
+                             Use + ": " + CheckStopText(*Stop) + "; let the BBS's user read it");
         }
-        return Ok(Item, Use + ": " + Path);
+        return CheckOk(Item, Use + ": " + Path);
     }
     if (Screen.Need == ScreenNeed::Optional) {
-        return Ok(Item, Use + ": none, so NUVINFO1.ANS is the template");
+        return CheckOk(Item, Use + ": none, so NUVINFO1.ANS is the template");
     }
     if (Screen.Need == ScreenNeed::RefusesBlacklist && !RefusesBlacklist) {
-        return Ok(Item, Use + ": none, and none is needed: QUORIX.CFG line 12 refuses no one");
+        return CheckOk(Item, Use + ": none, and none is needed: QUORIX.CFG line 12 refuses no one");
     }
-    return Fail(Item, Use + ": " + Path + " is not there (the door stops at it with error 2); " +
-                          "put the screen in " +
-                          (Screen.Dir == ScreenDirectory::Data ? "DataDir, QUORIX.CFG line 1"
-                                                               : "ScreenDir, QUORIX.CFG line 2"));
+    return CheckFail(Item,
+                     Use + ": " + Path + " is not there (the door stops at it with error 2); " +
+                         "put the screen in " +
+                         (Screen.Dir == ScreenDirectory::Data ? "DataDir, QUORIX.CFG line 1"
+                                                              : "ScreenDir, QUORIX.CFG line 2"));
 }
 
 std::string NuvFileFault(std::uint64_t Size) {
@@ -397,22 +394,23 @@ std::vector<CheckFinding> NuvRecordFindings(std::uint32_t Number, const NuvCase&
     }
     const std::string Item = "quorix.DAT record " + std::to_string(Number);
     if (InUsers && !*InUsers) {
-        Found.push_back(Warn(Item, Case.Name + " is not in USERS.DAT (renamed, or the letter case "
-                                               "differs?): the next pass closes the case"));
+        Found.push_back(CheckWarn(Item, Case.Name +
+                                            " is not in USERS.DAT (renamed, or the letter case "
+                                            "differs?): the next pass closes the case"));
     }
     const bool Open = !Case.Nuked && !Case.Validated;
     if (Open && !AnswerFilePresent) {
-        Found.push_back(Warn(Item, Case.Name + "'s answer file " + Case.InfoFileName +
-                                       " is not in DataDir: voters are shown \"Infoform not "
-                                       "found for this user\""));
+        Found.push_back(CheckWarn(Item, Case.Name + "'s answer file " + Case.InfoFileName +
+                                            " is not in DataDir: voters are shown \"Infoform not "
+                                            "found for this user\""));
     }
     if (!VoteCountsPlausible(Case.Votes, Case.VotersUsed, VotesPerVoter)) {
-        Found.push_back(
-            Warn(Item, Case.Name + " holds " +
-                           Counted(static_cast<std::uint64_t>(Case.Votes), "vote", "votes") +
-                           " but only " +
-                           Counted(static_cast<std::uint64_t>(Case.VotersUsed), "voter", "voters") +
-                           ": no threshold acts on it, and /M logs it"));
+        Found.push_back(CheckWarn(
+            Item, Case.Name + " holds " +
+                      Counted(static_cast<std::uint64_t>(Case.Votes), "vote", "votes") +
+                      " but only " +
+                      Counted(static_cast<std::uint64_t>(Case.VotersUsed), "voter", "voters") +
+                      ": no threshold acts on it, and /M logs it"));
     }
     return Found;
 }
@@ -441,15 +439,16 @@ std::string NuvStateCounts(const std::vector<NuvCase>& Cases) {
 
 CheckFinding JournalFinding(bool Parsed, std::size_t Entries, const std::string& Unusable) {
     if (!Parsed) {
-        return Fail("QUORIX.JNL", "waits in DataDir, but it is torn or not a journal of this "
-                                  "door: the door's next run moves it aside as QUORIX.BAD");
+        return CheckFail("QUORIX.JNL", "waits in DataDir, but it is torn or not a journal of this "
+                                       "door: the door's next run moves it aside as QUORIX.BAD");
     }
     if (!Unusable.empty()) {
-        return Fail("QUORIX.JNL", "waits in DataDir, but " + Unusable +
-                                      ": the door's next run moves it aside as QUORIX.BAD and "
-                                      "makes none of it; look at it first");
+        return CheckFail("QUORIX.JNL", "waits in DataDir, but " + Unusable +
+                                           ": the door's next run moves it aside as QUORIX.BAD and "
+                                           "makes none of it; look at it first");
     }
-    return Fail("QUORIX.JNL", "waits in DataDir with " + Counted(Entries, "change", "changes") +
-                                  " of a run that stopped half-way: the door's next run (quorix "
-                                  "/M) finishes them; never delete it by hand");
+    return CheckFail("QUORIX.JNL",
+                     "waits in DataDir with " + Counted(Entries, "change", "changes") +
+                         " of a run that stopped half-way: the door's next run (quorix "
+                         "/M) finishes them; never delete it by hand");
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/config.h"
 
@@ -21,6 +22,17 @@ struct CheckFinding {
     std::string Text; // what was found, and for WARN and FAIL what to do
     bool operator==(const CheckFinding&) const = default;
 };
+
+// A finding of each verdict, as the checks write them.
+inline CheckFinding CheckOk(std::string Item, std::string Text) {
+    return {CheckVerdict::Ok, std::move(Item), std::move(Text)};
+}
+inline CheckFinding CheckWarn(std::string Item, std::string Text) {
+    return {CheckVerdict::Warn, std::move(Item), std::move(Text)};
+}
+inline CheckFinding CheckFail(std::string Item, std::string Text) {
+    return {CheckVerdict::Fail, std::move(Item), std::move(Text)};
+}
 
 // A door's stop met while reading: what its report says failed, and its
 // error number.

@@ -8,31 +8,20 @@
 #include "store/host_users.h"
 #include "store/record_bytes.h"
 
-namespace {
-
-CheckFinding Ok(std::string Item, std::string Text) {
-    return {CheckVerdict::Ok, std::move(Item), std::move(Text)};
-}
-CheckFinding Warn(std::string Item, std::string Text) {
-    return {CheckVerdict::Warn, std::move(Item), std::move(Text)};
-}
-CheckFinding Fail(std::string Item, std::string Text) {
-    return {CheckVerdict::Fail, std::move(Item), std::move(Text)};
-}
-
-} // namespace
+namespace {} // namespace
 
 CheckFinding ProfileFinding(char Letter, const ValidationProfile& Profile,
                             std::int16_t NewUserLevel) {
     const std::string Which = std::string("profile ") + Letter + " gives security level " +
                               std::to_string(Profile.NewLevel);
     if (Profile.NewLevel <= NewUserLevel) {
-        return Warn("RENEGADE.DAT",
-                    Which + ", not above the new-user level " + std::to_string(NewUserLevel) +
-                        ": a validated applicant stays at the level of those in limbo; set the "
-                        "profile in the host, or QUORIX.CFG line 10 to another");
+        return CheckWarn(
+            "RENEGADE.DAT",
+            Which + ", not above the new-user level " + std::to_string(NewUserLevel) +
+                ": a validated applicant stays at the level of those in limbo; set the "
+                "profile in the host, or QUORIX.CFG line 10 to another");
     }
-    return Ok("RENEGADE.DAT", Which);
+    return CheckOk("RENEGADE.DAT", Which);
 }
 
 CheckFinding UsersFileFinding(std::string_view Bytes, bool Writable) {
@@ -40,47 +29,50 @@ CheckFinding UsersFileFinding(std::string_view Bytes, bool Writable) {
     const std::string Fault =
         HostUsersFault(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
     if (!Fault.empty()) {
-        return Fail("USERS.DAT", CheckCounted(Size, "byte", "bytes") + ", " + Fault +
-                                     " (a file of another host version?): the door "
-                                     "stops with error 100 before it reads or writes a user");
+        return CheckFail("USERS.DAT", CheckCounted(Size, "byte", "bytes") + ", " + Fault +
+                                          " (a file of another host version?): the door "
+                                          "stops with error 100 before it reads or writes a user");
     }
     const std::uint64_t Users = Size / HostUserSize;
     if (!Writable) {
-        return Fail("USERS.DAT", CheckCounted(Users, "user", "users") +
-                                     ", not writable by this user: validating or deleting an "
-                                     "applicant stops with error 5; let the BBS's user write it");
+        return CheckFail("USERS.DAT",
+                         CheckCounted(Users, "user", "users") +
+                             ", not writable by this user: validating or deleting an "
+                             "applicant stops with error 5; let the BBS's user write it");
     }
     // The maintenance pass counts users in 16 bits.
     if (Users > 32768) {
-        return Warn("USERS.DAT", CheckCounted(Users, "user", "users") +
-                                     ": an applicant beyond record 32767 stops the maintenance "
-                                     "pass with error 201");
+        return CheckWarn("USERS.DAT",
+                         CheckCounted(Users, "user", "users") +
+                             ": an applicant beyond record 32767 stops the maintenance "
+                             "pass with error 201");
     }
     const std::uint64_t Tail = Size % HostUserSize;
-    return Ok("USERS.DAT", CheckCounted(Users, "user", "users") + " of " +
-                               std::to_string(HostUserSize) + " bytes" +
-                               (Tail != 0 ? " and " + CheckCounted(Tail, "byte", "bytes") +
-                                                " of one the host is writing now"
-                                          : "") +
-                               ", writable");
+    return CheckOk("USERS.DAT", CheckCounted(Users, "user", "users") + " of " +
+                                    std::to_string(HostUserSize) + " bytes" +
+                                    (Tail != 0 ? " and " + CheckCounted(Tail, "byte", "bytes") +
+                                                     " of one the host is writing now"
+                                               : "") +
+                                    ", writable");
 }
 
 CheckFinding IndexFileFinding(std::string_view Bytes, bool Writable) {
     const std::string Fault =
         HostIndexFault(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
     if (!Fault.empty()) {
-        return Fail("USERS.IDX", Fault +
-                                     " (a file of another host version?): a voted-out "
-                                     "applicant's deletion stops with error 100 before anything "
-                                     "is written");
+        return CheckFail("USERS.IDX",
+                         Fault + " (a file of another host version?): a voted-out "
+                                 "applicant's deletion stops with error 100 before anything "
+                                 "is written");
     }
     const std::string Entries = CheckCounted(Bytes.size() / HostIndexSize, "entry", "entries");
     if (!Writable) {
-        return Fail("USERS.IDX", Entries +
-                                     ", not writable by this user: a voted-out applicant's "
-                                     "deletion stops with error 5; let the BBS's user write it");
+        return CheckFail("USERS.IDX",
+                         Entries + ", not writable by this user: a voted-out applicant's "
+                                   "deletion stops with error 5; let the BBS's user write it");
     }
-    return Ok("USERS.IDX", Entries + " of " + std::to_string(HostIndexSize) + " bytes, writable");
+    return CheckOk("USERS.IDX",
+                   Entries + " of " + std::to_string(HostIndexSize) + " bytes, writable");
 }
 
 void RenegadeCheckStartUp(HostCheck& C, const Board& B) {
