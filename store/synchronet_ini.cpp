@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 
 #include "platform/os/ascii_case.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -110,11 +110,11 @@ SbbsMainIni SbbsReadMainIni(std::string_view Text) {
 }
 
 std::string SbbsUserDir(const std::string& CtrlDir, const std::string& DataDir) {
-    std::filesystem::path Data(DataDir);
-    if (Data.is_relative()) {
-        Data = std::filesystem::path(CtrlDir) / Data;
+    std::string Data = DataDir;
+    if (!Data.starts_with('/') && !CtrlDir.empty()) {
+        Data = CtrlDir + "/" + Data;
     }
-    std::string Dir = (Data / "user" / "").lexically_normal().string();
+    std::string Dir = PathLexicallyNormal(Data.empty() ? "user/" : Data + "/user/");
     if (Dir.empty() || Dir.back() != '/') {
         Dir += '/';
     }
