@@ -17,20 +17,13 @@ std::int64_t DaysFromCivil(int Year, int Month, int Day) {
     return static_cast<std::int64_t>(Era) * 146097 + DayOfEra - 719468;
 }
 
-std::int16_t AddShortTotal(std::int16_t Total, std::int16_t Addend) {
-    std::int16_t Sum;
+// Total + Addend in the field's own width; a sum past it is the overflow
+// stop naming the field.
+template <typename Int> Int AddTotal(Int Total, Int Addend, const char* Field) {
+    Int Sum;
     if (__builtin_add_overflow(Total, Addend, &Sum)) {
-        RunError(DosOverflow, "validating a user: ShortTotal " + std::to_string(Total) + " + " +
-                                  std::to_string(Addend));
-    }
-    return Sum;
-}
-
-std::int32_t AddLongTotal(std::int32_t Total, std::int32_t Addend) {
-    std::int32_t Sum;
-    if (__builtin_add_overflow(Total, Addend, &Sum)) {
-        RunError(DosOverflow, "validating a user: LongTotal " + std::to_string(Total) + " + " +
-                                  std::to_string(Addend));
+        RunError(DosOverflow, std::string("validating a user: ") + Field + " " +
+                                  std::to_string(Total) + " + " + std::to_string(Addend));
     }
     return Sum;
 }
@@ -52,8 +45,8 @@ std::int32_t ProfileExpiryDate(const ClockReading& Now, std::uint16_t Days) {
 
 void ApplyValidationProfile(HostUserRecord& User, const ValidationProfile& Profile,
                             const ClockReading& Now) {
-    const std::int16_t ShortTotal = AddShortTotal(User.ShortTotal, Profile.ShortAddend);
-    const std::int32_t LongTotal = AddLongTotal(User.LongTotal, Profile.LongAddend);
+    const std::int16_t ShortTotal = AddTotal(User.ShortTotal, Profile.ShortAddend, "ShortTotal");
+    const std::int32_t LongTotal = AddTotal(User.LongTotal, Profile.LongAddend, "LongTotal");
     User.ShortTotal = ShortTotal;
     User.SecurityLevel = Profile.NewLevel;
     User.SecondLevel = Profile.NewSecondLevel;
