@@ -106,7 +106,6 @@ void Plan(BoardLock& Lock, const SbbsFiles& F, std::uint32_t Number, const SbbsR
 }
 
 HostPromptTexts SbbsStartUp(const Board& B) {
-    (void)SbbsReadMainIniOf(B.Host);
     (void)FilesOrStop(B);
     return {std::string(SbbsPausePrompt), std::string(SbbsContinuePrompt)};
 }
