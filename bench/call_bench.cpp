@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_stats.h"
+#include "tests/support/pty_run.h"
 #include "tests/support/tcp_pair.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/voting_nodes.h"
@@ -42,17 +42,6 @@ const char* KindName(LineKind Kind) {
     return Kind == LineKind::Connect     ? "door, TCP, connect:"
            : Kind == LineKind::Inherited ? "door, TCP, fd:3,raw"
                                          : "door, Unix socket, fd:3,raw";
-}
-
-// The door is blocked in poll() on a descriptor or more: waiting for input.
-bool BlockedInPoll(pid_t Pid) {
-    std::ifstream In("/proc/" + std::to_string(Pid) + "/syscall");
-    long Number = -1;
-    std::string Fds, Count;
-    if (!(In >> Number >> Fds >> Count)) {
-        return false;
-    }
-    return (Number == 7 || Number == 271) && std::stoul(Count, nullptr, 16) > 0;
 }
 
 // What the caller's end has received so far; false once the line has ended.
@@ -136,7 +125,7 @@ double CallRun(const char* Program, const Script& S, LineKind Kind) {
         }
         Seen = At + Step.Before.size();
         for (int Waiting = 0; Ok && Waiting < 2;) {
-            Waiting = BlockedInPoll(Door) ? Waiting + 1 : 0;
+            Waiting = PtyBlockedInPoll(Door) ? Waiting + 1 : 0;
             Ok = ReadSome(Caller, Got, 0) && Clock::now() < Deadline;
             if (Waiting < 2) {
                 usleep(50);

@@ -43,6 +43,15 @@ bool IsLink(const std::string& Path) {
     return ::lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
 }
 
+// A journal left by a stopped pass: a line to the board's log, then Change.
+void WriteJournal(const FixtureBbs& B, const JournalEntry& Change) {
+    JournalEntry Log;
+    Log.Kind = JournalKind::Append;
+    Log.Path = B.DataDir + "QUORIX.LOG";
+    Log.New = "12/31/2026 10:00 a line\r\n";
+    WriteFileBytes(B.DataDir + "QUORIX.JNL", JournalBytes({Log, Change}));
+}
+
 TEST(E2eBoardLinks, AMaintenancePassStopsAtALinkWhereItWrites) {
     struct Case {
         const char* Name;
@@ -161,11 +170,7 @@ TEST(E2eBoardLinks, RecoveryAppliesNoEntryOutsideTheBoard) {
         E.Size = Precious.size();
         E.Old = C.Kind == JournalKind::Write ? Precious.substr(0, 8) : "";
         E.New = C.Kind == JournalKind::Write ? "OVERRUN!" : "appended\r\n";
-        JournalEntry Log;
-        Log.Kind = JournalKind::Append;
-        Log.Path = B.DataDir + "QUORIX.LOG";
-        Log.New = "12/31/2026 10:00 a line\r\n";
-        WriteFileBytes(B.DataDir + "QUORIX.JNL", JournalBytes({Log, E}));
+        WriteJournal(B, E);
 
         PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, B.Root));
         EXPECT_EQ(R.ExitCode, 0) << R.Output;
@@ -201,11 +206,7 @@ TEST(E2eBoardLinks, RecoveryChangesNoOtherBoardsDatabase) {
     E.Offset = 1;
     E.Old = "1";
     E.New = "users";
-    JournalEntry Log;
-    Log.Kind = JournalKind::Append;
-    Log.Path = B.DataDir + "QUORIX.LOG";
-    Log.New = "12/31/2026 10:00 a line\r\n";
-    WriteFileBytes(B.DataDir + "QUORIX.JNL", JournalBytes({Log, E}));
+    WriteJournal(B, E);
 
     PtyResult R = PtyRunProgram(PtyCommand(QUORIX_BINARY, {"/M"}, B.Root));
     EXPECT_EQ(R.ExitCode, 0) << R.Output;

@@ -509,12 +509,9 @@ bool PtyWaitForOn(PtySession& Session, int Line, std::string_view Text, int Time
     }
 }
 
-namespace {
-
-// The program is in poll() or ppoll() on one descriptor or more: the
-// system call it is blocked in, as /proc shows it, with its second
-// argument (the number of descriptors).
-bool BlockedInPoll(pid_t Pid) {
+// The system call the process is blocked in, as /proc shows it, with its
+// second argument (the number of descriptors).
+bool PtyBlockedInPoll(pid_t Pid) {
     std::ifstream In("/proc/" + std::to_string(Pid) + "/syscall");
     long Number = -1;
     std::string Fds, Count;
@@ -525,6 +522,8 @@ bool BlockedInPoll(pid_t Pid) {
     constexpr long Ppoll = 271;
     return (Number == Poll || Number == Ppoll) && std::stoul(Count, nullptr, 16) > 0;
 }
+
+namespace {
 
 // A process working in Dir (a path from the root, without its last "/")
 // that is blocked in poll().
@@ -543,7 +542,7 @@ bool SomeoneWaitsIn(const std::string& Dir) {
         std::string Link = std::string("/proc/") + Name + "/cwd";
         ssize_t Size = readlink(Link.c_str(), Cwd, sizeof Cwd);
         if (Size > 0 && std::string(Cwd, static_cast<std::size_t>(Size)) == Dir &&
-            BlockedInPoll(static_cast<pid_t>(std::atol(Name)))) {
+            PtyBlockedInPoll(static_cast<pid_t>(std::atol(Name)))) {
             Found = true;
             break;
         }
@@ -581,7 +580,8 @@ bool PtyWaitInputWaitIn(PtySession& Session, const std::string& WorkDir, int Tim
 }
 
 bool PtyWaitInputWait(PtySession& Session, int TimeoutMs) {
-    return WaitTillWaiting(Session, TimeoutMs, [&Session] { return BlockedInPoll(Session.Pid); });
+    return WaitTillWaiting(Session, TimeoutMs,
+                           [&Session] { return PtyBlockedInPoll(Session.Pid); });
 }
 
 void PtyCloseLine(PtySession& Session, int Line) {

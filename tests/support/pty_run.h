@@ -114,6 +114,9 @@ void PtySendOn(PtySession& Session, int Line, std::string_view Bytes);
 // ends without writing it.
 bool PtyWaitFor(PtySession& Session, std::string_view Text, int TimeoutMs);
 bool PtyWaitForOn(PtySession& Session, int Line, std::string_view Text, int TimeoutMs);
+// The process is in poll() or ppoll() on one descriptor or more: waiting
+// for input.
+bool PtyBlockedInPoll(pid_t Pid);
 // Waits until the program is blocked waiting for input - in poll() on at
 // least one descriptor, as every input wait of the door idles - while the
 // session's output is collected. Every wait throws away what came before it
