@@ -70,11 +70,16 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
     // middle of a field draws it again below, so the answer goes on beside
     // its question and the form's return to the field finds it there.
     std::string Row;
-    const auto DrawnOnRow = [&Row](std::string_view Text) {
+    const auto Drawn = [&Cursor, &Row](std::string_view Text) {
+        Cursor.Draw(Text);
         Row += Text;
         if (const std::size_t End = Row.rfind('\n'); End != std::string::npos) {
             Row.erase(0, End + 1);
         }
+    };
+    const auto Write = [&Call, &Drawn](std::string_view Text) {
+        DoorWrite(Call.Line, Text);
+        Drawn(Text);
     };
     while (!TextEof(Form)) {
         char Ch = TextReadChar(Form);
@@ -82,13 +87,9 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
             Plain += Ch;
             continue;
         }
-        DoorWrite(Call.Line, Plain);
-        Cursor.Draw(Plain);
-        DrawnOnRow(Plain);
+        Write(Plain);
         Plain.clear();
-        DoorWrite(Call.Line, "\x1b[s");
-        Cursor.Draw("\x1b[s");
-        DrawnOnRow("\x1b[s");
+        Write("\x1b[s");
         ++K;
         SetCursorShape('C', 'S');
         std::string Shown;
@@ -102,13 +103,11 @@ CallStep FillInfoform(const Board& Board, const Call& Call, NuvRecord& Record,
             Shown = Answers[static_cast<std::size_t>(K)];
         }
         const bool Fits = FormAnswerFits(Cursor.Column, Shown.size());
-        Cursor.Draw(Shown);
-        DrawnOnRow(Shown);
+        // The name was written above, an answer echoed as it was typed.
+        Drawn(Shown);
         if (Fits) {
-            DoorWrite(Call.Line, "\x1b[u");
-            DoorWrite(Call.Line, "\x1b[C");
-            Cursor.Draw("\x1b[u\x1b[C");
-            DrawnOnRow("\x1b[u\x1b[C");
+            Write("\x1b[u");
+            Write("\x1b[C");
         }
     }
     DoorWrite(Call.Line, Plain);

@@ -48,6 +48,10 @@ struct Lister {
         Findings.push_back(
             {Verdict, ItemOf(Key, Value), Said(Key, Value, Default) + ": " + Meaning});
     }
+    // A value the door cannot use: Why says so.
+    void AddUnusable(std::string_view Key, std::string_view Default, const std::string& Why) {
+        Add(CheckVerdict::Fail, Key, Default, Why + ": every mode stops with error 201");
+    }
 };
 
 void ListHost(Lister& L) {
@@ -55,8 +59,7 @@ void ListHost(Lister& L) {
     const std::string Wrong =
         HostSettingFrom(L.Settings.Text("host"), SettingsHostEnvironment(L.Settings), Host, " ");
     if (!Wrong.empty()) {
-        L.Add(CheckVerdict::Fail, "host", "renegade",
-              Wrong.substr(Wrong.find_first_not_of(" :")) + ": every mode stops with error 201");
+        L.AddUnusable("host", "renegade", Wrong.substr(Wrong.find_first_not_of(" :")));
     } else {
         L.Add(CheckVerdict::Ok, "host", "renegade", HostSettingText(Host));
     }
@@ -94,7 +97,7 @@ void ListRules(Lister& L, NotifyProgram Program) {
     std::int32_t Level = 0;
     if (const std::string Wrong = VoteLevelFrom(L.Settings.Text("vote_level"), Level);
         !Wrong.empty()) {
-        L.Add(CheckVerdict::Fail, "vote_level", "0", Wrong + ": every mode stops with error 201");
+        L.AddUnusable("vote_level", "0", Wrong);
     } else {
         L.Add(CheckVerdict::Ok, "vote_level", "0",
               Level == 0
@@ -103,7 +106,7 @@ void ListRules(Lister& L, NotifyProgram Program) {
     }
     DecideMode Mode = DecideMode::Votes;
     if (const std::string Wrong = DecideFrom(L.Settings.Text("decide"), Mode); !Wrong.empty()) {
-        L.Add(CheckVerdict::Fail, "decide", "votes", Wrong + ": every mode stops with error 201");
+        L.AddUnusable("decide", "votes", Wrong);
     } else {
         L.Add(CheckVerdict::Ok, "decide", "votes",
               Mode == DecideMode::Votes
@@ -113,7 +116,7 @@ void ListRules(Lister& L, NotifyProgram Program) {
     std::vector<std::string> Words;
     if (const std::string Wrong = NotifyCommandFrom(L.Settings.Text("notify"), Words);
         !Wrong.empty()) {
-        L.Add(CheckVerdict::Fail, "notify", "none", Wrong + ": every mode stops with error 201");
+        L.AddUnusable("notify", "none", Wrong);
     } else if (Words.empty()) {
         L.Add(CheckVerdict::Ok, "notify", "none", "no command is run");
     } else if (Program == NotifyProgram::Missing) {

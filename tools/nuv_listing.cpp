@@ -1,6 +1,7 @@
 #include "tools/nuv_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "nuv/vote_rules.h"
@@ -75,6 +76,27 @@ std::string JsonThresholds(const NuvListThresholds& T) {
            ", \"no_threshold\": " + std::to_string(T.No);
 }
 
+// Where a case stands, as every listing names it.
+enum class CaseState { Closed, Validated, Nuked, WaitingIn, WaitingOut, Open, Implausible };
+constexpr std::size_t StateCount = static_cast<std::size_t>(CaseState::Implausible) + 1;
+
+CaseState StateOf(const NuvRecord& R, int VotesPerVoter) {
+    if (R.Closed) {
+        return CaseState::Closed;
+    }
+    if (R.Validated) {
+        return CaseState::Validated;
+    }
+    if (R.Nuked) {
+        return CaseState::Nuked;
+    }
+    if (VoteIsWaiting(R)) {
+        return R.Waiting == NuvWait::VotedIn ? CaseState::WaitingIn : CaseState::WaitingOut;
+    }
+    // Voting leaves such a record alone.
+    return VoteCountsPlausible(R, VotesPerVoter) ? CaseState::Open : CaseState::Implausible;
+}
+
 std::string CommentOf(const std::string& Stored, NuvListColour Colour) {
     return Colour == NuvListColour::Strip ? NuvListStripColour(Stored) : Stored;
 }
@@ -82,37 +104,27 @@ std::string CommentOf(const std::string& Stored, NuvListColour Colour) {
 } // namespace
 
 std::string NuvListStateToken(const NuvRecord& R) {
-    if (R.Closed) {
-        return "closed";
-    }
-    if (R.Validated) {
-        return "validated_waiting";
-    }
-    if (R.Nuked) {
-        return "nuked_waiting";
-    }
-    if (VoteIsWaiting(R)) {
-        return R.Waiting == NuvWait::VotedIn ? "voted_in_waiting_sysop" : "voted_out_waiting_sysop";
-    }
-    return "open";
+    // Scripts read the counts themselves: plausible or not, the case is open.
+    static constexpr std::array<const char*, StateCount> Tokens = {"closed",
+                                                                   "validated_waiting",
+                                                                   "nuked_waiting",
+                                                                   "voted_in_waiting_sysop",
+                                                                   "voted_out_waiting_sysop",
+                                                                   "open",
+                                                                   "open"};
+    return Tokens[static_cast<std::size_t>(StateOf(R, 1))];
 }
 
 std::string NuvListState(const NuvRecord& R, int VotesPerVoter) {
-    if (R.Closed) {
-        return "closed";
-    }
-    if (R.Validated) {
-        return "validated, waiting for callback";
-    }
-    if (R.Nuked) {
-        return "voted out, waiting for callback";
-    }
-    if (VoteIsWaiting(R)) {
-        return R.Waiting == NuvWait::VotedIn ? "voted in, waiting for the sysop"
-                                             : "voted out, waiting for the sysop";
-    }
-    // Voting leaves such a record alone.
-    return VoteCountsPlausible(R, VotesPerVoter) ? "open" : "open, more votes than voters";
+    static constexpr std::array<const char*, StateCount> Texts = {
+        "closed",
+        "validated, waiting for callback",
+        "voted out, waiting for callback",
+        "voted in, waiting for the sysop",
+        "voted out, waiting for the sysop",
+        "open",
+        "open, more votes than voters"};
+    return Texts[static_cast<std::size_t>(StateOf(R, VotesPerVoter))];
 }
 
 int NuvListVoterCount(const NuvRecord& R) {
@@ -150,20 +162,29 @@ std::string Cut(const std::string& Text, std::size_t Width) {
 }
 
 std::string ShortState(const NuvRecord& R, int VotesPerVoter) {
-    if (R.Closed) {
-        return "closed";
-    }
-    if (R.Validated) {
-        return "voted in, waiting";
-    }
-    if (R.Nuked) {
-        return "voted out, waiting";
-    }
-    if (VoteIsWaiting(R)) {
-        return R.Waiting == NuvWait::VotedIn ? "voted in, to sysop" : "voted out, to sysop";
-    }
-    return VoteCountsPlausible(R, VotesPerVoter) ? "open" : "open, votes>voters";
+    static constexpr std::array<const char*, StateCount> Texts = {"closed",
+                                                                  "voted in, waiting",
+                                                                  "voted out, waiting",
+                                                                  "voted in, to sysop",
+                                                                  "voted out, to sysop",
+                                                                  "open",
+                                                                  "open, votes>voters"};
+    return Texts[static_cast<std::size_t>(StateOf(R, VotesPerVoter))];
 }
+
+// The cases of a table's closing line.
+struct Tally {
+    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0, Waiting = 0;
+
+    void Add(const NuvListEntry& E) {
+        const NuvRecord& R = E.Record;
+        Open += StateOf(R, E.VotesPerVoter) == CaseState::Open;
+        Waiting += VoteIsWaiting(R);
+        Closed += R.Closed;
+        Validated += !R.Closed && R.Validated;
+        VotedOut += !R.Closed && !R.Validated && R.Nuked;
+    }
+};
 
 std::string AnswersWhere(const NuvListEntry& E) {
     if (E.Record.InfoFileName.empty()) {
@@ -177,27 +198,23 @@ std::string NarrowTable(const std::vector<NuvListEntry>& Entries, NuvListCharset
     constexpr std::size_t NameWidth = 21;
     std::string Out = "No. " + Left("Name", NameWidth + 1) + Left("State", 19) + "Yes  No Abs " +
                       Left("Applied", 14) + "Answers\n";
-    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0, Waiting = 0;
+    Tally T;
     for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
         const NuvRecord& R = E.Record;
-        Open += NuvListState(R, E.VotesPerVoter) == "open";
-        Waiting += VoteIsWaiting(R);
-        Closed += R.Closed;
-        Validated += !R.Closed && R.Validated;
-        VotedOut += !R.Closed && !R.Validated && R.Nuked;
+        T.Add(E);
         Out += Right(std::to_string(E.Number), 3) + " " +
                Shown(Left(Cut(R.Name, NameWidth), NameWidth + 1), Charset) +
                Left(ShortState(R, E.VotesPerVoter), 19) + Right(std::to_string(R.YesVotes), 3) +
                Right(std::to_string(R.NoVotes), 4) + Right(std::to_string(R.AbstainVotes), 4) +
                " " + Left(Applied(R), 14) + AnswersWhere(E) + "\n";
     }
-    Out +=
-        std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
-        std::to_string(Open) + " open, " + std::to_string(Validated) + " voted in and " +
-        std::to_string(VotedOut) + " voted out waiting for callback, " + std::to_string(Closed) +
-        " closed" +
-        (Waiting == 0 ? std::string() : ", " + std::to_string(Waiting) + " waiting for the sysop") +
-        "\n";
+    Out += std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
+           std::to_string(T.Open) + " open, " + std::to_string(T.Validated) + " voted in and " +
+           std::to_string(T.VotedOut) + " voted out waiting for callback, " +
+           std::to_string(T.Closed) + " closed" +
+           (T.Waiting == 0 ? std::string()
+                           : ", " + std::to_string(T.Waiting) + " waiting for the sysop") +
+           "\n";
     return Out;
 }
 
@@ -210,15 +227,11 @@ std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharse
     }
     std::string Out = "No. " + Left("Name", NuvNameMax + 1) + Left("State", 32) + "Yes  No Abs " +
                       Left("Applied", 14) + "Voters Answer file\n";
-    int Open = 0, Validated = 0, VotedOut = 0, Closed = 0, Waiting = 0;
+    Tally T;
     for (const NuvListEntry& E : NuvListWaitingFirst(Entries)) {
         const NuvRecord& R = E.Record;
-        std::string State = NuvListState(R, E.VotesPerVoter);
-        Open += State == "open";
-        Waiting += VoteIsWaiting(R);
-        Closed += R.Closed;
-        Validated += !R.Closed && R.Validated;
-        VotedOut += !R.Closed && !R.Validated && R.Nuked;
+        T.Add(E);
+        const std::string State = NuvListState(R, E.VotesPerVoter);
         Out += Right(std::to_string(E.Number), 3) + " " +
                Shown(Left(R.Name, NuvNameMax + 1), Charset) + Left(State, 32) +
                Right(std::to_string(R.YesVotes), 3) + Right(std::to_string(R.NoVotes), 4) +
@@ -226,13 +239,13 @@ std::string NuvListTable(const std::vector<NuvListEntry>& Entries, NuvListCharse
                Right(std::to_string(NuvListVoterCount(R)), 6) + " " +
                Shown(AnswerFile(E), Charset) + "\n";
     }
-    Out +=
-        std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
-        std::to_string(Open) + " open, " + std::to_string(Validated) +
-        " validated waiting for callback, " + std::to_string(VotedOut) +
-        " voted out waiting for callback, " + std::to_string(Closed) + " closed" +
-        (Waiting == 0 ? std::string() : ", " + std::to_string(Waiting) + " waiting for the sysop") +
-        "\n";
+    Out += std::to_string(Entries.size()) + (Entries.size() == 1 ? " record: " : " records: ") +
+           std::to_string(T.Open) + " open, " + std::to_string(T.Validated) +
+           " validated waiting for callback, " + std::to_string(T.VotedOut) +
+           " voted out waiting for callback, " + std::to_string(T.Closed) + " closed" +
+           (T.Waiting == 0 ? std::string()
+                           : ", " + std::to_string(T.Waiting) + " waiting for the sysop") +
+           "\n";
     return Out;
 }
 
