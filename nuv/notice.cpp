@@ -1,9 +1,9 @@
 #include "nuv/notice.h"
 
 #include <cassert>
-#include <filesystem>
 
 #include "platform/os/detached.h"
+#include "platform/os/files.h"
 #include "store/activity_log.h"
 #include "store/node_lock.h"
 
@@ -62,9 +62,8 @@ std::string ByWord(NoticeBy By) {
 }
 
 std::string BoardDirectory() {
-    std::error_code Error;
-    const std::filesystem::path Here = std::filesystem::current_path(Error);
-    return Error ? std::string(".") : Here.string();
+    const std::string Here = FileCurrentDirectory();
+    return Here.empty() ? std::string(".") : Here;
 }
 
 } // namespace

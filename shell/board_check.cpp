@@ -711,7 +711,7 @@ int RunBoardCheck(const std::string& Drop) {
     std::string Report = CheckReport(C.Findings);
     // Names from the board's files are code page 437; a UTF-8 terminal
     // shows them as quorix-nuv does, the paths beside them as they are.
-    if (ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+    if (EnvironmentLocaleUtf8()) {
         Report = Cp437StrayToUtf8(Report);
     }
     std::fwrite(Report.data(), 1, Report.size(), stdout);

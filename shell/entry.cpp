@@ -145,8 +145,7 @@ int RunSysopMode(SysopCommand Command, const std::vector<std::string>& Args) {
     }
     // At a UTF-8 terminal the name is typed, and shown, as quorix-nuv shows
     // it there: the NUV file holds it in code page 437.
-    const bool Utf8 =
-        ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    const bool Utf8 = EnvironmentLocaleUtf8();
     if (std::optional<std::string> Stored = Utf8 ? Utf8ToCp437(Name) : std::nullopt) {
         Name = *Stored;
     }

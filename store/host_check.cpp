@@ -37,8 +37,8 @@ std::string CheckWhere(const std::string& Path) {
     if (!Disk.empty()) {
         return FileReportPath(Disk);
     }
-    char Cwd[4096];
-    return ::getcwd(Cwd, sizeof Cwd) != nullptr ? std::string(Cwd) + "/" : std::string(".");
+    const std::string Here = FileCurrentDirectory();
+    return Here.empty() ? std::string(".") : Here + "/";
 }
 
 bool CheckStartUpFileThere(const HostCheck& C, const std::string& Name, const std::string& Path,

@@ -82,11 +82,11 @@ std::string JournalAbsolute(std::string Path) {
     if (!Path.empty() && Path[0] == '/') {
         return Path;
     }
-    char Cwd[4096];
-    if (::getcwd(Cwd, sizeof Cwd) == nullptr) {
+    const std::string Here = FileCurrentDirectory();
+    if (Here.empty()) {
         RunError(DosPathNotFound, "journal: the current directory cannot be read");
     }
-    return std::string(Cwd) + "/" + (Path.starts_with("./") ? Path.substr(2) : Path);
+    return Here + "/" + (Path.starts_with("./") ? Path.substr(2) : Path);
 }
 
 bool JournalSamePath(std::string_view A, std::string_view B) {

@@ -108,9 +108,7 @@ void Print(const std::string& Text) {
 int Run(const NuvArgs& Args) {
     // UTF-8 as the door's local screen tells it, from the locale variables.
     const NuvListCharset Charset =
-        ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))
-            ? NuvListCharset::Utf8
-            : NuvListCharset::Cp437;
+        EnvironmentLocaleUtf8() ? NuvListCharset::Utf8 : NuvListCharset::Cp437;
     const DoorSetup Setup = LoadDoorSetup();
     const Board& B = Setup.Files;
     if (JournalPending(B.Journal)) {

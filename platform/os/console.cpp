@@ -54,8 +54,7 @@ void Start() {
 bool ShowsUtf8() {
     if (!Console.CodesetKnown) {
         Console.CodesetKnown = true;
-        Console.Utf8 =
-            ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+        Console.Utf8 = EnvironmentLocaleUtf8();
     }
     return Console.Utf8;
 }

@@ -1,5 +1,6 @@
 #include "platform/os/console_locale.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -33,4 +34,8 @@ bool ConsoleLocaleUtf8(const char* LcAll, const char* LcCtype, const char* Lang)
         }
     }
     return Plain == "utf8";
+}
+
+bool EnvironmentLocaleUtf8() {
+    return ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }

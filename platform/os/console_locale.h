@@ -6,3 +6,6 @@
 
 // Null stands for a variable that is not set.
 bool ConsoleLocaleUtf8(const char* LcAll, const char* LcCtype, const char* Lang);
+
+// The same, told by this process's own environment.
+bool EnvironmentLocaleUtf8();

@@ -41,7 +41,7 @@ void ToStandardError(std::string_view Line1, std::string_view Line2) {
         Report.Program.empty()
             ? std::string(Line1) + "\n" + std::string(Line2) + "\n"
             : Report.Program + ": " + std::string(Line2) + " (" + std::string(Line1) + ")\n";
-    if (ConsoleLocaleUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+    if (EnvironmentLocaleUtf8()) {
         Text = Cp437StrayToUtf8(Text);
     }
     (void)!::write(2, Text.data(), Text.size());

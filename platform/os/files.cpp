@@ -171,15 +171,17 @@ std::string FileDiskPath(std::string_view Path) {
     return DiskPathExamined(Path, Info, Examined);
 }
 
+std::string FileCurrentDirectory() {
+    char Buffer[4096];
+    return getcwd(Buffer, sizeof Buffer) != nullptr ? std::string(Buffer) : std::string();
+}
+
 std::string FileReportPath(const std::string& DiskPath) {
     if (DiskPath.empty() || DiskPath[0] == '/') {
         return DiskPath;
     }
-    char Buffer[4096];
-    if (getcwd(Buffer, sizeof Buffer) == nullptr) {
-        return DiskPath;
-    }
-    return std::string(Buffer) + "/" + DiskPath;
+    const std::string Here = FileCurrentDirectory();
+    return Here.empty() ? DiskPath : Here + "/" + DiskPath;
 }
 
 bool FileIsRegular(std::string_view Path) {

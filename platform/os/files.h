@@ -34,6 +34,9 @@ enum class FileMode { ReadOnly, ReadWrite, Append };
 // so does the rest of the path after it.
 std::string FileDiskPath(std::string_view Path);
 
+// The current directory, or "" when it cannot be read.
+std::string FileCurrentDirectory();
+
 // A disk path as the sysop is shown it in a report: relative paths are
 // given from the root.
 std::string FileReportPath(const std::string& DiskPath);
